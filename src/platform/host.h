@@ -1,0 +1,92 @@
+// The host layer: everything the program needs from the machine it runs on.
+// Two implementations exist: the real terminal host and the test host.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+// One text-screen cell: a code page 437 character and a PC attribute byte.
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+};
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// The text screen the program draws into; the host shows it. Rows and columns 0-based here.
+struct ScreenState {
+  Cell cells[kScreenRows][kScreenColumns];
+  int cursor_col = 0;  // 0-based
+  int cursor_row = 0;
+  bool cursor_shown = false;
+};
+extern ScreenState Screen;
+
+struct DateTime {
+  int year = 2000, month = 1, day = 1;
+  int weekday = 6;  // 0 = Sunday
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// What a mouse read returns: buttons held and the 0-based cell of the pointer.
+struct MouseSample {
+  bool left = false, middle = false, right = false;
+  int col = 0, row = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Keyboard: extended keys arrive as 0 followed by the PC scan code.
+  virtual bool KeyWaiting() = 0;
+  virtual std::uint8_t ReadKey() = 0;  // waits for a key
+
+  // Mouse, as the driver provided it.
+  virtual bool MousePresent() = 0;
+  virtual bool MouseReset() = 0;  // true when a mouse answers; pointer hidden afterwards
+  virtual MouseSample MouseRead() = 0;
+  virtual void MouseMoveTo(int col, int row) = 0;
+  // The driver's show/hide counter: visible when level is 0.
+  void MouseShow() { if (pointer_level_ < 0) ++pointer_level_; }
+  void MouseHide() { --pointer_level_; }
+  bool PointerVisible() const { return pointer_level_ == 0; }
+  void SetPointerLevel(int level) { pointer_level_ = level; }
+
+  // Speaker, time and the console bell.
+  virtual void SpeakerOn(unsigned hz) = 0;
+  virtual void SpeakerOff() = 0;
+  virtual void Delay(unsigned ms) = 0;
+  virtual void ConsoleBell() = 0;
+  virtual DateTime Now() = 0;
+
+  // The console before the screen is taken over and after it is left (code page 437 text).
+  virtual void ConsoleWrite(std::string_view text) = 0;
+  virtual void ConsoleClear() = 0;
+
+  // Printer channel: target as given on the command line ("" or PRN for the printer device).
+  virtual std::uint8_t PrinterStatus(std::string_view target) = 0;  // BIOS-style status byte
+  virtual bool PrinterOpen(std::string_view target) = 0;
+  virtual void PrinterWrite(std::string_view bytes) = 0;
+  virtual void PrinterClose() = 0;
+
+  // Runs the command interpreter; 0 when it could be started, otherwise a DOS-style error code.
+  virtual int RunCommandInterpreter() = 0;
+
+  // Ends the program with an exit code, restoring the terminal.
+  [[noreturn]] virtual void Exit(int code) = 0;
+
+ private:
+  int pointer_level_ = -1;
+};
+
+// The host in use; set once by main or by a test.
+extern Host* TheHost;
+
+// Command-line parameters as the program was started with them (1-based, like ParamStr).
+int ParamCount();
+Str ParamStr(int index);
+void SetProgramParams(int argc, const char* const* argv);

@@ -1,0 +1,124 @@
+#include "screen/screen.h"
+
+#include "platform/host.h"
+#include "screen/mouse.h"
+
+namespace {
+
+bool OnScreen(int column, int row) {
+  return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
+}
+
+// Cuts a run that starts at column so that it ends in column 80 at the latest.
+int ClipCount(int column, int n) {
+  int room = kScreenColumns + 1 - column;
+  return n < room ? n : room;
+}
+
+}  // namespace
+
+void WriteAt(int column, int row, std::string_view text, std::uint8_t attribute) {
+  if (!OnScreen(column, row) || text.empty()) return;
+  int n = ClipCount(column, static_cast<int>(text.size()));
+  Cell* cells = &Screen.cells[row - 1][column - 1];
+  for (int i = 0; i < n; ++i) {
+    cells[i].ch = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
+    cells[i].attr = attribute;
+  }
+}
+
+void FillAt(int column, int row, int count, char character, std::uint8_t attribute) {
+  if (!OnScreen(column, row) || count <= 0) return;
+  int n = ClipCount(column, count);
+  Cell* cells = &Screen.cells[row - 1][column - 1];
+  for (int i = 0; i < n; ++i) {
+    cells[i].ch = static_cast<std::uint8_t>(character);
+    cells[i].attr = attribute;
+  }
+}
+
+std::uint8_t CharAt(int column, int row) {
+  return OnScreen(column, row) ? Screen.cells[row - 1][column - 1].ch : 0;
+}
+
+std::uint8_t AttrAt(int column, int row) {
+  return OnScreen(column, row) ? Screen.cells[row - 1][column - 1].attr : 0;
+}
+
+void HideCursor() { Screen.cursor_shown = false; }
+void ShowCursor() { Screen.cursor_shown = true; }
+
+void GotoXY(int column, int row) {
+  if (!OnScreen(column, row)) return;
+  Screen.cursor_col = column - 1;
+  Screen.cursor_row = row - 1;
+}
+
+int WhereX() { return Screen.cursor_col + 1; }
+int WhereY() { return Screen.cursor_row + 1; }
+
+Str IntText(long value) {
+  char digits[24];
+  int n = 0;
+  bool negative = value < 0;
+  unsigned long v = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  Str s;
+  if (negative) s += '-';
+  while (n > 0) s += digits[--n];
+  return s;
+}
+
+Text<8> TwoDigits(int number) {
+  Text<8> s;
+  if (number >= 0 && number < 10) s += '0';
+  s += IntText(number).view();
+  return s;
+}
+
+void ShowClock(int row) {
+  DateTime now = TheHost->Now();
+  Text<8> text = TwoDigits(now.hour);
+  text += ':';
+  text += TwoDigits(now.minute).view();
+  WriteAt(71, row, text, 112);
+}
+
+bool KeyPressed() { return TheHost->KeyWaiting(); }
+std::uint8_t ReadKey() { return TheHost->ReadKey(); }
+
+void FlushKeyboard() {
+  while (KeyPressed()) LastKey = ReadKey();
+}
+
+void Sound(unsigned hz) { TheHost->SpeakerOn(hz); }
+void NoSound() { TheHost->SpeakerOff(); }
+void Delay(unsigned ms) { TheHost->Delay(ms); }
+void ConsoleBell() { TheHost->ConsoleBell(); }
+
+void Beep() {
+  Sound(567);
+  Delay(40);
+  NoSound();
+  Delay(10);
+}
+
+namespace {
+std::uint32_t g_rand_seed = 0;
+}
+
+void RandSeed(std::uint32_t seed) { g_rand_seed = seed; }
+
+void Randomize() {
+  DateTime t = TheHost->Now();
+  RandSeed(static_cast<std::uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths));
+}
+
+int Random(int n) {
+  if (n <= 0) return 0;
+  g_rand_seed = g_rand_seed * 134775813u + 1u;
+  return static_cast<int>((static_cast<std::uint64_t>(g_rand_seed) * static_cast<std::uint32_t>(n)) >> 32);
+}

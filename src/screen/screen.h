@@ -1,0 +1,43 @@
+// Screen primitives, the message line, cursor, clock, keyboard, speaker and timing.
+// Positions are 1-based: column 1-80, row 1-25.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+void WriteAt(int column, int row, std::string_view text, std::uint8_t attribute);
+void FillAt(int column, int row, int count, char character, std::uint8_t attribute);
+void HideCursor();
+void ShowCursor();
+void GotoXY(int column, int row);  // places the text cursor
+int WhereX();
+int WhereY();
+void ShowClock(int row);
+Text<8> TwoDigits(int number);
+void ShowMessage(int row, int effect, std::uint8_t attribute, std::string_view text);
+
+// Reading the screen back (used where a routine restores what it covered).
+std::uint8_t CharAt(int column, int row);
+std::uint8_t AttrAt(int column, int row);
+
+// Keyboard: extended keys arrive as 0 followed by the scan code.
+bool KeyPressed();
+std::uint8_t ReadKey();
+void FlushKeyboard();  // reads and drops every waiting character into LastKey
+
+// Speaker, timing and the console bell.
+void Sound(unsigned hz);
+void NoSound();
+void Delay(unsigned ms);
+void Beep();  // the refusal tone: 567 Hz for 40 ms, then 10 ms of silence
+void ConsoleBell();
+
+// Decimal text of a number.
+Str IntText(long value);
+
+// The program's one random generator.
+void Randomize();                  // seeds from the time of day
+void RandSeed(std::uint32_t seed);  // for reproducible runs
+int Random(int n);                  // uniform in 0 .. n-1 (0 when n <= 0)

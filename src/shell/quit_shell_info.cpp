@@ -1,0 +1,99 @@
+// The quit box, the command shell and the information sequence.
+#include "platform/directory.h"
+#include "platform/host.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/credits.h"
+#include "shell/shell.h"
+#include "vocab/vocab_list.h"
+
+void QuitDialog() {
+  MouseHide();
+  WriteAt(25, 20, "┌────────────────────────────┐"_cp, 112);
+  WriteAt(25, 21, "│ Wirklich beenden? (j/n)    │"_cp, 112);
+  WriteAt(25, 22, "└────────────────────────────┘"_cp, 112);
+  FillAt(51, 21, 2, ' ', 7);
+  FillAt(55, 21, 2, '\xB0', 7);
+  FillAt(55, 22, 2, '\xB0', 7);
+  FillAt(27, 23, 30, '\xB0', 7);
+  ShowMessage(25, 3, 7, "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N]."_cp);
+  MouseShow();
+  ShowCursor();
+  GotoXY(51, 21);
+  ClickHandled = 0;
+  LastKey = 2;
+  char answer = 0;
+  ClearButtons();
+  while (answer == 0) {
+    ClickHandled = 0;
+    ClearButtons();
+    MouseRead();
+    if (AnyButton() && MouseRow == 20 && MouseCol >= 45 && MouseCol <= 47) {
+      ClickHandled = 1;
+      ClearButtons();
+      if (MouseCol == 45) answer = 'j';
+      if (MouseCol == 47) answer = 'n';
+    }
+    if (ClickHandled == 0 && !KeyPressed()) continue;
+    if (ClickHandled == 0) {
+      LastKey = ReadKey();
+      if (LastKey == 'j' || LastKey == 'J') answer = 'j';
+      if (LastKey == 'n' || LastKey == 'N') answer = 'n';
+    }
+  }
+  WriteAt(51, 21, std::string_view(&answer, 1), 7);
+  HideCursor();
+  ShowMessage(25, 0, 0, "");
+  Delay(100);
+  if (answer == 'n') {
+    RedrawHome();
+    return;
+  }
+  QuitRequested = 1;
+  MouseHide();
+  ShowCursor();
+  // The program's screen gives way to the terminal's own; a failed change of directory is ignored.
+  ChangeDirectory(StartDirectory);
+  TheHost->Exit(1);
+}
+
+void DosShell() {
+  MouseHide();
+  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', 7);
+  WriteAt(1, 1, CreditLine(), 7);
+  ShowCursor();
+  WriteAt(1, 3, "Bitte tippe EXIT ein, um zum Vokabeltrainer "_cp + CreditStrings.ProductName2 + " zurückzukehren..."_cp, 15);
+  GotoXY(1, 5);
+  int error = TheHost->RunCommandInterpreter();
+  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', 7);
+  HideCursor();
+  if (error != 0) {
+    Sound(567);
+    RedrawHome();
+    MouseShow();
+    ShowMessage(25, 3, 12, "COMMAND.COM konnte nicht aufgerufen werden."_cp);
+    Delay(220);
+    NoSound();
+    Delay(3500);
+    return;
+  }
+  RedrawHome();
+  MouseShow();
+}
+
+void InfoSequence() {
+  const CreditTexts& c = CreditStrings;
+  ShowMessage(25, 4, 7, CreditLine());
+  Delay(1400);
+  ShowMessage(25, 5, 7, "Viel Spaß, Glück und Erfolg mit "_cp + c.ProductName + " wünscht Dir "_cp + c.Author + "!");
+  Delay(1700);
+  ShowMessage(25, 5, 7, "Dankeschön für die Benutzung von "_cp + c.ProductName + "!");
+  Delay(1400);
+  ShowMessage(25, 5, 7, "DIE ADRESSE:");
+  Delay(1200);
+  ShowMessage(25, 5, 15, c.Author + ", " + c.Address1 + ", " + c.Address2);
+  Delay(3600);
+  ShowMessage(25, 3, 7, "(Verwendete Marken- und Firmennamen unterliegen dem gesetzlichen Schutz)");
+  Delay(2900);
+  CurrentLanguage = 0;
+}

@@ -1,0 +1,24 @@
+// Start-up, the home screen and main menu, the quit box, the command shell, the information sequence.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+extern Str StartDirectory;
+extern std::uint8_t QuitRequested;
+extern Text<2> PrinterFont;
+
+int RunWortfalke();  // the whole program; returns only on paths that end it (exit code)
+void SetPrinterFont(const Str& parameter);
+void OpeningSequence();
+
+void DrawMainScreen();
+void DrawMainMenu();
+void RedrawHome();  // DrawMainScreen followed by DrawMainMenu
+void MainMenu();
+void WaitForUser(std::uint8_t& cont);
+
+void QuitDialog();
+void DosShell();
+void InfoSequence();

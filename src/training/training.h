@@ -1,0 +1,17 @@
+// Data shared by the quiz, the flashcards, the matcher and the test sheet.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+enum class Side : std::uint8_t { Foreign, German };
+
+extern int QuizDirection;  // 1 German to foreign, 2 foreign to German, 3 mixed
+extern Side AnswerSide;    // the column the user supplies
+extern int CurrentEntry;   // the slot being asked or shown
+inline constexpr std::string_view KnownMarker = "\x01";  // marks an entry answered right
+
+void QuizMenu();
+void TypedQuiz(int direction);
+void Flashcards(int direction);
+void ShuffleList();

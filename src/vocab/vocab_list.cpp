@@ -1,0 +1,20 @@
+#include "vocab/vocab_list.h"
+
+VocabColumns VocabList;
+Str Remark1;
+Str Remark2;
+std::uint8_t CurrentLanguage = 0;
+Text<12> CurrentFileName;
+
+int VocabCount() {
+  int n = 0;
+  while (n < kMaxVocabEntries && !VocabList.Foreign[n].empty() && !VocabList.German[n].empty()) ++n;
+  return n;
+}
+
+void ClearVocabList() {
+  for (int i = 0; i < kVocabSlots; ++i) {
+    VocabList.Foreign[i].clear();
+    VocabList.German[i].clear();
+  }
+}

@@ -1,0 +1,34 @@
+// The one vocabulary list in memory and the vocabulary files it is loaded from and saved to.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+inline constexpr int kVocabSlots = 502;    // slots 0..501; slot 501 is always empty
+inline constexpr int kMaxVocabEntries = 501;
+inline constexpr char EntrySeparator = '\xFE';  // ■ between foreign word and translation
+inline constexpr std::string_view ScratchFileName = "WFALK.$$$";
+
+using VocabText = Text<50>;
+
+struct VocabColumns {
+  VocabText Foreign[kVocabSlots];
+  VocabText German[kVocabSlots];
+};
+extern VocabColumns VocabList;
+
+extern Str Remark1;
+extern Str Remark2;
+extern std::uint8_t CurrentLanguage;  // 0 none, 1 English, 2 French, 9 file choice cancelled
+extern Text<12> CurrentFileName;
+
+int VocabCount();  // the first slot with an empty side
+void ClearVocabList();
+bool FileExists(std::string_view name);
+bool IsVocabFile(std::string_view name);
+void LoadVocabFile(std::string_view name);
+void WriteVocabHeader(std::string_view name, std::string_view header);
+void AppendVocabEntries(std::string_view name);
+void SaveVocabFile();
