@@ -13,3 +13,6 @@ __attribute__((weak)) void QuizMenu() {}
 __attribute__((weak)) void VocabEditor() {}
 __attribute__((weak)) void ChooseExistingFile() { CurrentLanguage = 9; }
 __attribute__((weak)) void ChooseOrCreateFile() { CurrentLanguage = 9; }
+__attribute__((weak)) void ShuffleList() {}
+__attribute__((weak)) void TypedQuiz(int) {}
+__attribute__((weak)) void Flashcards(int) {}
