@@ -83,6 +83,8 @@ TestHost& TestHost::Click(int col, int row, bool right) {
 }
 
 TestHost& TestHost::After(std::uint64_t ms) {
+  // Counted from the previous step's delivery, or from now when nothing is pending.
+  if (steps_.empty()) last_delivery_ms_ = now_ms;
   Step s{Step::Wait};
   s.ms = ms;
   Add(s);
