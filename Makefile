@@ -1,0 +1,37 @@
+# Wortfalke: `make run` builds and starts the program, `make test` builds and runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+
+.PHONY: deps build run test test-sanitize fuzz clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+# Starts wfalk in a directory of its own with a copy of the sample lessons.
+run: build
+	@mkdir -p $(BUILD)/lektionen
+	@if [ -d lessons ]; then cp -n lessons/*.WFK $(BUILD)/lektionen/ 2>/dev/null || true; fi
+	cd $(BUILD)/lektionen && ../wfalk $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DWFALK_SANITIZE=ON
+	cmake --build $(BUILD)-asan -j$(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS)
+
+# The fuzz targets over their seed corpora and then for a bounded time.
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DWFALK_FUZZ=ON -DWFALK_TESTS=ON
+	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
+	scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
