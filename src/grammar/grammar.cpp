@@ -1,0 +1,126 @@
+// The grammar viewer: draws one page at a time and pages with the cursor keys.
+#include "grammar/grammar.h"
+
+#include <cstdint>
+
+#include "screen/mouse.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr std::uint8_t kPanel = 112;
+constexpr std::uint8_t kShadow = 7;
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kHome = 71;
+constexpr std::uint8_t kUp = 72;
+constexpr std::uint8_t kPageUp = 73;
+constexpr std::uint8_t kLeft = 75;
+constexpr std::uint8_t kRight = 77;
+constexpr std::uint8_t kEnd = 79;
+constexpr std::uint8_t kDown = 80;
+constexpr std::uint8_t kPageDown = 81;
+
+void DrawBody(const GrammarPage& page) {
+  for (const GrammarLine& line : page.lines)
+    if (!line.text.empty()) WriteAt(line.column, line.row, line.text, kPanel);
+}
+
+}  // namespace
+
+void DrawGrammarFrame(std::string_view title, int page) {
+  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', kPanel);
+  ShowMessage(25, 0, 0, "");
+
+  WriteAt(3, 2, "╔"_cp, kPanel);
+  FillAt(4, 2, 74, '\xCD', kPanel);
+  WriteAt(78, 2, "╗"_cp, kPanel);
+  for (int row = 3; row <= 22; ++row) {
+    WriteAt(3, row, "║"_cp, kPanel);
+    FillAt(4, row, 74, ' ', kPanel);
+    WriteAt(78, row, "║"_cp, kPanel);
+  }
+  WriteAt(3, 23, "╚"_cp, kPanel);
+  FillAt(4, 23, 74, '\xCD', kPanel);
+  WriteAt(78, 23, "╝"_cp, kPanel);
+
+  for (int row = 3; row <= 23; ++row) FillAt(79, row, 1, '\xB0', kShadow);
+  FillAt(4, 24, 76, '\xB0', kShadow);
+
+  Str framedTitle(" ");
+  framedTitle += title;
+  framedTitle += ' ';
+  WriteAt(41 - (static_cast<int>(title.size()) + 2) / 2, 2, framedTitle, kPanel);
+
+  Str number(" Seite: ");
+  number += IntText(page);
+  number += ' ';
+  WriteAt(6, 23, number, kPanel);
+
+  if (page <= 1)
+    WriteAt(74, 23, " \x1F ", kPanel);
+  else if (page >= kGrammarPageCount)
+    WriteAt(74, 23, " \x1E ", kPanel);
+  else
+    WriteAt(72, 23, " \x1E \x1F ", kPanel);
+
+  ShowMessage(25, 3, 7, "Wähle mit den Cursortasten die gewünschte Seite, [ESC] zum Abbrechen."_cp);
+}
+
+bool ReadGrammarKey(int& page) {
+  // Keys typed while the page was drawn must not page on unseen.
+  FlushKeyboard();
+  for (;;) {
+    LastKey = ReadKey();
+    if (LastKey == kEsc) return false;
+    if (LastKey == kEnter) {
+      if (page < kGrammarPageCount) {
+        ++page;
+        return true;
+      }
+      continue;
+    }
+    if (LastKey != 0) continue;
+    LastKey = ReadKey();
+    switch (LastKey) {
+      case kUp:
+      case kPageUp:
+      case kLeft:
+        if (page > 1) {
+          --page;
+          return true;
+        }
+        ConsoleBell();
+        break;
+      case kDown:
+      case kPageDown:
+      case kRight:
+        if (page < kGrammarPageCount) {
+          ++page;
+          return true;
+        }
+        ConsoleBell();
+        break;
+      case kHome:
+        page = 1;
+        return true;
+      case kEnd:
+        page = kGrammarPageCount;
+        return true;
+      default:
+        break;
+    }
+  }
+}
+
+void ShowGrammar(int firstPage) {
+  int page = firstPage < 1 ? 1 : firstPage > kGrammarPageCount ? kGrammarPageCount : firstPage;
+  MouseHide();
+  do {
+    const GrammarPage& shown = GrammarPages[page - 1];
+    DrawGrammarFrame(shown.title, page);
+    DrawBody(shown);
+  } while (ReadGrammarKey(page));
+  MouseShow();
+}
