@@ -1,0 +1,260 @@
+// The vocabulary list printout: a centred header with the remark lines, then the entries in two
+// coloured columns, the foreign side right-aligned to column 39 and the German side from column 43.
+#include "printing/printing.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+constexpr int kBoxColumn = 17;
+constexpr std::string_view kTopBorder = "╔═════════════════════════════════════════════╗"_cp;
+constexpr std::string_view kBottomBorder = "╚═════════════════════════════════════════════╝"_cp;
+
+constexpr std::string_view kAskLines[5] = {
+    "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp,
+    "║ Drucker jetzt auf den Ausdruck der Vokabeln ║"_cp,
+    "║ vor. Drücke die Taste [ESC] zum Abbrechen   ║"_cp,
+    "║ oder eine andere Taste, um den Ausdruck zu  ║"_cp,
+    "║ starten.                                    ║"_cp,
+};
+constexpr std::string_view kPrintingLines[5] = {
+    "║ Die Vokabeln werden jetzt ausgedruckt.      ║"_cp,
+    "║ Drücke [ESC], wenn Du den Druckvorgang      ║"_cp,
+    "║ stoppen willst.                             ║"_cp,
+    "║                                             ║"_cp,
+    "║ Einen Moment Geduld bitte...                ║"_cp,
+};
+constexpr std::string_view kPageLines[5] = {
+    "║ Wenn Du auf Einzelblätter druckst, mußt Du  ║"_cp,
+    "║ jetzt ein neues Blatt einlegen bzw. die     ║"_cp,
+    "║ Seite umdrehen. Drücke danach die Leertaste ║"_cp,
+    "║ (=[SPACE]). Drücke eine andere Taste, wenn  ║"_cp,
+    "║ Du auf Endlospapier druckst.                ║"_cp,
+};
+constexpr std::string_view kGoingOnLines[5] = {
+    "║ Die restlichen Vokabeln werden nun ausge-   ║"_cp,
+    "║ druckt. Um den Druckvorgang zu stoppen,     ║"_cp,
+    "║ bitte [ESC] drücken.                        ║"_cp,
+    "║                                             ║"_cp,
+    "║ Einen Moment Geduld bitte...                ║"_cp,
+};
+
+// The short side ends before this length; longer sides take two print lines.
+constexpr int kLongSide = 39;
+// The page is full when the line count passes this; after a change the count starts here.
+constexpr int kPageLimit = 60;
+constexpr int kNewPageCount = 6;
+
+constexpr std::uint8_t kEsc = 27;
+
+// Rows 17 to 21 of the box, between its borders.
+void BoxLines(const std::string_view (&lines)[5]) {
+  for (int i = 0; i < 5; ++i) WriteAt(kBoxColumn, 17 + i, lines[i], 112);
+}
+
+void DrawBox(const std::string_view (&lines)[5]) {
+  WriteAt(kBoxColumn, 16, kTopBorder, 112);
+  BoxLines(lines);
+  WriteAt(kBoxColumn, 22, kBottomBorder, 112);
+}
+
+int Length(const VocabText& s) { return static_cast<int>(s.size()); }
+
+// Splits a long side at its rightmost blank among the first 38 characters; the blank is dropped.
+// Without such a blank the last 13 characters or so go to the continuation, starting with the
+// character at the split position.
+void SplitLongSide(const VocabText& side, VocabText& first, VocabText& rest) {
+  int length = Length(side);
+  int blank = 0;  // 1-based position of the splitting blank
+  for (int p = 1; p <= 38 && p <= length; ++p)
+    if (side[static_cast<std::size_t>(p - 1)] == ' ') blank = p;
+  if (blank > 0) {
+    first = side.substr(0, static_cast<std::size_t>(blank - 1));
+    rest = side.substr(static_cast<std::size_t>(blank));
+  } else {
+    int split = length - 13;
+    first = side.substr(0, static_cast<std::size_t>(split - 1));
+    rest = side.substr(static_cast<std::size_t>(split - 1));
+  }
+}
+
+// Foreign text right-aligned so that it ends in column 39.
+void SendForeign(const VocabText& text) {
+  PrinterChannel(escp::ColourMagenta);
+  PrinterBlanks(kLongSide - Length(text));
+  PrinterChannel(text);
+}
+
+void SendSeparator() {
+  PrinterChannel(escp::ColourBlack);
+  PrinterChannel(" - ");
+}
+
+void SendGermanLine(const VocabText& text) {
+  PrinterChannel(escp::ColourCyan);
+  PrinterChannel(text);
+  PrinterChannel(escp::NewLine);
+}
+
+// Prints one entry in one or two lines and adds them to the line count.
+void PrintEntry(const VocabText& foreign, const VocabText& german, int& lineCount) {
+  if (Length(foreign) < kLongSide && Length(german) < kLongSide) {
+    SendForeign(foreign);
+    SendSeparator();
+    SendGermanLine(german);
+    ++lineCount;
+    return;
+  }
+  VocabText continuation;
+  if (Length(foreign) < kLongSide) {
+    SendForeign(foreign);
+  } else {
+    VocabText first;
+    SplitLongSide(foreign, first, continuation);
+    SendForeign(first);
+  }
+  SendSeparator();
+  if (Length(german) < kLongSide) {
+    SendGermanLine(german);
+    ++lineCount;
+    if (!continuation.empty()) {
+      SendForeign(continuation);
+      PrinterBlanks(3);
+      PrinterChannel(escp::NewLine);
+      ++lineCount;
+    }
+    return;
+  }
+  VocabText german1, german2;
+  SplitLongSide(german, german1, german2);
+  SendGermanLine(german1);
+  ++lineCount;
+  if (!continuation.empty()) {
+    SendForeign(continuation);
+    PrinterBlanks(3);
+    SendGermanLine(german2);
+  } else {
+    PrinterChannel(escp::ColourCyan);
+    PrinterBlanks(42);
+    PrinterChannel(german2);
+    PrinterChannel(escp::NewLine);
+  }
+  ++lineCount;
+}
+
+// A remark line, centred when it is shorter than 80 characters, and underlined.
+void SendRemark(const Str& remark) {
+  int length = static_cast<int>(remark.size());
+  if (length < 80) PrinterBlanks(40 - length / 2);
+  PrinterChannel(escp::UnderlineOn);
+  PrinterChannel(remark);
+  PrinterChannel(escp::NewLine);
+  PrinterChannel(escp::UnderlineOff);
+}
+
+void SendHeader(int& lineCount) {
+  SendOpeningSequence();
+  ShowMessage(25, 3, 7, "Lektion und Thema doppelt hoch, unterstrichen und fett zentriert ausdrucken."_cp);
+  if (!Remark1.empty()) {
+    SendRemark(Remark1);
+    PrinterChannel(escp::NewLine);
+    lineCount += 2;
+  }
+  if (!Remark2.empty()) {
+    SendRemark(Remark2);
+    lineCount += 2;
+  }
+  PrinterChannel(escp::UnderlineOff);
+  PrinterChannel(escp::DoubleHeightOff);
+  PrinterChannel(escp::BoldOff);
+  PrinterNewLines(2);
+  lineCount += 2;
+  PrinterChannel(escp::Initialise);
+  PrinterChannel(escp::DeselectPrinter);
+  PrinterChannel(escp::SelectPrinter);
+  SelectPrinterFont();
+}
+
+// The page prompt; false when the user stops the printout with Esc.
+bool ChangePage(int& lineCount) {
+  ShowMessage(25, 3, 7, "Seite wechseln..."_cp);
+  ConsoleBell();
+  MouseHide();
+  BoxLines(kPageLines);
+  MouseShow();
+  FlushKeyboard();
+  LastKey = ReadKey();
+  if (LastKey == kEsc) return false;
+  if (LastKey != ' ') PrinterNewLines(16);  // continuous paper: on to the next page
+  lineCount = kNewPageCount;
+  MouseHide();
+  BoxLines(kGoingOnLines);
+  MouseShow();
+  return true;
+}
+
+void AbortPrintout() {
+  RedrawHome();
+  PrinterNewLines(7);
+  ClosePrinterChannel();
+}
+
+}  // namespace
+
+void PrintVocabList() {
+  MouseHide();
+  MouseMoveTo(38, 14);
+  ShowMessage(25, 0, 0, "");
+  DrawBox(kAskLines);
+  FillAt(19, 23, 47, '\xB0', 7);
+  for (int row = 17; row <= 22; ++row) FillAt(64, row, 2, '\xB0', 7);
+  MouseShow();
+
+  if (!PreparePrinter()) return;
+  OpenPrinterChannel();
+
+  MouseHide();
+  DrawBox(kPrintingLines);
+  Str target = PrinterTarget();
+  if (!target.empty()) ShowMessage(25, 3, 7, "Drucken nach: "_cp + target);
+  else ShowMessage(25, 3, 7, "Im Druck..."_cp);
+  MouseShow();
+
+  int lineCount = 0;
+  SendHeader(lineCount);
+
+  FlushKeyboard();
+  ShowMessage(25, 3, 7, "Vokabeln passend formatieren und (farbig) ausdrucken."_cp);
+  // The list ends at the first empty foreign side, even where a German side is missing earlier.
+  for (int i = 0; i < kVocabSlots && !VocabList.Foreign[i].empty(); ++i) {
+    const VocabText& foreign = VocabList.Foreign[i];
+    Str line = IntText(i + 1);
+    line += ". Vokabel wird an den Drucker geschickt: "_cp;
+    line += foreign.view().substr(0, 30);
+    line += "...";
+    ShowMessage(25, 1, 7, line);
+    PrintEntry(foreign, VocabList.German[i], lineCount);
+    if (KeyPressed()) {
+      LastKey = ReadKey();
+      if (LastKey == kEsc) {
+        AbortPrintout();
+        return;
+      }
+    }
+    if (lineCount > kPageLimit && !ChangePage(lineCount)) {
+      AbortPrintout();
+      return;
+    }
+  }
+
+  PrinterChannel(escp::DeselectPrinter);
+  PrinterChannel(escp::SelectPrinter);
+  PrinterChannel(escp::LineFeed);
+  PrinterNewLines(17);
+  ClosePrinterChannel();
+  ShowMessage(25, 3, 7, "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich."_cp);
+  Delay(2500);
+  RedrawHome();
+}

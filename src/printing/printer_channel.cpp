@@ -1,0 +1,97 @@
+// The printer channel: where the bytes go, the readiness dialogue and the font commands.
+#include "platform/host.h"
+#include "printing/printing.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
+namespace {
+
+bool IsPrnName(const Str& target) {
+  if (target.size() != 3) return false;
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
+  return lower(target[0]) == 'p' && lower(target[1]) == 'r' && lower(target[2]) == 'n';
+}
+
+// Bits 7 (not busy) and 4 (selected) of a parallel-port status byte; the others do not matter.
+constexpr std::uint8_t kReadyBits = 0x90;
+
+}  // namespace
+
+Str PrinterTarget() { return ParamStr(1); }
+
+bool PrinterReady() {
+  Str target = PrinterTarget();
+  if (!target.empty() && !IsPrnName(target)) return true;  // a file or another device: no status
+  std::uint8_t status = TheHost->PrinterStatus(target);
+  return (status & kReadyBits) == kReadyBits;
+}
+
+bool PreparePrinter() {
+  for (;;) {
+    MouseHide();
+    ShowMessage(25, 3, 7, "Schalte Deinen Drucker ein und versorge ihn mit Papier."_cp);
+    MouseShow();
+    WaitForUser(ClickHandled);
+    if (ClickHandled == 0) return false;
+    if (!PrinterReady()) {
+      ShowMessage(25, 3, 15, "Drucker konnte nicht angesprochen werden."_cp);
+      Sound(567);
+      Delay(220);
+      NoSound();
+      Delay(2200);
+      ShowMessage(25, 0, 0, "");
+    }
+    if (PrinterReady()) break;
+  }
+  Str target = PrinterTarget();
+  if (!target.empty()) ShowMessage(25, 3, 15, "Druckversuch nach: "_cp + target);
+  return true;
+}
+
+// Opening is not checked: a target that cannot be opened swallows the printout silently.
+void OpenPrinterChannel() {
+  Str target = PrinterTarget();
+  TheHost->PrinterOpen(target.empty() ? std::string_view("PRN") : target.view());
+  PrinterChannel(" ");
+}
+
+void PrinterChannel(std::string_view bytes) { TheHost->PrinterWrite(bytes); }
+
+void PrinterNewLines(int count) {
+  for (int i = 0; i < count; ++i) PrinterChannel(escp::NewLine);
+}
+
+void PrinterBlanks(int count) {
+  static constexpr char kBlanks[] = "                                                                                ";
+  constexpr int kChunk = static_cast<int>(sizeof kBlanks) - 1;
+  while (count > 0) {
+    int n = count < kChunk ? count : kChunk;
+    PrinterChannel(std::string_view(kBlanks, static_cast<std::size_t>(n)));
+    count -= n;
+  }
+}
+
+void ClosePrinterChannel() { TheHost->PrinterClose(); }
+
+void SelectPrinterFont() {
+  bool fontsOff = PrinterFont == "NO";
+  Str typeface = ParamStr(2);  // the whole parameter, not only the two characters kept in PrinterFont
+  if (!typeface.empty() && !fontsOff) {
+    char command[2 + Str::capacity()];
+    command[0] = '\x1B';
+    command[1] = 'k';
+    for (std::size_t i = 0; i < typeface.size(); ++i) command[2 + i] = typeface[i];
+    PrinterChannel(std::string_view(command, 2 + typeface.size()));
+  }
+  if (!fontsOff) PrinterChannel(escp::LetterQuality);
+}
+
+void SendOpeningSequence() {
+  PrinterChannel(escp::Initialise);
+  PrinterChannel(escp::SelectPrinter);
+  SelectPrinterFont();
+  PrinterChannel(escp::AfterFirstFont);
+  PrinterChannel(escp::DoubleHeightOn);
+  PrinterChannel(escp::BoldOn);
+}

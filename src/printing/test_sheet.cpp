@@ -1,0 +1,136 @@
+// The vocabulary test sheet: a title, fields for name, date and mark, up to ten words of the
+// shuffled list with room for the answers, and a closing wish in the foreign language.
+#include "printing/printing.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "training/training.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+constexpr int kBoxColumn = 13;
+constexpr std::string_view kTopBorder = "╔═════════════════════════════════════════════╗"_cp;
+constexpr std::string_view kBottomBorder = "╚═════════════════════════════════════════════╝"_cp;
+
+constexpr std::string_view kAskLines[5] = {
+    "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp,
+    "║ Drucker jetzt auf den Ausdruck des Vokabel- ║"_cp,
+    "║ tests vor. Drücke [ESC] zum Abbrechen       ║"_cp,
+    "║ oder eine andere Taste, um den Ausdruck     ║"_cp,
+    "║ zu starten.                                 ║"_cp,
+};
+constexpr std::string_view kPrintingLines[5] = {
+    "║ Es werden 10 willkürliche Vokabeln aus der  ║"_cp,
+    "║ Vokabeldatei ausgewählt und als Vokabeltest ║"_cp,
+    "║ ausgedruckt.                                ║"_cp,
+    "║                                             ║"_cp,
+    "║ Einen Moment Geduld bitte...                ║"_cp,
+};
+
+constexpr int kTestWords = 10;
+
+void DrawBox(const std::string_view (&lines)[5]) {
+  WriteAt(kBoxColumn, 11, kTopBorder, 112);
+  for (int i = 0; i < 5; ++i) WriteAt(kBoxColumn, 12 + i, lines[i], 112);
+  WriteAt(kBoxColumn, 17, kBottomBorder, 112);
+}
+
+void DrawShadowColumns(int fromRow) {
+  for (int row = fromRow; row <= 17; ++row) FillAt(60, row, 2, '\xB0', 7);
+}
+
+// The side the pupil sees: German for direction 1, foreign for 2, drawn per word when mixed.
+const VocabText& ShownSide(int slot, int direction) {
+  bool german = direction == 1 || (direction != 2 && Random(2) == 0);
+  return german ? VocabList.German[slot] : VocabList.Foreign[slot];
+}
+
+void UnderlinedField(int width) {
+  PrinterChannel(escp::UnderlineOn);
+  PrinterBlanks(width);
+}
+
+void SendSheet(int direction) {
+  SendOpeningSequence();
+  PrinterNewLines(7);
+  PrinterChannel(escp::Centred);
+  PrinterChannel("╒═════════════╕"_cp);
+  PrinterChannel(escp::NewLine);
+  PrinterChannel("│ Vokabeltest │"_cp);
+  PrinterChannel(escp::NewLine);
+  PrinterChannel("╘═════════════╛"_cp);
+  PrinterChannel(escp::NewLine);
+
+  PrinterChannel(escp::Initialise);
+  PrinterChannel(escp::DeselectPrinter);
+  PrinterChannel(escp::SelectPrinter);
+  SelectPrinterFont();
+  PrinterChannel(escp::DoubleHeightOn);
+  PrinterChannel(escp::BoldOn);
+  PrinterNewLines(3);
+
+  PrinterChannel("Name: ");
+  UnderlinedField(32);
+  PrinterChannel(escp::UnderlineOff);
+  PrinterChannel("  Datum: ");
+  UnderlinedField(17);
+  PrinterChannel(escp::UnderlineOff);
+  PrinterChannel("  Note: ");
+  UnderlinedField(6);
+  PrinterChannel(escp::NewLine);
+  PrinterNewLines(4);
+  PrinterChannel(escp::DoubleHeightOff);
+  PrinterChannel(escp::UnderlineOff);
+  PrinterChannel(escp::BoldOff);
+
+  // Slot 0 is always printed; the words end at ten or at a slot with both sides empty.
+  int slot = 0;
+  do {
+    PrinterChannel(ShownSide(slot, direction));
+    PrinterChannel(" - ");
+    PrinterNewLines(3);
+    ++slot;
+  } while (slot < kTestWords && !(VocabList.Foreign[slot].empty() && VocabList.German[slot].empty()));
+
+  PrinterChannel(escp::Centred);
+  PrinterChannel(escp::NewLine);
+  PrinterChannel(escp::DoubleHeightOn);
+  PrinterChannel(escp::BoldOn);
+  PrinterChannel(escp::NewLine);
+  PrinterChannel(CurrentLanguage == 1 ? "GOOD LUCK!" : "BONNE CHANCE!");
+  PrinterChannel(escp::NewLine);
+
+  PrinterChannel(escp::Initialise);
+  PrinterChannel(escp::DeselectPrinter);
+  PrinterChannel(escp::SelectPrinter);
+  PrinterNewLines(18);
+}
+
+}  // namespace
+
+void PrintTestSheet(int direction) {
+  MouseHide();
+  ShowMessage(25, 0, 0, "");
+  DrawBox(kAskLines);
+  DrawShadowColumns(12);
+  FillAt(15, 18, 47, '\xB0', 7);
+  MouseShow();
+
+  if (!PreparePrinter()) return;
+  OpenPrinterChannel();
+
+  MouseHide();
+  DrawBox(kPrintingLines);
+  DrawShadowColumns(15);
+  ShowMessage(25, 3, 7, "Vokabeln mischen..."_cp);
+  for (int i = 0; i < 3; ++i) ShuffleList();
+  Str target = PrinterTarget();
+  if (!target.empty()) ShowMessage(25, 3, 7, "Drucken nach: "_cp + target);
+  ShowMessage(25, 3, 7, "Im Druck..."_cp);
+  MouseShow();
+
+  SendSheet(direction);
+  ClosePrinterChannel();
+  RedrawHome();
+}

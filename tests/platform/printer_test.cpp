@@ -1,0 +1,226 @@
+// The Linux printer back end: target names, file and device channels, the print queue through
+// stand-in lp and lpstat programs, and the status byte mapping.
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+void WriteScript(const fs::path& p, const std::string& body) {
+  WriteFile(p, "#!/bin/sh\n" + body);
+  fs::permissions(p, fs::perms::owner_all);
+}
+
+class PrinterBackEndTest : public ::testing::Test {
+ protected:
+  fs::path dir;
+  fs::path dev;
+  fs::path bin;
+  std::string saved_path;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/wfalk_printer_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    dev = dir / "dev";
+    bin = dir / "bin";
+    fs::create_directories(dev);
+    fs::create_directories(bin);
+    SetPrinterDeviceDirectory(dev.string());
+    const char* p = std::getenv("PATH");
+    saved_path = p ? p : "";
+    ::setenv("PATH", bin.c_str(), 1);  // only the stand-ins below, never a real lp
+  }
+  void TearDown() override {
+    HostPrinterClose();
+    SetPrinterDeviceDirectory("/dev");
+    ::setenv("PATH", saved_path.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // An lp that keeps its arguments and its input; an lpstat that answers as told.
+  void InstallLp() {
+    WriteScript(bin / "lp", "printf '%s\\n' \"$@\" > '" + (dir / "lp.args").string() + "'\n/bin/cat > '" +
+                                (dir / "lp.input").string() + "'\n");
+  }
+  void InstallLpstat(const std::string& defaultAnswer, const std::string& acceptAnswer) {
+    WriteFile(dir / "default.txt", defaultAnswer);
+    WriteFile(dir / "accept.txt", acceptAnswer);
+    WriteScript(bin / "lpstat",
+                "[ \"$LC_ALL\" = C ] || exit 3\n"
+                "case \"$1\" in\n"
+                "  -d) /bin/cat '" + (dir / "default.txt").string() + "' ;;\n"
+                "  -a) printf '%s\\n' \"$2\" > '" + (dir / "asked.txt").string() + "'; /bin/cat '" +
+                    (dir / "accept.txt").string() + "' ;;\n"
+                "  *) exit 2 ;;\n"
+                "esac\n");
+  }
+};
+
+TEST_F(PrinterBackEndTest, TargetNamesWithoutDevices) {
+  struct Case { const char* target; PrinterRouteKind kind; const char* path; } cases[] = {
+      {"", PrinterRouteKind::Queue, ""},          {"PRN", PrinterRouteKind::Queue, ""},
+      {"prn", PrinterRouteKind::Queue, ""},       {"pRn", PrinterRouteKind::Queue, ""},
+      {"LPT1", PrinterRouteKind::Queue, ""},      {"lpt2", PrinterRouteKind::Missing, ""},
+      {"Lpt3", PrinterRouteKind::Missing, ""},    {"LPT4", PrinterRouteKind::File, "LPT4"},
+      {"PRN.TXT", PrinterRouteKind::File, "PRN.TXT"}, {"liste.prn", PrinterRouteKind::File, "liste.prn"},
+      {"/tmp/x.prn", PrinterRouteKind::File, "/tmp/x.prn"},
+  };
+  for (auto c : cases) {
+    PrinterRoute r = ResolvePrinterTarget(c.target);
+    EXPECT_EQ(r.kind, c.kind) << c.target;
+    EXPECT_EQ(r.path, c.path) << c.target;
+  }
+}
+
+TEST_F(PrinterBackEndTest, DevicesAreFoundUsbFirst) {
+  WriteFile(dev / "lp0", "");
+  WriteFile(dev / "lp2", "");
+  PrinterRoute r = ResolvePrinterTarget("");
+  EXPECT_EQ(r.kind, PrinterRouteKind::Device);
+  EXPECT_EQ(r.path, (dev / "lp0").string());
+  EXPECT_FALSE(r.usb);
+  EXPECT_EQ(ResolvePrinterTarget("LPT3").path, (dev / "lp2").string());
+  EXPECT_EQ(ResolvePrinterTarget("LPT2").kind, PrinterRouteKind::Missing);
+
+  fs::create_directories(dev / "usb");
+  WriteFile(dev / "usb" / "lp0", "");
+  WriteFile(dev / "usb" / "lp1", "");
+  for (const char* t : {"", "Prn", "lpt1"}) {
+    r = ResolvePrinterTarget(t);
+    EXPECT_EQ(r.kind, PrinterRouteKind::Device) << t;
+    EXPECT_EQ(r.path, (dev / "usb" / "lp0").string()) << t;
+    EXPECT_TRUE(r.usb) << t;
+  }
+  EXPECT_EQ(ResolvePrinterTarget("LPT2").path, (dev / "usb" / "lp1").string());
+}
+
+TEST_F(PrinterBackEndTest, FileTargetIsCreatedOrEmptiedAndGetsEveryByte) {
+  fs::path file = dir / "liste.prn";
+  const std::string all = std::string("\x20\x1B\x40\x11", 4) + std::string("\0\r\n\xFE\xFF", 5) + "text";
+  ASSERT_TRUE(HostPrinterOpen(file.string()));
+  HostPrinterWrite(all.substr(0, 4));
+  HostPrinterWrite(all.substr(4));
+  HostPrinterClose();
+  EXPECT_EQ(ReadAll(file), all);
+
+  WriteFile(file, std::string(5000, 'o'));  // an older, longer printout
+  ASSERT_TRUE(HostPrinterOpen(file.string()));
+  HostPrinterWrite("new");
+  HostPrinterClose();
+  EXPECT_EQ(ReadAll(file), "new");
+
+  ASSERT_TRUE(HostPrinterOpen(file.string()));  // a printout that sends nothing leaves an empty file
+  HostPrinterClose();
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(PrinterBackEndTest, UnopenableTargetsFailAndWritesGoNowhere) {
+  EXPECT_FALSE(HostPrinterOpen((dir / "no such dir" / "x.prn").string()));
+  HostPrinterWrite("lost");
+  HostPrinterClose();
+  EXPECT_FALSE(HostPrinterOpen("LPT2"));  // no second device
+  HostPrinterWrite("lost");
+  HostPrinterClose();
+  EXPECT_FALSE(HostPrinterOpen(""));  // no device and no lp client on the path
+  HostPrinterWrite("lost");
+  HostPrinterClose();
+  EXPECT_FALSE(fs::exists(dir / "lp.input"));
+}
+
+TEST_F(PrinterBackEndTest, DeviceWritesArePassedOnAtOnce) {
+  fs::path device = dev / "lp0";
+  WriteFile(device, "");
+  ASSERT_TRUE(HostPrinterOpen("PRN"));
+  HostPrinterWrite(std::string(" \x1B@", 3));
+  EXPECT_EQ(ReadAll(device), " \x1B@");  // before the channel is closed
+  HostPrinterWrite(std::string("\0x", 2));
+  EXPECT_EQ(ReadAll(device), std::string(" \x1B@\0x", 5));
+  HostPrinterClose();
+}
+
+TEST_F(PrinterBackEndTest, DeviceWithoutAStatusIsNotReady) {
+  WriteFile(dev / "lp0", "");  // a plain file answers no status request
+  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
+  EXPECT_EQ(HostPrinterStatus("LPT2"), 0);  // missing
+}
+
+TEST_F(PrinterBackEndTest, StatusByteMapping) {
+  struct Case { int lp; bool usb; std::uint8_t pc; } cases[] = {
+      {0xDF, false, 0x90},  // idle parallel printer: not busy, no ack, paper, selected, no error
+      {0x5F, false, 0x10},  // busy
+      {0xCF, false, 0x80},  // not selected
+      {0xFF, false, 0xB0},  // paper out
+      {0xD7, false, 0x98},  // error line active
+      {0x9F, false, 0xD0},  // acknowledge
+      {0x18, true, 0x90},   // USB: selected, no error
+      {0x38, true, 0xB0},   // USB: paper empty
+      {0x08, true, 0x80},   // USB: not selected
+      {0x10, true, 0x98},   // USB: error
+  };
+  for (auto c : cases) EXPECT_EQ(PcPrinterStatus(c.lp, c.usb), c.pc) << std::hex << c.lp << " usb " << c.usb;
+}
+
+TEST_F(PrinterBackEndTest, QueueGetsARawJobThroughLp) {
+  InstallLp();
+  const std::string bytes = std::string(" \x1B@\x11\0\xFE", 6) + std::string(100000, 'z') + "\r\n";
+  ASSERT_TRUE(HostPrinterOpen("prn"));
+  HostPrinterWrite(bytes.substr(0, 6));
+  HostPrinterWrite(bytes.substr(6));
+  HostPrinterClose();
+  EXPECT_EQ(ReadAll(dir / "lp.args"), "-o\nraw\n");
+  EXPECT_EQ(ReadAll(dir / "lp.input"), bytes);
+}
+
+TEST_F(PrinterBackEndTest, ClientThatStopsReadingDoesNotEndTheProgram) {
+  WriteScript(bin / "lp", "exit 0\n");
+  ASSERT_TRUE(HostPrinterOpen(""));
+  for (int i = 0; i < 200; ++i) HostPrinterWrite(std::string(4096, 'x'));  // more than a pipe holds
+  HostPrinterClose();
+  SUCCEED();
+}
+
+TEST_F(PrinterBackEndTest, QueueReadinessFromLpstat) {
+  struct Case { const char* name; std::string defaultAnswer, acceptAnswer; std::uint8_t status; } cases[] = {
+      {"accepting", "system default destination: office\n", "office accepting requests since Mon 01 Jan 2024\n", 0x90},
+      {"instance", "system default destination: office/draft\n", "office accepting requests since today\n", 0x90},
+      {"not accepting", "system default destination: office\n",
+       "office not accepting requests since Mon 01 Jan 2024 -\n\tRejecting Jobs\n", 0},
+      {"other queue", "system default destination: office\n", "officejet accepting requests since today\n", 0},
+      {"no default", "no system default destination\n", "office accepting requests since today\n", 0},
+  };
+  for (const auto& c : cases) {
+    InstallLpstat(c.defaultAnswer, c.acceptAnswer);
+    EXPECT_EQ(HostPrinterStatus(""), c.status) << c.name;
+  }
+  EXPECT_EQ(ReadAll(dir / "asked.txt"), "office\n");
+}
+
+TEST_F(PrinterBackEndTest, QueueWithoutLpstatIsNotReady) {
+  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
+  WriteScript(bin / "lpstat", "echo 'system default destination: office'; exit 1\n");  // fails
+  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
+}
+
+}  // namespace

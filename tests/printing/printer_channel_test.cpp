@@ -1,0 +1,167 @@
+// Printer readiness, the readiness dialogue and the channel's first bytes.
+#include <gtest/gtest.h>
+
+#include "printing/printing.h"
+#include "printing/printing_support.h"
+#include "screen/mouse.h"
+
+namespace printing_test {
+namespace {
+
+class PrinterChannelTest : public PrintingTest {
+ protected:
+  bool Prepare() {
+    try {
+      return PreparePrinter();
+    } catch (const HostStopped& s) {
+      ADD_FAILURE() << "the dialogue waited for input at " << s.at_ms << " ms\n" << host.ScreenDump();
+      return false;
+    }
+  }
+};
+
+TEST_F(PrinterChannelTest, ReadyNeedsNotBusyAndSelected) {
+  struct Case { std::uint8_t status; bool ready; } cases[] = {
+      {0x90, true}, {0xB0, true}, {0xFF, true}, {0xD8, true},  // paper out, ack, error bits are not consulted
+      {0x80, false}, {0x10, false}, {0x00, false}, {0x6F, false}, {0xA8, false}};
+  for (const char* target : {"", "PRN", "prn", "Prn", "pRn"}) {
+    SetCommandLine(target[0] ? std::initializer_list<const char*>{target} : std::initializer_list<const char*>{});
+    for (auto c : cases) {
+      host.printer_status = c.status;
+      int before = host.status_queries;
+      EXPECT_EQ(PrinterReady(), c.ready) << "target '" << target << "' status " << int(c.status);
+      EXPECT_EQ(host.status_queries, before + 1);
+    }
+  }
+}
+
+TEST_F(PrinterChannelTest, OtherTargetsAreReadyWithoutAQuery) {
+  host.printer_status = 0;
+  for (const char* target : {"liste.prn", "LPT2", "PRN.TXT", "PR", "PRNX", "/dev/usb/lp0"}) {
+    SetCommandLine({target});
+    EXPECT_TRUE(PrinterReady()) << target;
+  }
+  EXPECT_EQ(host.status_queries, 0);
+}
+
+TEST_F(PrinterChannelTest, PromptThenReady) {
+  host.SetPointerLevel(0);
+  host.After(5).Key('x');
+  EXPECT_TRUE(Prepare());
+  EXPECT_EQ(host.status_queries, 2);  // once in step 3, once in step 4
+  EXPECT_TRUE(host.tones.empty());
+  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Schalte Deinen Drucker ein und versorge ihn mit Papier.");
+  EXPECT_EQ(host.Attr(40, 25), 7);
+  EXPECT_EQ(host.printer_opens, 0);  // the dialogue itself opens nothing
+  EXPECT_TRUE(host.PointerVisible());
+}
+
+TEST_F(PrinterChannelTest, NamedTargetIsShownAfterTheDialogue) {
+  SetCommandLine({"Prn"});
+  host.After(5).Key('x');
+  EXPECT_TRUE(Prepare());
+  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Druckversuch nach: Prn");
+  EXPECT_EQ(host.Attr(40, 25), 15);
+  EXPECT_EQ(host.status_queries, 2);
+}
+
+TEST_F(PrinterChannelTest, NotReadyComplainsRetestsAndPromptsAgain) {
+  host.status_sequence = {0x10, 0x80, 0x90};  // not ready, still not ready after the pause, then ready
+  host.After(5).Key('x').At(5000).Key('y');  // the second key after the tone and the pause
+  host.capture_row = 25;
+  EXPECT_TRUE(Prepare());
+  EXPECT_EQ(host.status_queries, 4);
+  ASSERT_EQ(host.tones.size(), 1u);
+  EXPECT_EQ(host.tones[0].hz, 567u);
+  EXPECT_EQ(host.tones[0].length_ms, 220u);
+  // The complaint stands during the tone and the pause, then the line is cleared and the prompt returns.
+  ASSERT_GE(host.frames.size(), 2u);
+  EXPECT_EQ(Trimmed(Utf8(host.frames[host.frames.size() - 2])), "Drucker konnte nicht angesprochen werden.");
+  EXPECT_EQ(Trimmed(Utf8(host.frames.back())), "Drucker konnte nicht angesprochen werden.");
+  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Schalte Deinen Drucker ein und versorge ihn mit Papier.");
+}
+
+TEST_F(PrinterChannelTest, PauseAfterTheToneAndSilentRetest) {
+  // Ready again at the silent re-test: no second prompt (the script has only one key).
+  host.status_sequence = {0x00, 0x90};
+  host.After(5).Key('x');
+  std::uint64_t start = 0;
+  EXPECT_TRUE(Prepare());
+  ASSERT_EQ(host.tones.size(), 1u);
+  start = host.tones[0].start_ms;
+  EXPECT_EQ(host.now_ms, start + 220 + 2200);
+  EXPECT_EQ(host.status_queries, 2);
+  EXPECT_EQ(host.Char(1, 25), 0xDB);  // cleared with effect 0 in attribute 0
+  EXPECT_EQ(host.Attr(1, 25), 0);
+}
+
+TEST_F(PrinterChannelTest, CancelWithEscOrTheRightButton) {
+  for (bool rightButton : {false, true}) {
+    PrintHost h;
+    h.printer_status = 0;
+    if (rightButton) h.After(5).Key('x').At(5000).Click(10, 10, true);
+    else h.After(5).Key('x').At(5000).Key(27);
+    bool ok = true;
+    try {
+      ok = PreparePrinter();
+    } catch (const HostStopped&) {
+      ADD_FAILURE() << "waited for more input";
+    }
+    EXPECT_FALSE(ok) << rightButton;
+    EXPECT_EQ(h.tones.size(), 1u);  // the first round found the printer not ready
+    EXPECT_EQ(h.printer_opens, 0);
+    EXPECT_TRUE(h.HomeShown());
+  }
+}
+
+TEST_F(PrinterChannelTest, OpenWritesOneBlankToTheTarget) {
+  struct Case { std::initializer_list<const char*> args; const char* opened; } cases[] = {
+      {{}, "PRN"}, {{"prn"}, "prn"}, {{"C:\\VOKABEL.PRN"}, "C:\\VOKABEL.PRN"}};
+  for (const auto& c : cases) {
+    PrintHost h;
+    SetCommandLine(c.args);
+    OpenPrinterChannel();
+    EXPECT_EQ(h.printer_target, c.opened);
+    EXPECT_EQ(h.printer, " ");
+    EXPECT_TRUE(h.printer_open);
+    ClosePrinterChannel();
+    EXPECT_FALSE(h.printer_open);
+  }
+}
+
+TEST_F(PrinterChannelTest, FailingTargetDoesNotStopTheListPrintout) {
+  host.printer_open_fails = true;
+  SetEntry(0, "a", "b");
+  host.After(5).Key('x');
+  PrintVocabList();
+  EXPECT_EQ(host.printer_opens, 1);
+  EXPECT_TRUE(host.printer.empty());
+  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
+  EXPECT_TRUE(host.HomeShown());
+}
+
+TEST_F(PrinterChannelTest, SelectPrinterFontSendsTheWholeParameter) {
+  struct Case { std::initializer_list<const char*> args; std::string bytes; } cases[] = {
+      {{}, Bytes({27, 'x', 1})},
+      {{"PRN"}, Bytes({27, 'x', 1})},
+      {{"PRN", "1"}, Bytes({27, 'k', '1', 27, 'x', 1})},
+      {{"PRN", "SANSERIF"}, Bytes({27, 'k'}) + "SANSERIF" + Bytes({27, 'x', 1})},
+      {{"PRN", "no"}, ""},
+      {{"PRN", "NOW"}, ""},
+  };
+  for (const auto& c : cases) {
+    PrintHost h;
+    SetCommandLine(c.args);
+    h.PrinterOpen("PRN");
+    SelectPrinterFont();
+    EXPECT_EQ(h.printer, c.bytes) << ParamStr(2).view();
+    // Each command is one piece: the typeface command whole, then letter quality.
+    if (c.bytes.size() > 3) {
+      ASSERT_EQ(h.writes.size(), 2u);
+      EXPECT_EQ(h.writes[0].bytes, c.bytes.substr(0, c.bytes.size() - 3));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace printing_test

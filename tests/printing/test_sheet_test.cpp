@@ -1,0 +1,221 @@
+// The vocabulary test sheet, compared byte for byte with the stream its rules give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "printing/printing.h"
+#include "printing/printing_support.h"
+#include "training/training.h"
+
+namespace printing_test {
+namespace {
+
+std::string SheetBefore(const std::string& font = Font("", false)) {
+  std::string s = " " + Opening(font) + CrLf(7);
+  s += Bytes({27, 'a', 1}) + Cp("╒═════════════╕") + CrLf() + Cp("│ Vokabeltest │") + CrLf() + Cp("╘═════════════╛") +
+       CrLf();
+  s += Bytes({27, '@', 19, 17}) + font + Bytes({27, 'w', 1, 27, 'E'}) + CrLf(3);
+  const std::string on = Bytes({27, '-', 1}), off = Bytes({27, '-', 0});
+  s += "Name: " + on + Blanks(32) + off + "  Datum: " + on + Blanks(17) + off + "  Note: " + on + Blanks(6) + CrLf();
+  s += CrLf(4) + Bytes({27, 'w', 0, 27, '-', 0, 27, 'F'});
+  return s;
+}
+
+std::string SheetWords(const std::vector<std::string>& words) {
+  std::string s;
+  for (const auto& w : words) s += w + " - " + CrLf(3);
+  return s;
+}
+
+std::string SheetAfter(const std::string& wish) {
+  return Bytes({27, 'a', 1}) + CrLf() + Bytes({27, 'w', 1, 27, 'E'}) + CrLf() + wish + CrLf() +
+         Bytes({27, '@', 19, 17}) + CrLf(18);
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+Entries ListNow(int slots) {
+  Entries e;
+  for (int i = 0; i < slots; ++i) e.emplace_back(std::string(VocabList.Foreign[i].view()), std::string(VocabList.German[i].view()));
+  return e;
+}
+
+void Load(const Entries& entries) {
+  ClearVocabList();
+  for (std::size_t i = 0; i < entries.size(); ++i) SetEntry(static_cast<int>(i), entries[i].first, entries[i].second);
+}
+
+Entries Numbered(int n) {
+  Entries e;
+  for (int i = 1; i <= n; ++i) e.emplace_back("word" + std::to_string(i), "Wort" + std::to_string(i));
+  return e;
+}
+
+class TestSheetTest : public PrintingTest {
+ protected:
+  void Run(int direction) {
+    try {
+      PrintTestSheet(direction);
+    } catch (const HostStopped& s) {
+      FAIL() << "the printout waited for input at " << s.at_ms << " ms\n" << host.ScreenDump();
+    }
+  }
+};
+
+TEST_F(TestSheetTest, FewerThanTenEntriesAllPrintedInShuffledOrder) {
+  Entries original = Numbered(6);
+  Load(original);
+  RandSeed(77);
+  host.After(5).Key('x');
+  Run(1);
+  Entries after = ListNow(6);
+  EXPECT_TRUE(std::is_permutation(after.begin(), after.end(), original.begin(), original.end()));
+  std::vector<std::string> german;
+  for (const auto& e : after) german.push_back(e.second);
+  EXPECT_EQ(host.printer, SheetBefore() + SheetWords(german) + SheetAfter("GOOD LUCK!"));
+  EXPECT_FALSE(host.printer_open);
+  EXPECT_TRUE(host.HomeShown());
+
+  // The order printed is that of three shuffles from the same seed.
+  Load(original);
+  RandSeed(77);
+  for (int i = 0; i < 3; ++i) ShuffleList();
+  EXPECT_EQ(ListNow(6), after);
+}
+
+TEST_F(TestSheetTest, TenWordsAtMostAndTheShownSideByDirection) {
+  for (int direction : {1, 2}) {
+    PrintHost h;
+    Load(Numbered(14));
+    h.After(5).Key('x');
+    PrintTestSheet(direction);
+    std::vector<std::string> words;
+    for (int i = 0; i < 10; ++i)
+      words.emplace_back(direction == 1 ? VocabList.German[i].view() : VocabList.Foreign[i].view());
+    EXPECT_EQ(h.printer, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!")) << direction;
+  }
+}
+
+TEST_F(TestSheetTest, OneEntryAndEmptyList) {
+  struct Case { Entries list; int direction; std::vector<std::string> words; } cases[] = {
+      {{{"the only one", "das einzige"}}, 1, {"das einzige"}},
+      {{{"the only one", "das einzige"}}, 2, {"the only one"}},
+      {{}, 1, {""}},
+      {{}, 2, {""}},
+  };
+  for (const auto& c : cases) {
+    PrintHost h;
+    Load(c.list);
+    h.After(5).Key('x');
+    PrintTestSheet(c.direction);
+    EXPECT_EQ(h.printer, SheetBefore() + SheetWords(c.words) + SheetAfter("GOOD LUCK!"))
+        << c.list.size() << " entries, direction " << c.direction;
+  }
+}
+
+TEST_F(TestSheetTest, WordsGoOnPastASlotWithOneEmptySide) {
+  Load({{"a", "A"}, {"b", "B"}, {"c", "C"}, {"only foreign", ""}, {"", "nur deutsch"}, {"", ""}, {"never", "nie"}});
+  host.After(5).Key('x');
+  Run(1);
+  std::vector<std::string> words;
+  for (int i = 0; i < 5; ++i) words.emplace_back(VocabList.German[i].view());
+  EXPECT_EQ(words[3], "");  // the slots from the first empty side on are not shuffled
+  EXPECT_EQ(words[4], "nur deutsch");
+  EXPECT_EQ(host.printer, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!"));
+}
+
+TEST_F(TestSheetTest, MixedDirectionDrawsTheSideForEachWord) {
+  bool mixedSheet = false;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    PrintHost h;
+    Entries original = Numbered(10);
+    Load(original);
+    RandSeed(seed);
+    h.After(5).Key('x');
+    PrintTestSheet(3);
+    Entries printedOrder = ListNow(10);
+    // The same generator run again: three shuffles, then one draw per word (0 German, 1 foreign).
+    Load(original);
+    RandSeed(seed);
+    for (int i = 0; i < 3; ++i) ShuffleList();
+    ASSERT_EQ(ListNow(10), printedOrder);
+    std::vector<std::string> words;
+    int german = 0;
+    for (const auto& e : printedOrder) {
+      bool g = Random(2) == 0;
+      german += g ? 1 : 0;
+      words.push_back(g ? e.second : e.first);
+    }
+    mixedSheet |= german > 0 && german < 10;
+    EXPECT_EQ(h.printer, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!")) << "seed " << seed;
+  }
+  EXPECT_TRUE(mixedSheet);
+}
+
+TEST_F(TestSheetTest, ClosingWishByLanguage) {
+  struct Case { std::uint8_t language; const char* wish; } cases[] = {{1, "GOOD LUCK!"}, {2, "BONNE CHANCE!"}, {0, "BONNE CHANCE!"}};
+  for (auto c : cases) {
+    PrintHost h;
+    Load({{"x", "y"}});
+    CurrentLanguage = c.language;
+    h.After(5).Key('x');
+    PrintTestSheet(2);
+    EXPECT_EQ(h.printer, SheetBefore() + SheetWords({"x"}) + SheetAfter(c.wish)) << int(c.language);
+  }
+}
+
+TEST_F(TestSheetTest, FileTargetAndFonts) {
+  struct Case { std::initializer_list<const char*> args; std::string font; } cases[] = {
+      {{"/tmp/test.prn"}, Bytes({27, 'x', 1})},
+      {{"/tmp/test.prn", "NO"}, ""},
+      {{"/tmp/test.prn", "2"}, Bytes({27, 'k', '2', 27, 'x', 1})},
+  };
+  for (const auto& c : cases) {
+    PrintHost h;
+    SetCommandLine(c.args);
+    Load({{"x", "y"}});
+    h.After(5).Key('x');
+    PrintTestSheet(2);
+    EXPECT_EQ(h.printer_target, "/tmp/test.prn");
+    EXPECT_EQ(h.printer, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!")) << ParamStr(2).view();
+    EXPECT_EQ(h.MessageAt(" "), "Druckversuch nach: /tmp/test.prn");
+    EXPECT_EQ(h.MessageAt(Bytes({27, '@'})), "Im Druck...");
+  }
+}
+
+TEST_F(TestSheetTest, EscAtTheFirstPromptSendsAndShufflesNothing) {
+  Entries original = Numbered(8);
+  Load(original);
+  host.After(5).Key(27);
+  Run(1);
+  EXPECT_EQ(host.printer_opens, 0);
+  EXPECT_TRUE(host.printer.empty());
+  EXPECT_EQ(ListNow(8), original);
+  EXPECT_TRUE(host.HomeShown());
+}
+
+TEST_F(TestSheetTest, BoxesOnScreen) {
+  Load(Numbered(3));
+  host.After(5).Key('x');
+  Run(1);
+  const std::string shadow = "░░";
+  std::string bottomShadow;
+  for (int i = 0; i < 47; ++i) bottomShadow += "░";
+  const std::vector<std::string> ask = {
+      Blanks(12) + "╔═════════════════════════════════════════════╗",
+      Blanks(12) + "║ Bitte bereite Deinen EPSON-kompatiblen      ║" + shadow,
+      Blanks(12) + "║ Drucker jetzt auf den Ausdruck des Vokabel- ║" + shadow,
+      Blanks(12) + "║ tests vor. Drücke [ESC] zum Abbrechen       ║" + shadow,
+      Blanks(12) + "║ oder eine andere Taste, um den Ausdruck     ║" + shadow,
+      Blanks(12) + "║ zu starten.                                 ║" + shadow,
+      Blanks(12) + "╚═════════════════════════════════════════════╝" + shadow,
+      Blanks(14) + bottomShadow,
+  };
+  ASSERT_EQ(host.rows_at_open.size(), 25u);
+  EXPECT_EQ(std::vector<std::string>(host.rows_at_open.begin() + 10, host.rows_at_open.begin() + 18), ask);
+  EXPECT_EQ(host.RowAt(Bytes({27, '@'}), 14), Blanks(12) + "║ ausgedruckt.                                ║" + shadow);
+}
+
+}  // namespace
+}  // namespace printing_test
