@@ -1,9 +1,32 @@
-// Choosing, previewing and creating vocabulary files.
+// Choosing, previewing and creating vocabulary files: the file dialog with its listing.
 #pragma once
 
 #include <string_view>
 
+#include "platform/text.h"
+
+// The names of the last listing, sorted, in slots 1 to 134 (slot 0 is unused; slot 135 stays empty
+// as the end marker); the first empty slot ends the table.
+inline constexpr int kMaxFileNames = 134;
+using FileName = Text<12>;
+extern FileName FileNames[kMaxFileNames + 2];
+
+// The slot (1-134) of the listed name under the 0-based mouse cell, or 0 when the pointer is on no
+// name: rows 2-16 hold eight names a row, rows 17-23 two (screen rows, 1-based).
+int NameUnderPointer(int mouse_col, int mouse_row);
+
+// The file dialog, mode 1 (choose or create) or 2 (choose existing): sets CurrentFileName and makes
+// the typed directory current, or sets CurrentLanguage to 9 when the user cancelled.
+void FileDialog(int mode);
+// Lists the files matching pattern in the current directory into FileNames and onto the screen.
+void ListVocabFiles(std::string_view pattern);
+// Bubble-sorts FileNames 1 .. n + 1, byte by byte, a name before every longer name it begins.
+void SortFileNames(int n);
+
+// The flows built on the dialog; both leave CurrentLanguage 1 or 2 with the file loaded, or 9.
 void ChooseOrCreateFile();
 void ChooseExistingFile();
+// The language menu for a new file: CurrentLanguage 1, 2 or 9.
 void ChooseLanguage();
+// Shows header, remarks and entry count of a file in the dialog's box (takes a few seconds).
 void FilePreview(std::string_view name);

@@ -1,0 +1,402 @@
+#include "vocab/file_select.h"
+
+#include <cstdint>
+
+#include "platform/files.h"
+#include "screen/file_error.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/credits.h"
+#include "shell/shell.h"
+#include "vocab/line_edit.h"
+#include "vocab/vocab_list.h"
+
+FileName FileNames[kMaxFileNames + 2];
+
+namespace {
+
+constexpr std::string_view kAskForName = "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."_cp;
+constexpr std::string_view kInvalidName = "Ungültiger Dateiname."_cp;
+constexpr std::string_view kEnglishHeader = "Englische Vokabeln."_cp;
+constexpr std::string_view kFrenchHeader = "Französische Vokabeln."_cp;
+
+// The input field of the dialog.
+constexpr int kFieldColumn = 24, kFieldRow = 21, kFieldWidth = 54;
+// A current directory longer than this starts the field as "./" instead.
+constexpr std::size_t kLongestStartDirectory = 29;
+// Fewer free bytes than this show the free space in white.
+constexpr std::uint64_t kLowFreeSpace = 20;
+
+Str Repeat(char c, int n) {
+  Str s;
+  s.resize(static_cast<std::size_t>(n), c);
+  return s;
+}
+
+Str RightAligned(std::uint64_t value, std::size_t width) {
+  Str digits = IntText(static_cast<long>(value));
+  Str s;
+  if (digits.size() < width) s.resize(width - digits.size(), ' ');
+  s += digits;
+  return s;
+}
+
+Str NotAVocabFileText() { return "Dies ist keine gültige "_cp + CreditStrings.ProductName + " Vokabeldatei."; }
+
+// The refusal tone of the dialogs: 567 Hz for tone_ms, then silence for pause_ms.
+void RefusalTone(unsigned tone_ms, unsigned pause_ms) {
+  Sound(567);
+  Delay(tone_ms);
+  NoSound();
+  Delay(pause_ms);
+}
+
+// The dialog's screen: background, the listing frame and the input box with its prompt.
+void DrawDialog(int mode) {
+  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+  WriteAt(1, 1, "\xDA" + Repeat('\xC4', 73) + "\xBF", 7);
+  for (int row = 2; row <= 23; ++row) WriteAt(1, row, "\xB3" + Repeat(' ', 73) + "\xB3", 7);
+  WriteAt(1, 24, "\xC0" + Repeat('\xC4', 73) + "\xD9", 7);
+  for (int row = 2; row <= 16; ++row) FillAt(76, row, 2, '\xB0', 7);
+
+  WriteAt(22, 17, "╔═[ ]"_cp + Repeat('\xCD', 52) + "\xBB", 112);
+  WriteAt(25, 17, "\xFE", 112);
+  if (mode == 1) {
+    WriteAt(22, 18, "║ Wähle einen Dateinamen aus oder tippe einen neuen (max.║"_cp, 112);
+    WriteAt(22, 19, "║ 8 Buchstaben) zum Erstellen einer neuen Datei ein:     ║"_cp, 112);
+  } else {
+    WriteAt(22, 18, "║ Wähle einen Dateinamen mit der Maus aus oder tippe den ║"_cp, 112);
+    WriteAt(22, 19, "║ Dateinamen ein und drücke danach die Taste [ENTER]:    ║"_cp, 112);
+  }
+  for (int row = 20; row <= 22; ++row) WriteAt(22, row, "\xBA" + Repeat(' ', 56) + "\xBA", 112);
+  WriteAt(22, 23, "\xC8" + Repeat('\xCD', 56) + "\xBC", 112);
+
+  WriteAt(24, 24, Repeat('\xC4', 51) + "\xD9", 7);
+  FillAt(76, 24, 5, '\xB0', 7);
+  for (int row = 18; row <= 23; ++row) FillAt(80, row, 1, '\xB0', 7);
+}
+
+// The field starts with the current directory and its closing slash.
+Str StartingInput() {
+  Str dir;
+  if (GetCurrentDir(dir) != 0) dir.clear();
+  if (dir.size() > kLongestStartDirectory) dir = "./";
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// Separators and blanks cannot be part of a name; the slash is the directory separator here.
+void RemoveStrayCharacters(Str& text) {
+  Str kept;
+  for (char c : text.view())
+    if (c != ' ' && c != ',' && c != '\\' && c != ';') kept += c;
+  text = kept;
+}
+
+struct SplitName {
+  Str directory;  // up to and including the last slash
+  Str rest;       // what follows the directory, uncut
+  Text<8> name;   // up to the first dot, at most 8 characters
+  Text<4> extension;  // the dot and at most 3 characters
+};
+
+SplitName Split(const Str& text) {
+  SplitName s;
+  std::size_t slash = text.view().rfind('/');
+  std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  s.directory = text.substr(0, start);
+  s.rest = text.substr(start);
+  std::size_t dot = s.rest.find('.');
+  s.name = s.rest.view().substr(0, dot);
+  if (dot != Str::npos) s.extension = s.rest.view().substr(dot);
+  return s;
+}
+
+// Changes to the typed directory: "dir/" to "dir", "/" to the root; nothing for an empty part.
+// Returns whether the current directory changed.
+bool ChangeToDirectory(const Str& directory) {
+  if (directory.empty()) return false;
+  Str path = directory.size() == 1 ? directory : directory.substr(0, directory.size() - 1);
+  return ChangeDir(path) == 0;
+}
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// Blanks the listing and restores the frame lines before a new listing is drawn.
+void ClearListing() {
+  for (int row = 2; row <= 16; ++row) FillAt(2, row, 73, ' ', 7);
+  for (int row = 16; row <= 23; ++row) FillAt(2, row, 20, ' ', 7);
+  FillAt(2, 1, 73, '\xC4', 7);
+  FillAt(2, 24, 73, '\xC4', 7);
+}
+
+// Names are shown without their extension (LEKTION1.WFK as LEKTION1).
+std::string_view ShownName(const FileName& name) {
+  std::string_view v = name.view();
+  return v.substr(0, v.find('.'));
+}
+
+void DrawFileNames() {
+  for (int row = 2; row <= 16; ++row) {
+    int first = (row - 2) * 8 + 1;
+    if (FileNames[first].empty()) return;
+    for (int j = 0; j < 8; ++j) WriteAt(9 * j + 3, row, ShownName(FileNames[first + j]), 7);
+  }
+  for (int row = 17; row <= 23; ++row) {
+    int first = 120 + (row - 17) * 2 + 1;
+    if (FileNames[first].empty()) return;
+    for (int j = 0; j < 2; ++j) WriteAt(9 * j + 3, row, ShownName(FileNames[first + j]), 7);
+  }
+}
+
+std::uint8_t LanguageOfHeader(std::string_view line) {
+  if (line == kEnglishHeader) return 1;
+  if (line == kFrenchHeader) return 2;
+  return 0;
+}
+
+void OpenWithRetry(FileHandle& f, std::string_view name) {
+  bool ok = false;
+  do FileErrorDialog(OpenFileForReading(f, name), ok);
+  while (!ok);
+}
+
+void BlankPreviewRow(int row) { FillAt(24, row, 54, ' ', 112); }
+
+// One remark of the preview, cut to the box, shown for a time that grows with its length.
+void PreviewRemark(const Str& remark) {
+  if (remark.size() < 54) {
+    WriteAt(24, 22, remark, 112);
+  } else {
+    WriteAt(24, 22, remark.substr(0, 51) + "...", 112);
+  }
+  if (!remark.empty()) Delay(1000 + 72 * static_cast<unsigned>(remark.size()));
+  BlankPreviewRow(22);
+}
+
+}  // namespace
+
+int NameUnderPointer(int mouse_col, int mouse_row) {
+  int col = mouse_col + 1, row = mouse_row + 1;  // screen cell
+  int slot = 0;
+  if (row >= 2 && row <= 16) {
+    int band = (col - 3) / 9;
+    if (col >= 3 && band <= 7 && col <= 9 * band + 10) slot = (row - 2) * 8 + band + 1;
+  } else if (row >= 17 && row <= 23) {
+    int band = col >= 3 && col <= 10 ? 0 : col >= 12 && col <= 19 ? 1 : -1;
+    if (band >= 0) slot = 120 + (row - 17) * 2 + band + 1;
+  }
+  return slot != 0 && !FileNames[slot].empty() ? slot : 0;
+}
+
+void SortFileNames(int n) {
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (int i = 1; i <= n; ++i) {
+      if (FileNames[i + 1].view() < FileNames[i].view()) {
+        FileName t = FileNames[i];
+        FileNames[i] = FileNames[i + 1];
+        FileNames[i + 1] = t;
+        swapped = true;
+      }
+    }
+  }
+}
+
+void ListVocabFiles(std::string_view pattern) {
+  WriteAt(32 - static_cast<int>(pattern.size() / 2), 1, " Dateien: "_cp + Str(pattern) + " ", 7);
+  for (FileName& n : FileNames) n.clear();
+  int count = 0;
+  FileSearch search;
+  FileName found;
+  int code = FindFirstFile(search, pattern, found);
+  while (code == 0 && count < kMaxFileNames) {
+    FileNames[++count] = found;
+    code = FindNextFile(search, found);
+  }
+  EndFileSearch(search);
+
+  if (count > 0) {
+    SortFileNames(count - 1);
+  } else {
+    WriteAt(30, 8, "Keine Dateien gefunden.", 15);
+  }
+  DrawFileNames();
+
+  WriteAt(3, 24, " " + RightAligned(static_cast<std::uint64_t>(count), 3) + " Dateien, ", 7);
+  std::uint64_t free_bytes = 0;
+  bool known = FreeSpace(free_bytes) == 0;
+  std::uint8_t attr = !known || free_bytes < kLowFreeSpace ? 15 : 7;
+  Str kbytes = RightAligned(known ? free_bytes / 1024 : 0, 5) + " K";
+  WriteAt(17, 24, kbytes, attr);
+  // Five digits end in column 23; a longer number pushes " frei " on instead of being overwritten.
+  WriteAt(17 + static_cast<int>(kbytes.size()), 24, " frei ", attr);
+}
+
+void FileDialog(int mode) {
+  CurrentFileName.clear();
+  MouseHide();
+  DrawDialog(mode);
+  Str input = StartingInput();
+  ListVocabFiles("*.WFK");
+  for (;;) {
+    ShowMessage(25, 3, 7, kAskForName);
+    MouseMoveTo(0, 0);
+    SplitName split;
+    for (;;) {
+      bool pointer = !FileNames[1].empty();
+      if (pointer) MouseShow();
+      LineEdit(kFieldColumn, kFieldRow, kFieldWidth, kEditFileMode, PrintableSet, input, LastKey);
+      if (pointer) MouseHide();
+      RemoveStrayCharacters(input);
+      if (LastKey == 27) {
+        RedrawHome();
+        CurrentLanguage = 9;
+        MouseMoveTo(38, 14);
+        MouseShow();
+        return;
+      }
+      split = Split(input);
+      // A relative directory (such as ../) would lead further on every repetition of the input,
+      // so once the change is made the field names the directory reached, as it does at the start.
+      if (ChangeToDirectory(split.directory) && split.directory[0] != '/') {
+        split.directory = StartingInput();
+        input = split.directory + split.rest;
+      }
+      CurrentFileName = split.name + split.extension;
+      if (HasWildcard(CurrentFileName)) {
+        ClearListing();
+        ListVocabFiles(CurrentFileName);
+        CurrentFileName.clear();
+      }
+      if (!CurrentFileName.empty()) break;
+      input = split.directory;  // nothing but a directory was typed, or a pattern was listed
+    }
+    if (split.extension.empty()) split.extension = ".WFK";
+    if (split.rest.size() > 12) {
+      ShowMessage(25, 3, 15, kInvalidName);
+      RefusalTone(220, 780);
+      continue;
+    }
+    CurrentFileName = split.name + split.extension;
+    input = split.directory + CurrentFileName;
+    FillAt(kFieldColumn, kFieldRow, kFieldWidth, ' ', 7);
+    WriteAt(kFieldColumn, kFieldRow, input, 7);
+    MouseShow();
+    return;
+  }
+}
+
+void FilePreview(std::string_view name) {
+  if (name.empty()) return;
+  FileHandle f;
+  OpenWithRetry(f, name);
+  Str header;
+  bool got = false;
+  ReadFileLine(f, header, got);
+  CurrentLanguage = LanguageOfHeader(header);
+  if (CurrentLanguage == 0) {
+    ShowMessage(25, 3, 15, NotAVocabFileText());
+    RefusalTone(220, 1400);
+    ShowMessage(25, 3, 7, kAskForName);
+    CloseFile(f);
+    return;
+  }
+  Str line, remark1, remark2;
+  ReadFileLine(f, line, got);
+  ReadFileLine(f, line, got);
+  ReadFileLine(f, remark1, got);
+  ReadFileLine(f, remark2, got);
+
+  BlankPreviewRow(20);
+  BlankPreviewRow(22);
+  WriteAt(24, 20, header + " (" + Str(name) + ")", 112);
+  PreviewRemark(remark1);
+  PreviewRemark(remark2);
+
+  long separators = 0;
+  for (;;) {
+    if (ReadFileLine(f, line, got) != 0 || !got) break;
+    for (char c : line.view()) separators += c == EntrySeparator;
+  }
+  WriteAt(24, 22, IntText(separators) + " Vokabel(n).", 112);
+  Delay(1700);
+  BlankPreviewRow(20);
+  BlankPreviewRow(22);
+  CloseFile(f);
+}
+
+void ChooseLanguage() {
+  MouseHide();
+  Str rule = " " + Repeat('\xC4', 40) + " ";
+  WriteAt(19, 12, rule, 112);
+  WriteAt(19, 13, " Englische Vokabeldatei erstellen     (1) ", 112);
+  WriteAt(19, 14, rule, 112);
+  WriteAt(19, 15, " Französische Vokabeldatei erstellen  (2) "_cp, 112);
+  WriteAt(19, 16, rule, 112);
+  for (int row = 13; row <= 16; ++row) FillAt(61, row, 2, ' ', 7);
+  WriteAt(21, 17, " ╔═[■]"_cp + Repeat('\xCD', 36), 7);
+  MouseShow();
+
+  CurrentLanguage = 0;
+  ShowMessage(25, 3, 7, "Wähle bitte zwischen Englisch und Französisch aus."_cp);
+  while (CurrentLanguage == 0) {
+    ClearButtons();
+    MouseRead();
+    int col = MouseCol + 1, row = MouseRow + 1;
+    if (MouseRight != 0) {
+      Delay(290);
+      RedrawHome();
+      CurrentLanguage = 9;
+      Delay(100);
+    } else if ((MouseLeft != 0 || MouseMiddle != 0) && col >= 20 && col <= 57) {
+      Delay(290);
+      if (row == 13) CurrentLanguage = 1;
+      if (row == 15) CurrentLanguage = 2;
+    } else if (KeyPressed()) {
+      LastKey = ReadKey();
+      if (LastKey == '1') CurrentLanguage = 1;
+      if (LastKey == '2') CurrentLanguage = 2;
+      if (LastKey == 27) {
+        RedrawHome();
+        CurrentLanguage = 9;
+      }
+    }
+  }
+  ShowMessage(25, 0, 0, "");
+}
+
+void ChooseOrCreateFile() {
+  do {
+    CurrentLanguage = 0;
+    FileDialog(1);
+    if (CurrentLanguage == 9) return;
+    bool exists = FileExists(CurrentFileName);
+    if (exists && IsVocabFile(CurrentFileName)) {
+      LoadVocabFile(CurrentFileName);
+    } else if (exists) {
+      ShowMessage(25, 3, 15, NotAVocabFileText());
+      RefusalTone(260, 1600);
+      CurrentLanguage = 9;
+    } else {
+      ChooseLanguage();
+    }
+  } while (CurrentLanguage == 9);
+}
+
+void ChooseExistingFile() {
+  CurrentLanguage = 0;
+  for (;;) {
+    FileDialog(2);
+    if (CurrentLanguage == 9) return;
+    bool exists = FileExists(CurrentFileName);
+    bool vocab = exists && IsVocabFile(CurrentFileName);
+    if (exists && !vocab) {
+      ShowMessage(25, 3, 15, NotAVocabFileText());
+      RefusalTone(260, 1600);
+    }
+    if (vocab) break;
+  }
+  LoadVocabFile(CurrentFileName);
+}

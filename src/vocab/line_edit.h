@@ -1,0 +1,61 @@
+// The one text input of the program (LineEdit), the framed input window of the editor and the
+// quiz (InputWindow) and the accent palette of French lists.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+// A set of the 256 character codes: bit (n mod 8) of byte (n div 8) stands for code n.
+struct CharSet {
+  std::uint8_t bits[32] = {};
+
+  constexpr bool Contains(std::uint8_t code) const { return (bits[code >> 3] >> (code & 7)) & 1; }
+  constexpr void Add(std::uint8_t code) { bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7))); }
+  // The set of the codes first .. last.
+  static constexpr CharSet Range(int first, int last) {
+    CharSet s;
+    for (int c = first; c <= last; ++c) s.Add(static_cast<std::uint8_t>(c));
+    return s;
+  }
+};
+
+// Codes 31 to 253, the set every caller allows: the entry separator 254 and 255 can never be typed.
+inline constexpr CharSet PrintableSet = CharSet::Range(31, 253);
+
+// Behaviour sets of LineEdit.
+inline constexpr int kEditWordMode = 0;    // word fields of the vocabulary editor
+inline constexpr int kEditRemarkMode = 1;  // remark lines
+inline constexpr int kEditFileMode = 2;    // the file name in the file dialog
+inline constexpr int kEditQuizMode = 3;    // answers in the quiz
+
+// Edits text in a field of width cells at column, row (1-based), insert mode only, until the input
+// ends; key receives the ending key: 13 Enter, 27 Esc / a close box / Ctrl-F10, 72 Up, 80 Down,
+// 73 PgUp, 81 PgDn (which of them end the input depends on mode). Only characters in allowed are
+// inserted. Ctrl-F10 in mode 0 empties VocabList and returns text unchanged.
+void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key);
+
+// Draws the input window (rows 6-14 for an English list, 6-16 otherwise, with the accent palette
+// on row 14 for a French one), its date and clock, and puts the text cursor at column 34, row 9.
+void InputWindow();
+
+// The row of the input window's bottom border, where date and clock stand: 14 English, else 16.
+int InputWindowBottomRow();
+
+// One button of the accent palette on row 14: it covers columns first .. first + 2.
+struct AccentButton {
+  int first;
+  char character;
+};
+inline constexpr int kAccentPaletteRow = 14;
+inline constexpr AccentButton AccentPalette[14] = {
+    {6, '\''},    {11, '\x85'}, {16, '\x83'}, {21, '\x82'}, {26, '\x8A'}, {31, '\x88'}, {36, '\x89'},
+    {41, '\x8C'}, {46, '\x8B'}, {51, '\x93'}, {56, '\x97'}, {61, '\x96'}, {66, '\x80'}, {71, '\x87'},
+};
+
+// The character of the palette button at a 1-based screen column, or 0 between the buttons.
+constexpr char AccentAt(int column) {
+  for (const AccentButton& b : AccentPalette)
+    if (column >= b.first && column <= b.first + 2) return b.character;
+  return 0;
+}

@@ -1,0 +1,494 @@
+#include "vocab/file_select.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/credits.h"
+#include "support/test_host.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+const std::string kAsk = Cp("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab.");
+const std::string kRefused = Cp("Dies ist keine gültige Wortfalke Vokabeldatei.");
+
+std::string Trim(const std::string& s) {
+  auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// Every test runs in a fresh temporary directory, which is removed afterwards.
+class FileSelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnscrambleCredits();
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    start_ = here;
+    char templ[] = "/tmp/wfk_fs_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    for (auto& n : FileNames) n.clear();
+    CurrentLanguage = 0;
+    CurrentFileName.clear();
+    ClearVocabList();
+    host.SetPointerLevel(0);  // shown, as on the home screen
+    Remark1.clear();
+    Remark2.clear();
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(start_.c_str()), 0);
+    std::filesystem::remove_all(dir_);
+    CurrentLanguage = 0;
+    SetFileFaultHook(nullptr);
+  }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // A vocabulary file: header (1 English, 2 French), the remarks and the entries as written.
+  static void WriteVocab(const std::string& name, int language, const std::string& r1, const std::string& r2,
+                         const std::vector<std::string>& entries) {
+    std::string s = language == 1 ? "Englische Vokabeln." : Cp("Französische Vokabeln.");
+    s += "\r\nWortfalke 4.0\r\n\r\n" + r1 + "\r\n" + r2 + "\r\n";
+    for (const auto& e : entries) s += e + "\r\n";
+    Write(name, s);
+  }
+  static std::string Cwd() {
+    char buf[PATH_MAX];
+    return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+  }
+  std::string Field() const { return Trim(host.TextAt(24, 21, 54)); }
+  std::string Message() const { return Trim(host.Row(25)); }
+  bool Dialog(int mode) {
+    try {
+      FileDialog(mode);
+    } catch (const HostStopped&) {
+      return false;
+    }
+    return true;
+  }
+  int Tones(unsigned hz, std::uint64_t ms) const {
+    int n = 0;
+    for (const Tone& t : host.tones) n += t.hz == hz && t.length_ms == ms;
+    return n;
+  }
+
+  TestHost host;
+  std::string start_, dir_;
+};
+
+TEST_F(FileSelectTest, NameUnderPointerFollowsTheListingLayout) {
+  for (int i = 1; i <= kMaxFileNames; ++i) FileNames[i] = "N" + IntText(i) + ".WFK";
+  struct Case { int col, row, slot; } cases[] = {
+      {2, 2, 0},    {3, 2, 1},    {10, 2, 1},   {11, 2, 0},   {12, 2, 2},   {19, 2, 2},   {20, 2, 0},
+      {66, 2, 8},   {73, 2, 8},   {74, 2, 0},   {80, 2, 0},   {3, 16, 113}, {10, 16, 113}, {73, 16, 120},
+      {74, 16, 0},  {3, 17, 121}, {10, 17, 121}, {11, 17, 0}, {12, 17, 122}, {19, 17, 122}, {20, 17, 0},
+      {21, 17, 0},  {30, 17, 0},  {3, 23, 133}, {12, 23, 134}, {19, 23, 134}, {20, 23, 0},  {3, 1, 0},
+      {3, 24, 0},   {12, 20, 128},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NameUnderPointer(c.col - 1, c.row - 1), c.slot) << "column " << c.col << ", row " << c.row;
+  // A band whose entry is empty holds no name.
+  for (int i = 6; i <= kMaxFileNames; ++i) FileNames[i].clear();
+  EXPECT_EQ(NameUnderPointer(39, 1), 5);
+  EXPECT_EQ(NameUnderPointer(48, 1), 0);
+  EXPECT_EQ(NameUnderPointer(2, 16), 0);
+}
+
+TEST_F(FileSelectTest, SortIsBytewiseWithTheShorterNameFirst) {
+  const char* unsorted[] = {"AB.WFK", "b.wfk", "A.WFK", "\x90X.WFK", "AB", "Z.WFK", "A1.WFK", "A"};
+  const char* sorted[] = {"A", "A.WFK", "A1.WFK", "AB", "AB.WFK", "Z.WFK", "b.wfk", "\x90X.WFK"};
+  for (int i = 0; i < 8; ++i) FileNames[i + 1] = unsorted[i];
+  FileNames[9] = "0.WFK";  // beyond n + 1: untouched
+  SortFileNames(7);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(std::string(FileNames[i + 1].view()), sorted[i]) << i;
+  EXPECT_EQ(FileNames[9], "0.WFK");
+}
+
+TEST_F(FileSelectTest, DialogScreenAndStartingText) {
+  host.After(5);
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(host.TextAt(1, 1, 3), Cp("┌──"));
+  EXPECT_EQ(Utf8(host.TextAt(75, 1, 1)), "┐");
+  EXPECT_EQ(host.RowUtf8(10), "│" + std::string(73, ' ') + "│░░░░░");
+  EXPECT_EQ(host.Attr(76, 10), 7);
+  EXPECT_EQ(host.Attr(78, 10), 112);
+  EXPECT_EQ(Utf8(host.TextAt(22, 17, 58)), "╔═[■]" + Utf8(std::string(52, '\xCD')) + "╗");
+  EXPECT_EQ(Utf8(host.TextAt(22, 18, 59)), "║ Wähle einen Dateinamen mit der Maus aus oder tippe den ║░");
+  EXPECT_EQ(Utf8(host.TextAt(22, 19, 58)), "║ Dateinamen ein und drücke danach die Taste [ENTER]:    ║");
+  EXPECT_EQ(Utf8(host.TextAt(22, 23, 59)), "╚" + Utf8(std::string(56, '\xCD')) + "╝░");
+  EXPECT_EQ(host.Attr(22, 23), 112);
+  EXPECT_EQ(Utf8(host.TextAt(70, 24, 11)), "─────┘░░░░░");
+  EXPECT_EQ(host.Attr(80, 18), 7);
+  EXPECT_EQ(Field(), dir_ + "/");
+  EXPECT_EQ(Message(), kAsk);
+  EXPECT_EQ(host.TextAt(30, 8, 23), "Keine Dateien gefunden.");
+  EXPECT_EQ(host.Attr(30, 8), 15);
+  EXPECT_EQ(host.TextAt(30, 1, 16), " Dateien: *.WFK ");
+
+  TestHost h;
+  h.After(5);
+  EXPECT_FALSE(Dialog(1));
+  EXPECT_EQ(Utf8(h.TextAt(22, 18, 58)), "║ Wähle einen Dateinamen aus oder tippe einen neuen (max.║");
+  EXPECT_EQ(Utf8(h.TextAt(22, 19, 58)), "║ 8 Buchstaben) zum Erstellen einer neuen Datei ein:     ║");
+}
+
+TEST_F(FileSelectTest, LongCurrentDirectoryStartsTheFieldAsDot) {
+  std::string deep = dir_ + "/abcdefghijklmnopqrstuvwxyz";
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  ASSERT_GT(deep.size(), 29u);
+  host.After(5);
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(Field(), "./");
+}
+
+TEST_F(FileSelectTest, ListingOfOnlyVocabularyNamesThatFit) {
+  WriteVocab("lektion1.wfk", 1, "", "", {});
+  WriteVocab("B.WFK", 2, "", "", {});
+  Write("NOTES.TXT", "x");
+  Write("toolongname.wfk", "x");
+  Write(".HID.WFK", "x");
+  ASSERT_EQ(mkdir("SUB.WFK", 0700), 0);
+  ListVocabFiles("*.WFK");
+  EXPECT_EQ(FileNames[1], "B.WFK");
+  EXPECT_EQ(FileNames[2], "lektion1.wfk");
+  EXPECT_TRUE(FileNames[3].empty());
+  EXPECT_EQ(host.TextAt(3, 2, 18), "B        lektion1 ");
+  EXPECT_EQ(host.TextAt(3, 24, 14), "   2 Dateien, ");
+  // The free space: kilobytes right-aligned in five cells from column 17, then " K" and " frei ".
+  std::string bottom = host.Row(24).substr(16);
+  std::size_t k = bottom.find(" K frei ");
+  ASSERT_NE(k, std::string::npos) << bottom;
+  std::string digits = Trim(bottom.substr(0, k));
+  ASSERT_FALSE(digits.empty());
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << bottom;
+  EXPECT_EQ(k, digits.size() < 5 ? 5u : digits.size()) << bottom;
+  EXPECT_EQ(host.Attr(17, 24), 7);
+}
+
+TEST_F(FileSelectTest, FreeSpaceThatCannotBeReadIsShownInWhite) {
+  SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::FreeSpace ? 152 : 0; });
+  ListVocabFiles("*.WFK");
+  EXPECT_EQ(host.TextAt(3, 24, 27), "   0 Dateien,     0 K frei ");
+  EXPECT_EQ(host.Attr(3, 24), 7);
+  EXPECT_EQ(host.Attr(17, 24), 15);
+  EXPECT_EQ(host.Attr(29, 24), 15);
+}
+
+TEST_F(FileSelectTest, AtMost134NamesInTheirLayout) {
+  for (int n : {134, 135}) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    for (int i = 0; i < n; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%03d.WFK", i);
+      Write(name, "x");
+    }
+    TestHost h;
+    ListVocabFiles("*.WFK");
+    EXPECT_EQ(h.TextAt(3, 24, 14), " 134 Dateien, ") << n;
+    for (int i = 1; i <= kMaxFileNames; ++i) {
+      EXPECT_FALSE(FileNames[i].empty()) << i;
+      if (i > 1) {
+        EXPECT_LT(FileNames[i - 1].view(), FileNames[i].view());
+      }
+    }
+    EXPECT_TRUE(FileNames[135].empty());
+    if (n == 134) {
+      EXPECT_EQ(h.TextAt(3, 2, 8), "F000    ");
+      EXPECT_EQ(h.TextAt(66, 16, 8), "F119    ");
+      EXPECT_EQ(h.TextAt(3, 17, 17), "F120     F121    ");
+      EXPECT_EQ(h.TextAt(3, 23, 17), "F132     F133    ");
+    }
+  }
+}
+
+TEST_F(FileSelectTest, TypedNamesAreCleanedCutAndCompleted) {
+  struct Case { const char* typed; const char* file; } cases[] = {
+      {"lektion 2", "LEKTION2.WFK"},   {"ABCDEFGHIJK", "ABCDEFGH.WFK"}, {"NAME.TEXT", "NAME.TEX"},
+      {"a,b;c\\d", "ABCD.WFK"},        {"x.y", "X.Y"},                 {"ABCDEFGHI.W", "ABCDEFGH.W"},
+      {"abcdefgh.wfk", "ABCDEFGH.WFK"},
+  };
+  for (const auto& c : cases) {
+    TestHost h;
+    h.SetPointerLevel(0);
+    h.After(5).Keys(c.typed).Key(13);
+    FileDialog(2);
+    EXPECT_EQ(std::string(CurrentFileName.view()), c.file) << c.typed;
+    EXPECT_EQ(Trim(h.TextAt(24, 21, 54)), dir_ + "/" + c.file) << c.typed;
+    EXPECT_EQ(Cwd(), dir_);
+    EXPECT_TRUE(h.PointerVisible());
+  }
+}
+
+TEST_F(FileSelectTest, NameLongerThan12IsRefusedAndCanBeCorrected) {
+  host.After(5).Keys("ABCDEFGHIJ.WFK").Key(13).After(1500);
+  for (int i = 0; i < 6; ++i) host.Key(8);
+  host.Key(13);
+  EXPECT_TRUE(Dialog(2));
+  EXPECT_EQ(Tones(567, 220), 1);
+  EXPECT_EQ(std::string(CurrentFileName.view()), "ABCDEFGH.WFK");
+  EXPECT_EQ(Field(), dir_ + "/ABCDEFGH.WFK");
+
+  TestHost h;  // the message, and the field kept as typed while it shows
+  h.After(5).Keys("ABCDEFGHIJ.WFK").Key(13);
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(Trim(h.Row(25)), kAsk);
+  EXPECT_EQ(Trim(h.TextAt(24, 21, 54)), dir_ + "/ABCDEFGHIJ.WFK");
+  ASSERT_EQ(h.tones.size(), 1u);
+  EXPECT_EQ(h.tones[0].hz, 567u);
+  EXPECT_EQ(h.tones[0].length_ms, 220u);
+}
+
+TEST_F(FileSelectTest, RefusalMessageStandsForItsPauses) {
+  host.After(5).Keys("ABCDEFGHIJ.WFK").Key(13);
+  host.capture_row = 25;
+  EXPECT_FALSE(Dialog(2));
+  ASSERT_GE(host.frames.size(), 2u);
+  bool seen = false;
+  for (const auto& f : host.frames) seen = seen || Trim(f) == Cp("Ungültiger Dateiname.");
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(FileSelectTest, PatternListsAnotherDirectory) {
+  WriteVocab("TOP.WFK", 1, "", "", {});
+  Write("README.TXT", "x");
+  ASSERT_EQ(mkdir("sub", 0700), 0);
+  ASSERT_EQ(chdir("sub"), 0);
+  WriteVocab("INNER.WFK", 1, "", "", {});
+  host.After(5);
+  for (std::size_t i = 0; i <= dir_.size() + 4; ++i) host.Key(8);
+  host.Keys("../*.*").Key(13);
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(Cwd(), dir_);
+  EXPECT_EQ(host.TextAt(31, 1, 14), " Dateien: *.* ");
+  EXPECT_EQ(host.TextAt(3, 2, 18), "README   TOP      ");
+  EXPECT_EQ(host.TextAt(3, 24, 14), "   2 Dateien, ");
+  // The frame line is back where the longer title stood before.
+  EXPECT_EQ(host.TextAt(30, 1, 1), "\xC4");
+  EXPECT_EQ(host.TextAt(45, 1, 1), "\xC4");
+  EXPECT_EQ(Field(), dir_ + "/");
+}
+
+TEST_F(FileSelectTest, PickAfterARelativePatternStaysInThatDirectory) {
+  WriteVocab("TOP.WFK", 1, "", "", {});
+  ASSERT_EQ(mkdir("sub", 0700), 0);
+  ASSERT_EQ(chdir("sub"), 0);
+  host.After(5);
+  for (std::size_t i = 0; i <= dir_.size() + 4; ++i) host.Key(8);
+  host.Keys("../*.*").Key(13).After(600).Click(3, 1);
+  EXPECT_TRUE(Dialog(2));
+  EXPECT_EQ(std::string(CurrentFileName.view()), "TOP.WFK");
+  EXPECT_EQ(Cwd(), dir_);
+  EXPECT_EQ(Field(), dir_ + "/TOP.WFK");
+}
+
+TEST_F(FileSelectTest, DirectoryChanges) {
+  ASSERT_EQ(mkdir("vokabeln", 0700), 0);
+  struct Case { const char* typed; std::string cwd; const char* file; } cases[] = {
+      {"VOKABELN/X", dir_ + "/vokabeln", "X.WFK"},  // found without regard to letter case
+      {"NODIR/X", dir_, "X.WFK"},                    // a missing directory changes nothing
+      {"VOKABELN/../Y", dir_, "Y.WFK"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    TestHost h;
+    h.After(5).Keys(c.typed).Key(13);
+    FileDialog(2);
+    EXPECT_EQ(Cwd(), c.cwd) << c.typed;
+    EXPECT_EQ(std::string(CurrentFileName.view()), c.file) << c.typed;
+  }
+  // The root: "/" alone is a directory part; nothing but a directory goes back to the input.
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  TestHost h;
+  h.After(5);
+  for (std::size_t i = 0; i <= dir_.size(); ++i) h.Key(8);
+  h.Keys("/").Key(13);
+  try {
+    FileDialog(2);
+  } catch (const HostStopped&) {
+  }
+  EXPECT_EQ(Cwd(), "/");
+  EXPECT_EQ(Trim(h.TextAt(24, 21, 54)), "/");
+}
+
+TEST_F(FileSelectTest, LeftClickPicksANameLikeEnter) {
+  WriteVocab("LEKTION1.WFK", 1, "", "", {});
+  WriteVocab("LEKTION2.WFK", 1, "", "", {});
+  host.After(600).Click(12, 1);
+  EXPECT_TRUE(Dialog(2));
+  EXPECT_EQ(std::string(CurrentFileName.view()), "LEKTION2.WFK");
+  EXPECT_EQ(Field(), dir_ + "/LEKTION2.WFK");
+}
+
+TEST_F(FileSelectTest, EscReturnsHomeWithLanguage9) {
+  host.After(5).Key(27);
+  EXPECT_TRUE(Dialog(2));
+  EXPECT_EQ(CurrentLanguage, 9);
+  EXPECT_EQ(host.TextAt(4, 13, 20), Cp(" Vokabeln editieren "));
+  EXPECT_EQ(host.mouse.col, 38);
+  EXPECT_EQ(host.mouse.row, 14);
+  EXPECT_TRUE(host.PointerVisible());
+  EXPECT_FALSE(Screen.cursor_shown);
+}
+
+TEST_F(FileSelectTest, PreviewTimingWithEmptyAndLongRemarks) {
+  WriteVocab("EMPTY.WFK", 1, "", "", {"a\xFE" "b", "c\xFE" "d\xFE" "e", "f\xFE" "g"});
+  host.capture_row = 22;
+  FilePreview("EMPTY.WFK");
+  EXPECT_EQ(host.now_ms, 1700u);
+  ASSERT_EQ(host.frames.size(), 1u);
+  EXPECT_EQ(host.frames[0].substr(23, 13), "4 Vokabel(n).");
+  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(host.TextAt(24, 20, 54), std::string(54, ' '));
+  EXPECT_EQ(host.TextAt(24, 22, 54), std::string(54, ' '));
+  EXPECT_EQ(host.Attr(77, 22), 112);
+
+  TestHost h;
+  std::string long_remark(60, 'L');
+  WriteVocab("LONG.WFK", 2, long_remark, "kurz", {"x\xFE" "y"});
+  h.capture_row = 22;
+  FilePreview("LONG.WFK");
+  EXPECT_EQ(h.now_ms, 1000u + 72u * 60u + 1000u + 72u * 4u + 1700u);
+  ASSERT_EQ(h.frames.size(), 3u);
+  EXPECT_EQ(h.frames[0].substr(23, 54), std::string(51, 'L') + "...");
+  EXPECT_EQ(h.frames[1].substr(23, 5), "kurz ");
+  EXPECT_EQ(h.frames[2].substr(23, 14), "1 Vokabel(n). ");
+  EXPECT_EQ(CurrentLanguage, 2);
+}
+
+TEST_F(FileSelectTest, PreviewShowsHeaderAndNameWhileItRuns) {
+  WriteVocab("A.WFK", 2, "Lektion 3", "", {});
+  host.capture_row = 20;
+  FilePreview("A.WFK");
+  ASSERT_EQ(host.frames.size(), 2u);
+  EXPECT_EQ(host.frames[0].substr(23, 31), Cp("Französische Vokabeln. (A.WFK) "));
+  EXPECT_EQ(host.now_ms, 1000u + 72u * 9u + 1700u);
+}
+
+TEST_F(FileSelectTest, RightClickOnANonVocabularyFileIsRefused) {
+  Write("JUNK.WFK", "hello\r\n");
+  WriteVocab("GOOD.WFK", 1, "", "", {});
+  host.After(600).Click(11, 1, true);  // JUNK, second in the listing
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(Tones(567, 220), 1);
+  EXPECT_EQ(Message(), kAsk);
+  EXPECT_EQ(host.TextAt(3, 2, 13), "GOOD     JUNK");
+  EXPECT_EQ(Field(), dir_ + "/");
+  EXPECT_EQ(CurrentLanguage, 0);
+  EXPECT_TRUE(CurrentFileName.empty());
+
+  TestHost h;
+  h.capture_row = 25;
+  h.After(600).Click(11, 1, true);
+  EXPECT_FALSE(Dialog(2));
+  bool seen = false;
+  for (const auto& f : h.frames) seen = seen || Trim(f) == kRefused;
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(FileSelectTest, ChooseExistingFileComesBackSilentlyForAMissingName) {
+  host.After(5).Keys("NOFILE").Key(13).After(1000).Key(27);
+  ChooseExistingFile();
+  EXPECT_EQ(CurrentLanguage, 9);
+  EXPECT_TRUE(host.tones.empty());
+  EXPECT_TRUE(host.ScriptDone());
+}
+
+TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
+  Write("JUNK.WFK", "Englische Vokabeln. \r\n");
+  WriteVocab("GOOD.WFK", 2, "R1", "R2", {"maison\xFE" "Haus", "chat\xFE" "Katze"});
+  host.After(5).Keys("junk").Key(13).After(2500).Keys("good").Key(13);
+  ChooseExistingFile();
+  EXPECT_EQ(Tones(567, 260), 1);
+  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(std::string(CurrentFileName.view()), "GOOD.WFK");
+  EXPECT_EQ(VocabCount(), 2);
+  EXPECT_EQ(VocabList.German[1], "Katze");
+  EXPECT_EQ(Remark1, "R1");
+}
+
+TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
+  struct Case { const char* name; int key; int col, row; bool right; int language; } cases[] = {
+      {"key 1", '1', 0, 0, false, 1},
+      {"key 2", '2', 0, 0, false, 2},
+      {"esc", 27, 0, 0, false, 9},
+      {"click row 13", 0, 20, 13, false, 1},
+      {"click row 15 at column 57", 0, 57, 15, false, 2},
+      {"right button anywhere", 0, 70, 3, true, 9},
+  };
+  for (const auto& c : cases) {
+    TestHost h;
+    h.SetPointerLevel(0);
+    h.After(5).Key('x');  // ignored
+    if (c.key != 0) {
+      h.After(5).Key(static_cast<std::uint8_t>(c.key));
+    } else {
+      h.After(5).Click(c.col - 1, c.row - 1, c.right);
+    }
+    ChooseLanguage();
+    EXPECT_EQ(CurrentLanguage, c.language) << c.name;
+    EXPECT_EQ(h.Row(25), std::string(80, '\xDB')) << c.name;
+    EXPECT_EQ(h.Attr(1, 25), 0);
+    if (c.language == 9) {
+      EXPECT_EQ(h.TextAt(4, 13, 20), Cp(" Vokabeln editieren ")) << c.name;
+    } else {
+      EXPECT_EQ(h.TextAt(19, 13, 42), " Englische Vokabeldatei erstellen     (1) ");
+      EXPECT_EQ(h.TextAt(19, 15, 42), Cp(" Französische Vokabeldatei erstellen  (2) "));
+      EXPECT_EQ(Utf8(h.TextAt(19, 14, 44)), " " + Utf8(std::string(40, '\xC4')) + "   ");
+      EXPECT_EQ(h.Attr(61, 14), 7);
+      EXPECT_EQ(Utf8(h.TextAt(21, 17, 8)), " ╔═[■]══");
+      EXPECT_EQ(h.Attr(22, 17), 7);
+    }
+  }
+  // Clicks beside the entries or on the rules between them do nothing.
+  for (auto [col, row] : {std::pair{19, 13}, std::pair{58, 13}, std::pair{30, 14}, std::pair{30, 12}}) {
+    TestHost h;
+    h.After(5).Click(col - 1, row - 1).After(500).Key('2');
+    ChooseLanguage();
+    EXPECT_EQ(CurrentLanguage, 2) << col << "," << row;
+  }
+}
+
+TEST_F(FileSelectTest, ChooseOrCreateAsksTheLanguageForANewName) {
+  host.After(5).Keys("neu").Key(13).After(1000).Key(27).After(1000).Keys("neu").Key(13).After(1000).Key('1');
+  ChooseOrCreateFile();
+  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(std::string(CurrentFileName.view()), "NEU.WFK");
+  EXPECT_FALSE(std::filesystem::exists("NEU.WFK"));
+  EXPECT_TRUE(host.ScriptDone());
+
+  TestHost h;  // Esc in the dialog itself leaves with 9
+  h.After(5).Key(27);
+  ChooseOrCreateFile();
+  EXPECT_EQ(CurrentLanguage, 9);
+}
+
+TEST_F(FileSelectTest, ChooseOrCreateLoadsAnExistingFileAndRefusesOthers) {
+  Write("JUNK.WFK", "englische Vokabeln.\r\n");
+  WriteVocab("OLD.WFK", 1, "", "", {"dog\xFE" "Hund"});
+  host.After(5).Keys("junk").Key(13).After(2500).Keys("old").Key(13);
+  ChooseOrCreateFile();
+  EXPECT_EQ(Tones(567, 260), 1);
+  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(VocabCount(), 1);
+  EXPECT_EQ(VocabList.Foreign[0], "dog");
+}
+
+}  // namespace
