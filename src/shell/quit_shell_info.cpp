@@ -1,5 +1,5 @@
 // The quit box, the command shell and the information sequence.
-#include "platform/directory.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -53,7 +53,7 @@ void QuitDialog() {
   MouseHide();
   ShowCursor();
   // The program's screen gives way to the terminal's own; a failed change of directory is ignored.
-  ChangeDirectory(StartDirectory);
+  ChangeDir(StartDirectory);
   TheHost->Exit(1);
 }
 

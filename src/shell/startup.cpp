@@ -1,5 +1,5 @@
 // Start-up: the command line, the console messages and the opening sequence.
-#include "platform/directory.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -96,7 +96,7 @@ void OpeningSequence() {
 }
 
 int RunWortfalke() {
-  StartDirectory = CurrentDirectory();
+  GetCurrentDir(StartDirectory);
   CurrentFileName.clear();
   Remark1.clear();
   Remark2.clear();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text.h"
+
 enum class Side : std::uint8_t { Foreign, German };
 
 extern int QuizDirection;  // 1 German to foreign, 2 foreign to German, 3 mixed
@@ -15,3 +17,6 @@ void QuizMenu();
 void TypedQuiz(int direction);
 void Flashcards(int direction);
 void ShuffleList();
+
+// The decimal text of value, right-aligned in width characters (longer numbers are not cut).
+Str RightAligned(long value, int width);

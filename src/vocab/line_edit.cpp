@@ -178,7 +178,10 @@ PollResult Poll(Field& f, const CharSet& allowed, std::uint8_t& key) {
 
 int InputWindowBottomRow() { return CurrentLanguage == 1 ? 14 : 16; }
 
+bool LineEditClearedList = false;
+
 void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key) {
+  LineEditClearedList = false;
   EmptyKeyboard(key);
   if (mode == kEditFileMode) Delay(400);
   Field f{column, row, width, mode, text, static_cast<int>(text.size()) + 1};
@@ -228,6 +231,7 @@ void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, 
         case 103:  // Ctrl-F10: the whole list goes, the field's text stays as it was
           if (mode == kEditWordMode) {
             ClearVocabList();
+            LineEditClearedList = true;
             key = 27;
             done = true;
           }

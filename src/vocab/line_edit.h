@@ -34,6 +34,8 @@ inline constexpr int kEditQuizMode = 3;    // answers in the quiz
 // 73 PgUp, 81 PgDn (which of them end the input depends on mode). Only characters in allowed are
 // inserted. Ctrl-F10 in mode 0 empties VocabList and returns text unchanged.
 void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key);
+// True when the last LineEdit ended with Ctrl-F10 and so emptied VocabList.
+extern bool LineEditClearedList;
 
 // Draws the input window (rows 6-14 for an English list, 6-16 otherwise, with the accent palette
 // on row 14 for a French one), its date and clock, and puts the text cursor at column 34, row 9.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/directory.h"
+#include "platform/files.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/credits.h"
@@ -172,7 +172,7 @@ TEST_F(ShellTest, QuitBoxIgnoresEscAndSlashAndQuitsWithSmallJ) {
   char start[PATH_MAX];
   ASSERT_NE(getcwd(start, sizeof start), nullptr);
   StartDirectory = Str(std::string_view(start));
-  ASSERT_EQ(ChangeDirectory("/tmp"), 0);
+  ASSERT_EQ(ChangeDir("/tmp"), 0);
   host.Key(27).Click(46, 20).After(20).Key('J');
   int code = -1;
   try {
@@ -183,7 +183,9 @@ TEST_F(ShellTest, QuitBoxIgnoresEscAndSlashAndQuitsWithSmallJ) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(host.Char(51, 21), 'j');
   EXPECT_EQ(QuitRequested, 1);
-  EXPECT_EQ(CurrentDirectory(), std::string_view(start));
+  Str now;
+  GetCurrentDir(now);
+  EXPECT_EQ(now, std::string_view(start));
 }
 
 TEST_F(ShellTest, QuitBoxNoRestoresTheHomeScreen) {

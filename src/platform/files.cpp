@@ -1,0 +1,505 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+FileFaultHook g_hook = nullptr;
+
+int Injected(FileOp op, std::string_view name) { return g_hook != nullptr ? g_hook(op, name) : 0; }
+
+constexpr std::size_t kPathMax = 4096;
+
+struct Path {
+  char s[kPathMax];
+  std::size_t n = 0;
+  bool Append(std::string_view part) {
+    if (n + part.size() + 1 > kPathMax) return false;
+    std::memcpy(s + n, part.data(), part.size());
+    n += part.size();
+    s[n] = '\0';
+    return true;
+  }
+  std::string_view View() const { return std::string_view(s, n); }
+  const char* CStr() const { return n == 0 ? "." : s; }
+};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// Searches dir for an entry whose name equals name without regard to case.
+bool FindIgnoringCase(const Path& dir, std::string_view name, char (&found)[256]) {
+  DIR* d = opendir(dir.CStr());
+  if (d == nullptr) return false;
+  bool hit = false;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (entry == "." || entry == "..") continue;
+    if (SameIgnoringCase(entry, name) && entry.size() < sizeof found) {
+      std::memcpy(found, e->d_name, entry.size() + 1);
+      hit = true;
+      break;
+    }
+  }
+  closedir(d);
+  return hit;
+}
+
+enum class Resolve { Existing, MayCreate };
+
+// Turns a name as the program gives it into the path on the disk. Directory components must
+// exist (3 otherwise); the last one must exist for Resolve::Existing (2 otherwise).
+int ResolvePath(std::string_view given, Resolve mode, Path& out) {
+  out.n = 0;
+  out.s[0] = '\0';
+  if (given.empty()) return 2;
+  if (given.front() == '/' && !out.Append("/")) return 3;
+  std::size_t i = 0;
+  bool first = true;
+  while (i < given.size()) {
+    std::size_t slash = given.find('/', i);
+    std::size_t end = slash == std::string_view::npos ? given.size() : slash;
+    std::string_view comp = given.substr(i, end - i);
+    i = end + (slash == std::string_view::npos ? 0 : 1);
+    if (comp.empty()) continue;
+    bool last = given.find_first_not_of('/', end) == std::string_view::npos;
+    Path parent = out;
+    if (!first && !(out.n == 1 && out.s[0] == '/') && !out.Append("/")) return 3;
+    first = false;
+    std::size_t before = out.n;
+    if (!out.Append(comp)) return 3;
+    if (comp == "." || comp == "..") continue;
+    struct stat st;
+    if (lstat(out.s, &st) == 0) continue;
+    int err = errno;
+    if (err != ENOENT) return DosErrorCode(err, false);
+    char found[256];
+    if (FindIgnoringCase(parent, comp, found)) {
+      out.n = before;
+      out.s[before] = '\0';
+      if (!out.Append(found)) return 3;
+      continue;
+    }
+    if (!last) return 3;
+    if (mode == Resolve::Existing) return 2;
+  }
+  if (out.n == 0) out.Append(".");
+  return 0;
+}
+
+int ErrnoCode(bool writing) { return DosErrorCode(errno, writing); }
+
+int OpenResolved(FileHandle& f, std::string_view name, FileOp op, Resolve mode, int flags) {
+  if (f.IsOpen()) {
+    close(f.fd);
+    f.fd = -1;
+  }
+  f.name = Str(name);
+  f.pos = 0;
+  f.written = false;
+  f.at_end = false;
+  f.buf_pos = f.buf_len = 0;
+  if (int code = Injected(op, name)) return code;
+  Path p;
+  if (int code = ResolvePath(name, mode, p)) return code;
+  int fd;
+  do fd = open(p.s, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return ErrnoCode(op != FileOp::OpenRead);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return 5;  // a directory or a device is no file
+  }
+  f.fd = fd;
+  if (op == FileOp::Append) f.pos = st.st_size;
+  return 0;
+}
+
+// Refills the read buffer; at the end of the file it stays empty and at_end is set.
+int Fill(FileHandle& f) {
+  f.buf_pos = f.buf_len = 0;
+  if (f.at_end) return 0;
+  if (int code = Injected(FileOp::Read, f.name)) return code;
+  ssize_t n;
+  do n = read(f.fd, f.buf, sizeof f.buf);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return ErrnoCode(false);
+  if (n == 0) f.at_end = true;
+  f.buf_len = static_cast<int>(n);
+  return 0;
+}
+
+int WriteAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// The copy that stands in for a hard link: written completely and forced onto the disk.
+int CopyFile(const char* from, const char* to) {
+  int in = open(from, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (in < 0) return ErrnoCode(false);
+  struct stat st;
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return 5;
+  }
+  int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, st.st_mode & 07777);
+  if (out < 0) {
+    int code = ErrnoCode(true);
+    close(in);
+    return code;
+  }
+  int code = 0;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) { code = ErrnoCode(false); break; }
+    if (n == 0) break;
+    if (WriteAll(out, buf, static_cast<std::size_t>(n)) != 0) { code = ErrnoCode(true); break; }
+  }
+  if (code == 0 && fsync(out) != 0 && errno != EINVAL) code = ErrnoCode(true);
+  if (close(out) != 0 && code == 0 && errno != EINTR) code = ErrnoCode(true);
+  close(in);
+  if (code != 0) unlink(to);
+  return code;
+}
+
+// The 11-character form of a DOS name or pattern: name and extension blank-padded, where a *
+// stands for ? up to the end of its part and whatever follows a * in that part is ignored.
+void DosMask(std::string_view pattern, char (&mask)[11]) {
+  std::memset(mask, ' ', sizeof mask);
+  std::size_t dot = pattern.rfind('.');
+  std::string_view name = dot == std::string_view::npos ? pattern : pattern.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+  auto fill = [](std::string_view part, char* out, std::size_t width) {
+    for (std::size_t i = 0; i < width && i < part.size(); ++i) {
+      if (part[i] == '*') {
+        for (std::size_t j = i; j < width; ++j) out[j] = '?';
+        return;
+      }
+      out[i] = Lower(part[i]);
+    }
+  };
+  fill(name, mask, 8);
+  fill(ext, mask + 8, 3);
+}
+
+bool MaskMatches(const char (&mask)[11], std::string_view name) {
+  char form[11];
+  DosMask(name, form);
+  for (int i = 0; i < 11; ++i)
+    if (mask[i] != '?' && mask[i] != form[i]) return false;
+  return true;
+}
+
+// Characters a listed name may not hold: the file dialog removes them from what is typed or
+// reads them as a pattern, so the program could not address such a file.
+bool Addressable(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b > ' ' && c != '*' && c != '?' && c != ',' && c != ';' && c != '\\' && c != '/';
+}
+
+bool IsRegularEntry(DIR* d, const dirent* e) {
+  if (e->d_type == DT_REG) return true;
+  if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  return fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { g_hook = hook; }
+
+int DosErrorCode(int err, bool writing) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ETXTBSY: return 5;
+    case EROFS: return 150;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return 101;
+    case EIO: return writing ? 101 : 100;
+    case ENXIO:
+    case ENODEV:
+    case EBUSY:
+    case ENOMEDIUM: return 152;
+    default: return kGeneralFileError;
+  }
+}
+
+FileHandle::~FileHandle() {
+  if (fd >= 0) close(fd);
+}
+
+int OpenFileForReading(FileHandle& f, std::string_view name) {
+  // Non-blocking, so that a pipe of that name cannot stop the program; it is refused anyway.
+  return OpenResolved(f, name, FileOp::OpenRead, Resolve::Existing, O_RDONLY | O_NONBLOCK);
+}
+
+int CreateFileForWriting(FileHandle& f, std::string_view name) {
+  return OpenResolved(f, name, FileOp::Create, Resolve::MayCreate, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+int OpenFileForAppending(FileHandle& f, std::string_view name) {
+  return OpenResolved(f, name, FileOp::Append, Resolve::Existing, O_WRONLY | O_APPEND);
+}
+
+int ReadFileLine(FileHandle& f, Str& line, bool& got) {
+  line.clear();
+  got = false;
+  if (!f.IsOpen()) return 103;
+  for (;;) {
+    if (f.buf_pos == f.buf_len) {
+      if (int code = Fill(f)) return code;
+      if (f.buf_len == 0) return 0;
+    }
+    char c = static_cast<char>(f.buf[f.buf_pos++]);
+    got = true;
+    if (c == '\n') return 0;
+    if (c == '\r') {
+      if (f.buf_pos == f.buf_len) {
+        if (int code = Fill(f)) return code;
+      }
+      if (f.buf_pos < f.buf_len && f.buf[f.buf_pos] == '\n') ++f.buf_pos;
+      return 0;
+    }
+    line += c;  // a full text drops the rest of the line
+  }
+}
+
+int WriteFileText(FileHandle& f, std::string_view bytes) {
+  if (!f.IsOpen()) return 103;
+  if (int code = Injected(FileOp::Write, f.name)) return code;
+  if (WriteAll(f.fd, bytes.data(), bytes.size()) != 0) {
+    int code = ErrnoCode(true);
+    // Undo a partial write, so that a retry does not leave a broken line behind.
+    if (ftruncate(f.fd, f.pos) == 0) lseek(f.fd, f.pos, SEEK_SET);
+    return code;
+  }
+  f.pos += static_cast<std::int64_t>(bytes.size());
+  f.written = true;
+  return 0;
+}
+
+int SyncFile(FileHandle& f) {
+  if (!f.IsOpen()) return 103;
+  if (int code = Injected(FileOp::Sync, f.name)) return code;
+  if (fsync(f.fd) != 0 && errno != EINVAL) return ErrnoCode(true);
+  return 0;
+}
+
+int CloseFile(FileHandle& f) {
+  if (!f.IsOpen()) return 103;
+  int code = Injected(FileOp::Close, f.name);
+  int fd = f.fd;
+  f.fd = -1;
+  // The descriptor is given up in any case: a failed close cannot be repeated.
+  if (close(fd) != 0 && errno != EINTR && code == 0) code = ErrnoCode(f.written);
+  return code;
+}
+
+int RenameFile(std::string_view from, std::string_view to) {
+  if (int code = Injected(FileOp::Rename, from)) return code;
+  Path a, b;
+  if (int code = ResolvePath(from, Resolve::Existing, a)) return code;
+  if (int code = ResolvePath(to, Resolve::MayCreate, b)) return code;
+  if (rename(a.s, b.s) != 0) return ErrnoCode(true);
+  // Two names of one file: rename leaves both, but the old name is to be gone afterwards.
+  struct stat st;
+  if (lstat(a.s, &st) == 0 && unlink(a.s) != 0) return ErrnoCode(true);
+  return 0;
+}
+
+int DeleteFile(std::string_view name) {
+  if (int code = Injected(FileOp::Delete, name)) return code;
+  Path p;
+  if (int code = ResolvePath(name, Resolve::Existing, p)) return code;
+  if (unlink(p.s) != 0) return ErrnoCode(true);
+  return 0;
+}
+
+int LinkOrCopyFile(std::string_view from, std::string_view to) {
+  if (int code = Injected(FileOp::Link, from)) return code;
+  Path a, b;
+  if (int code = ResolvePath(from, Resolve::Existing, a)) return code;
+  if (int code = ResolvePath(to, Resolve::MayCreate, b)) return code;
+  if (link(a.s, b.s) == 0) return 0;
+  int err = errno;
+  if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS || err == EXDEV)
+    return CopyFile(a.s, b.s);
+  return DosErrorCode(err, true);
+}
+
+int LookupFile(std::string_view name, Str& actual) {
+  actual.clear();
+  if (int code = Injected(FileOp::Lookup, name)) return code;
+  Path p;
+  if (int code = ResolvePath(name, Resolve::Existing, p)) return code;
+  if (p.n > Str::capacity()) return kGeneralFileError;
+  actual = Str(p.View());
+  return 0;
+}
+
+int SyncDirectory(std::string_view dir) {
+  if (int code = Injected(FileOp::SyncDir, dir)) return code;
+  Path p;
+  if (!dir.empty()) {
+    if (int code = ResolvePath(dir, Resolve::Existing, p)) return code == 2 ? 3 : code;
+  }
+  int fd = open(p.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrnoCode(false);
+  int code = 0;
+  if (fsync(fd) != 0 && errno != EINVAL) code = ErrnoCode(true);
+  close(fd);
+  return code;
+}
+
+// ---- directory search ----
+
+namespace {
+int NextMatch(FileSearch& s, Text<12>& name);  // the next entry that fits the search's mask
+}
+
+FileSearch::~FileSearch() { EndFileSearch(*this); }
+
+void EndFileSearch(FileSearch& s) {
+  if (s.dir != nullptr) closedir(static_cast<DIR*>(s.dir));
+  s.dir = nullptr;
+}
+
+bool IsShortFileName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  if (base < 1 || base > 8) return false;
+  if (dot != std::string_view::npos) {
+    std::string_view ext = name.substr(dot + 1);
+    if (ext.size() > 3 || ext.find('.') != std::string_view::npos) return false;
+  }
+  for (char c : name)
+    if (c != '.' && !Addressable(c)) return false;
+  return true;
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  char mask[11];
+  DosMask(pattern, mask);
+  return MaskMatches(mask, name);
+}
+
+int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name) {
+  EndFileSearch(s);
+  name.clear();
+  s.pattern = Str(pattern);
+  if (int code = Injected(FileOp::Search, pattern)) return code;
+  std::size_t slash = pattern.rfind('/');
+  std::string_view dir = slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1);
+  Path p;
+  if (!dir.empty()) {
+    if (int code = ResolvePath(dir, Resolve::Existing, p)) return code == 2 ? 3 : code;
+  }
+  DosMask(pattern.substr(dir.size()), s.mask);
+  DIR* d = opendir(p.CStr());
+  if (d == nullptr) return errno == ENOENT ? 3 : ErrnoCode(false);
+  s.dir = d;
+  return NextMatch(s, name);
+}
+
+int FindNextFile(FileSearch& s, Text<12>& name) {
+  name.clear();
+  if (s.dir == nullptr) return kNoMoreFiles;
+  if (int code = Injected(FileOp::Search, s.pattern)) return code;
+  return NextMatch(s, name);
+}
+
+namespace {
+
+int NextMatch(FileSearch& s, Text<12>& name) {
+  DIR* d = static_cast<DIR*>(s.dir);
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(d);
+    if (e == nullptr) {
+      int code = errno != 0 ? ErrnoCode(false) : kNoMoreFiles;
+      EndFileSearch(s);
+      return code;
+    }
+    std::string_view entry(e->d_name);
+    if (entry.front() == '.' || !IsShortFileName(entry)) continue;
+    if (!MaskMatches(s.mask, entry) || !IsRegularEntry(d, e)) continue;
+    name = Text<12>(entry);
+    return 0;
+  }
+}
+
+}  // namespace
+
+// ---- current directory and free space ----
+
+int GetCurrentDir(Str& dir) {
+  dir.clear();
+  if (int code = Injected(FileOp::GetDir, "")) return code;
+  char buf[kPathMax];
+  if (getcwd(buf, sizeof buf) == nullptr) return ErrnoCode(false);
+  std::string_view cwd(buf);
+  if (cwd.size() > Str::capacity()) return kGeneralFileError;
+  dir = Str(cwd);
+  return 0;
+}
+
+int ChangeDir(std::string_view path) {
+  if (int code = Injected(FileOp::ChangeDir, path)) return code;
+  if (path.empty()) return 0;
+  Path p;
+  if (ResolvePath(path, Resolve::Existing, p) != 0) return 3;  // a missing directory is "path not found"
+  if (chdir(p.s) != 0) return errno == ENOENT || errno == ENOTDIR ? 3 : ErrnoCode(false);
+  return 0;
+}
+
+int FreeSpace(std::uint64_t& bytes) {
+  bytes = 0;
+  if (int code = Injected(FileOp::FreeSpace, ".")) return code;
+  struct statvfs fs;
+  if (statvfs(".", &fs) != 0) return ErrnoCode(false);
+  bytes = static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_frsize);
+  return 0;
+}
+
+int FreeSpaceK(std::uint64_t& kbytes) {
+  int code = FreeSpace(kbytes);
+  kbytes /= 1024;
+  return code;
+}

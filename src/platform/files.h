@@ -1,0 +1,126 @@
+// The file system as the program sees it: text files, renames, deletes, directory searches,
+// the current directory and the free space. Nothing else in the program touches files.
+//
+// Every operation returns 0 or a DOS-style error code (2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 18 no more files, 100 read error, 101 write error,
+// 150 write-protected, 152 drive not ready, 999 any other failure).
+//
+// Names are resolved as on a DOS file system: each path component is taken as given when it
+// exists, otherwise an entry of the directory whose name differs only in letter case is meant.
+// A file that does not exist yet is created with the name as given.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kGeneralFileError = 999;
+
+// The operations a fault hook is asked about.
+enum class FileOp {
+  Lookup,     // LookupFile
+  OpenRead,   // OpenFileForReading
+  Create,     // CreateFileForWriting
+  Append,     // OpenFileForAppending
+  Read,       // each read from the disk (a buffer fill of ReadFileLine)
+  Write,      // WriteFileText
+  Sync,       // SyncFile
+  Close,      // CloseFile
+  Rename,     // RenameFile
+  Delete,     // DeleteFile
+  Link,       // LinkOrCopyFile
+  SyncDir,    // SyncDirectory
+  Search,     // FindFirstFile, FindNextFile
+  GetDir,     // GetCurrentDir
+  ChangeDir,  // ChangeDir
+  FreeSpace,  // FreeSpace, FreeSpaceK
+};
+
+// Asked first by every operation, with the name the caller gave (for reads, writes, syncs and
+// closes the name the file was opened with; for a search the pattern). A non-zero answer makes
+// the operation fail with that code without touching the disk. nullptr removes the hook.
+using FileFaultHook = int (*)(FileOp op, std::string_view name);
+void SetFileFaultHook(FileFaultHook hook);
+
+// An open file. Lives in the caller; one operation opens, uses and closes it.
+struct FileHandle {
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();  // closes a file the caller forgot to close, without a report
+
+  bool IsOpen() const { return fd >= 0; }
+
+  int fd = -1;
+  Str name;                 // as the caller gave it
+  std::int64_t pos = 0;     // where the next write goes
+  bool written = false;
+  bool at_end = false;      // the last read found the end of the file
+  int buf_pos = 0;
+  int buf_len = 0;
+  unsigned char buf[4096];
+};
+
+// Opening. Reading needs an existing regular file; creating makes the file or cuts an existing
+// one to length 0; appending needs an existing file and writes at its end.
+int OpenFileForReading(FileHandle& f, std::string_view name);
+int CreateFileForWriting(FileHandle& f, std::string_view name);
+int OpenFileForAppending(FileHandle& f, std::string_view name);
+
+// Reads one line: at most 255 characters are kept, the rest of a longer line is skipped. A line
+// ends with CR LF, LF alone or CR alone. got is false (and line empty) at the end of the file.
+int ReadFileLine(FileHandle& f, Str& line, bool& got);
+
+// Writes all bytes. A write that fails halfway is undone: the file is cut back to where it was.
+int WriteFileText(FileHandle& f, std::string_view bytes);
+
+int SyncFile(FileHandle& f);   // forces what was written onto the disk
+int CloseFile(FileHandle& f);  // the handle is closed afterwards even when a code is returned
+
+// Directory entries. RenameFile replaces an existing file of the new name in one step (an
+// existing spelling of the new name that differs only in case is the one replaced).
+// LinkOrCopyFile gives the file a second name; where the file system has no hard links the
+// file is copied (and the copy forced onto the disk). The new name must not exist.
+int RenameFile(std::string_view from, std::string_view to);
+int DeleteFile(std::string_view name);
+int LinkOrCopyFile(std::string_view from, std::string_view to);
+
+// 0 when the file exists, with its path as it stands on the disk; 2 or 3 when it does not.
+int LookupFile(std::string_view name, Str& actual);
+
+// Forces the directory's entries (renames, new names) onto the disk; "" is the current one.
+int SyncDirectory(std::string_view dir);
+
+// Directory search with a DOS pattern: * and ? in the name (up to 8) and the extension (up to 3),
+// letter case ignored. Only regular files with 8.3 names are found; no hidden files (leading dot),
+// no directories. Names come in the order the system delivers them, as they stand on the disk.
+// The pattern may start with a directory ("../*.WFK"); else the current directory is searched.
+struct FileSearch {
+  FileSearch() = default;
+  FileSearch(const FileSearch&) = delete;
+  FileSearch& operator=(const FileSearch&) = delete;
+  ~FileSearch();
+
+  void* dir = nullptr;
+  char mask[11] = {};  // name and extension, blank-padded, ? for any character
+  Str pattern;
+};
+int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name);  // 18: none found
+int FindNextFile(FileSearch& s, Text<12>& name);                             // 18: no more
+void EndFileSearch(FileSearch& s);
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
+bool IsShortFileName(std::string_view name);  // 1-8 characters, optionally a dot and up to 3
+
+// The current directory. ChangeDir resolves every component without regard to case when no
+// exact match exists; "" changes nothing, "/" is the root, ".." and trailing slashes work.
+int GetCurrentDir(Str& dir);
+int ChangeDir(std::string_view path);
+
+// Free space of the current directory's file system available to the user.
+int FreeSpace(std::uint64_t& bytes);
+int FreeSpaceK(std::uint64_t& kbytes);
+
+// A host error number as a DOS-style code; writing decides how an I/O error is reported.
+int DosErrorCode(int err, bool writing);

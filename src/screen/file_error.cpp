@@ -1,0 +1,35 @@
+#include "screen/file_error.h"
+
+#include "platform/text.h"
+#include "screen/screen.h"
+
+std::string_view FileErrorText(int code) {
+  switch (code) {
+    case 2: return "Dateifehler."_cp;
+    case 3: return "Pfad nicht gefunden."_cp;
+    case 5: return "Dateizugriff verweigert."_cp;
+    case 100: return "Fehler beim Lesen von der Diskette/Festplatte."_cp;
+    case 101: return "Fehler beim Schreiben auf Diskette/Festplatte."_cp;
+    case 150: return "Diskette ist schreibgeschützt."_cp;
+    case 152: return "Laufwerk nicht betriebsbereit."_cp;
+    default: return "Allgemeiner Dateifehler."_cp;
+  }
+}
+
+void FileErrorDialog(int code, bool& ok) {
+  ok = true;
+  if (code == 0) return;
+  ok = false;
+  std::string_view text = FileErrorText(code);
+  ConsoleBell();
+  ConsoleBell();
+  ShowMessage(25, 3, 15, text);
+  Delay(3000);
+  ConsoleBell();
+  ShowMessage(25, 3, 15, "Behebe den Fehler und drücke danach eine Taste."_cp);
+  // Keys typed before the request do not count; the key that answers it is left for the caller.
+  FlushKeyboard();
+  while (!KeyPressed()) {
+  }
+  ShowMessage(25, 0, 0, "");
+}

@@ -1,0 +1,12 @@
+// The dialog every file operation's retry loop goes through.
+#pragma once
+
+#include <string_view>
+
+// ok is true for code 0 (nothing is shown). Otherwise the error is named on the message line,
+// the user is asked to remove its cause, and the dialog waits for a key (which it leaves
+// waiting) before it returns with ok false, so that the caller repeats the operation.
+void FileErrorDialog(int code, bool& ok);
+
+// The message-line text for a non-zero error code.
+std::string_view FileErrorText(int code);

@@ -1,0 +1,132 @@
+// Flashcards: one side shown, the other revealed on a key or, in automatic mode, after a pause
+// that grows with the length of the texts.
+#include "platform/text.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "training/training.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+constexpr char kShade = '\xB0';
+constexpr std::uint8_t kEsc = 27;
+
+bool AutoMode = false;
+
+void FillBackground() {
+  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, kShade, 112);
+}
+
+void DrawInstructionBox() {
+  constexpr std::string_view kBox[6] = {
+      "╔═══════════════════════════════════════╗"_cp, "║ Übersetze die Vokabel und drücke dann ║"_cp,
+      "║ eine Taste ([ESC] zum Abbrechen).     ║"_cp, "║ Wußtest Du die richtige Übersetzung?  ║"_cp,
+      "║           [A]utomatik: AUS            ║"_cp, "╚═══════════════════════════════════════╝"_cp,
+  };
+  for (int i = 0; i < 6; ++i) WriteAt(20, 3 + i, kBox[i], 112);
+  for (int row = 4; row <= 8; ++row) FillAt(61, row, 2, kShade, 7);
+  FillAt(22, 9, 41, kShade, 7);
+}
+
+void ShowAutoMode() {
+  MouseHide();
+  if (AutoMode) {
+    WriteAt(22, 4, "Übersetze die Vokabel und warte dann "_cp, 112);
+    WriteAt(22, 5, "einen Augenblick. ([ESC]=Abbrechen)  ", 112);
+    WriteAt(45, 7, "EIN", 112);
+  } else {
+    WriteAt(22, 4, "Übersetze die Vokabel und drücke dann"_cp, 112);
+    WriteAt(22, 5, "eine Taste ([ESC) zum Abbrechen).    ", 112);
+    WriteAt(45, 7, "AUS", 112);
+  }
+  MouseShow();
+}
+
+// Reads one key; an extended key is read with its scan code and reported as 0.
+std::uint8_t ReadWholeKey() {
+  std::uint8_t key = ReadKey();
+  if (key == 0) ReadKey();
+  return key;
+}
+
+// The wait after the question and after the answer. In automatic mode only keys already typed
+// are taken; otherwise the first key is waited for. False when the user left with Esc.
+bool HandleKeys() {
+  std::uint8_t key = ' ';
+  if (KeyPressed() || !AutoMode) key = ReadWholeKey();
+  if (key == 'A' || key == 'a') {
+    AutoMode = !AutoMode;
+    ShowAutoMode();
+  }
+  while (KeyPressed()) key = ReadWholeKey();
+  LastKey = key;
+  if (key == kEsc) {
+    RedrawHome();
+    return false;
+  }
+  return true;
+}
+
+void ShowCounter(int left) {
+  MouseHide();
+  WriteAt(27, 22, " Noch "_cp + RightAligned(left, 3) + " Vokabel(n) ... ", 112);
+  FillAt(29, 23, 25, kShade, 7);
+  FillAt(24, 15, 32, kShade, 112);
+  FillAt(26, 16, 32, kShade, 112);
+  FillAt(1, 17, 80, '\xDB', 7);
+  MouseShow();
+}
+
+void Goodbye() {
+  MouseHide();
+  FillBackground();
+  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, 112);
+  FillAt(28, 16, 28, kShade, 7);
+  MouseShow();
+  Delay(1800);
+  RedrawHome();
+}
+
+}  // namespace
+
+void Flashcards(int direction) {
+  ShowMessage(25, 0, 0, "");
+  AutoMode = false;
+  ShuffleList();
+  int n = VocabCount();
+  MouseHide();
+  FillBackground();
+  DrawInstructionBox();
+  MouseShow();
+
+  // An empty list has no card to show; it goes straight to the goodbye.
+  for (int i = 0; i < n; ++i) {
+    CurrentEntry = i;
+    bool showGerman = direction == 1 || (direction == 3 && Random(2) == 0);
+    AnswerSide = showGerman ? Side::Foreign : Side::German;
+    const VocabText& shown = showGerman ? VocabList.German[i] : VocabList.Foreign[i];
+    const VocabText& hidden = showGerman ? VocabList.Foreign[i] : VocabList.German[i];
+
+    ShowCounter(n - i);
+    MouseHide();
+    ShowMessage(12, 3, 112, shown);
+    MouseShow();
+    if (AutoMode) Delay(static_cast<unsigned>(88 * shown.size() + 60 * hidden.size() + 2100));
+    if (!HandleKeys()) return;
+
+    MouseHide();
+    WriteAt(24, 14, " Die richtige Übersetzung wäre: "_cp, 112);
+    FillAt(26, 15, 32, kShade, 7);
+    ShowMessage(17, 3, 112, hidden);
+    MouseShow();
+    if (AutoMode) Delay(static_cast<unsigned>(90 * hidden.size() + 2200));
+    if (!HandleKeys()) return;
+
+    MouseHide();
+    FillAt(24, 14, 32, kShade, 112);
+    FillAt(26, 15, 32, kShade, 112);
+    MouseShow();
+  }
+  Goodbye();
+}

@@ -1,0 +1,92 @@
+// The quiz menu: direction first, then the kind of training, in two boxes drawn one over the other.
+#include "platform/text.h"
+#include "printing/printing.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "training/training.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+constexpr char kShade = '\xB0';
+
+std::string_view LanguageWord() { return CurrentLanguage == 1 ? "Englisch"_cp : "Französisch"_cp; }
+
+void DrawDirectionMenu() {
+  MouseHide();
+  for (int row = 2; row <= 20; ++row) FillAt(1, row, 80, kShade, 112);
+  Str rule = " ";
+  for (int i = 0; i < 44; ++i) rule += '\xC4';
+  rule += ' ';
+  for (int row : {3, 5, 7, 9}) WriteAt(4, row, rule, 112);
+  WriteAt(4, 4, " Abfrage Deutsch                          (1) ", 112);
+  WriteAt(4, 6, " Abfrage                                  (2) ", 112);
+  WriteAt(4, 8, " Abfrage Deutsch                          (3) ", 112);
+  WriteAt(21, 4, Str("→ "_cp) + LanguageWord(), 112);
+  WriteAt(13, 6, Str(LanguageWord()) + " → Deutsch"_cp, 112);
+  WriteAt(21, 8, Str("↔ "_cp) + LanguageWord() + " gemischt", 112);
+  for (int row = 4; row <= 9; ++row) FillAt(50, row, 2, kShade, 7);
+  FillAt(6, 10, 46, kShade, 7);
+  MouseShow();
+  ShowMessage(25, 3, 7, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."_cp);
+}
+
+void DrawOptionMenu() {
+  MouseHide();
+  Str rule = " ";
+  for (int i = 0; i < 37; ++i) rule += '\xC4';
+  rule += ' ';
+  for (int row : {8, 10, 12, 14}) WriteAt(32, row, rule, 112);
+  WriteAt(32, 9, " Mündliche Abfrage (ohne Eingabe)  (1) "_cp, 112);
+  WriteAt(32, 11, " Abfrage mit Vokabeleingabe        (2) ", 112);
+  WriteAt(32, 13, " Vokabeltestdruck                  (3) ", 112);
+  for (int row = 9; row <= 14; ++row) FillAt(71, row, 2, kShade, 7);
+  FillAt(34, 15, 39, kShade, 7);
+  MouseShow();
+  ShowMessage(25, 3, 7, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."_cp);
+}
+
+// Polls mouse and keyboard until an item is chosen (1-3) or the user cancels (0). The item lines
+// are the 0-based rows firstRow, firstRow + 2 and firstRow + 4 within the 0-based columns given.
+int Choose(int firstColumn, int lastColumn, int firstRow) {
+  for (;;) {
+    ClearButtons();
+    MouseRead();
+    if (MouseRight != 0) return 0;
+    if ((MouseLeft != 0 || MouseMiddle != 0) && MouseCol >= firstColumn && MouseCol <= lastColumn) {
+      int offset = MouseRow - firstRow;
+      if (offset == 0 || offset == 2 || offset == 4) return offset / 2 + 1;
+    }
+    if (!KeyPressed()) continue;
+    LastKey = ReadKey();
+    if (LastKey >= '1' && LastKey <= '3') return LastKey - '0';
+    if (LastKey == 27) return 0;
+    if (LastKey == 0) LastKey = ReadKey();  // the scan code of an extended key, ignored with it
+  }
+}
+
+}  // namespace
+
+void QuizMenu() {
+  DrawDirectionMenu();
+  int direction = Choose(3, 48, 3);
+  if (direction == 0) {
+    RedrawHome();
+    return;
+  }
+  DrawOptionMenu();
+  int option = Choose(31, 69, 8);
+  if (option == 0) {
+    RedrawHome();
+    return;
+  }
+  ClearButtons();
+  Delay(150);
+  QuizDirection = direction;
+  switch (option) {
+    case 1: Flashcards(direction); break;
+    case 2: TypedQuiz(direction); break;
+    default: PrintTestSheet(direction); break;
+  }
+}

@@ -1,0 +1,287 @@
+// The typed quiz: passes over the entries not yet known, a second attempt after a wrong answer,
+// a graded result after every pass, until a pass has no wrong answer.
+#include "platform/text.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "training/matching.h"
+#include "training/results.h"
+#include "training/training.h"
+#include "vocab/line_edit.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+constexpr char kShade = '\xB0';
+constexpr char kBlock = '\xDB';
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEsc = 27;
+constexpr int kMaxPasses = 32760;
+
+constexpr std::string_view PraisePhrases[10] = {
+    " Richtig! ", "   Gut!   ", "  Okay !  ", " Gut so ! ", " Stimmt ! ",
+    " Superb ! ", "  O.k. !  ", " Klasse ! ", " Korrekt! ", "  Cool !  ",
+};
+
+PassCounters Counters;
+
+bool IsKnown(int i) { return VocabList.Foreign[i] == KnownMarker; }
+
+void MarkKnown(int i) {
+  VocabList.Foreign[i] = KnownMarker;
+  VocabList.German[i] = KnownMarker;
+}
+
+void FillRows(int first, int last) {
+  for (int row = first; row <= last; ++row) FillAt(1, row, 80, kShade, 112);
+}
+
+void StartCounters() {
+  Counters = PassCounters{};
+  Counters.entries = VocabCount();
+  for (int i = 0; i < Counters.entries; ++i)
+    if (IsKnown(i)) ++Counters.known;
+  Counters.toAsk = Counters.entries - Counters.known;
+  Counters.remaining = Counters.toAsk;
+}
+
+void DrawStatisticsBox(int pass) {
+  WriteAt(3, 18, "╔"_cp, 112);
+  FillAt(4, 18, 73, '\xCD', 112);
+  WriteAt(77, 18, "╗"_cp, 112);
+  for (int row = 19; row <= 21; ++row) {
+    WriteAt(3, row, "║"_cp, 112);
+    FillAt(4, row, 73, ' ', 112);
+    WriteAt(77, row, "║"_cp, 112);
+  }
+  WriteAt(3, 22, "╚"_cp, 112);
+  FillAt(4, 22, 73, '\xCD', 112);
+  WriteAt(77, 22, "╝"_cp, 112);
+  WriteAt(20, 18, " VOKABEL-STATISTIK (Abfragedurchgang: " + IntText(pass) + ") ", 112);
+  WriteAt(6, 19, "Richtig", 112);
+  WriteAt(69, 19, "Falsch", 112);
+  WriteAt(9, 20, "0%", 112);
+  WriteAt(72, 20, "0%", 112);
+  WriteAt(16, 20, "0%          25%         50%         75%       100%", 112);
+  FillAt(16, 19, 50, ' ', 7);
+  if (Counters.toAsk > 1)
+    WriteAt(5, 21, "Es werden " + IntText(Counters.toAsk) + " Vokabeln abgefragt.", 112);
+  else
+    WriteAt(5, 21, "Es wird 1 Vokabel abgefragt.", 112);
+  for (int row = 19; row <= 22; ++row) FillAt(78, row, 2, kShade, 7);
+  FillAt(5, 23, 75, kShade, 7);
+}
+
+void DrawQuizScreen(int pass) {
+  MouseHide();
+  FillRows(1, 24);
+  MouseShow();
+  InputWindow();
+  MouseMoveTo(2, 5);
+  MouseHide();
+  WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " ABFRAGE - " + CurrentFileName + " ", 112);
+  if (CurrentLanguage == 1) FillAt(5, 15, 75, kShade, 7);
+  DrawStatisticsBox(pass);
+  MouseShow();
+}
+
+void UpdateStatistics() {
+  Counters.remaining = Counters.toAsk - Counters.right - Counters.wrong;
+  int answered = Counters.right + Counters.wrong;
+  if (answered > 0) {
+    // The share of right answers to the nearest per cent, halves upward.
+    Counters.rightPercent = (200 * Counters.right + answered) / (2 * answered);
+    Counters.wrongPercent = 100 - Counters.rightPercent;
+  }
+  MouseHide();
+  FillAt(5, 21, 70, ' ', 112);
+  int b = Counters.rightPercent / 2;
+  FillAt(16, 19, b, kShade, 7);
+  FillAt(16 + b, 19, 50 - b, kShade, 112);
+  WriteAt(6, 20, RightAligned(Counters.rightPercent, 4) + "%", 112);
+  WriteAt(69, 20, RightAligned(Counters.wrongPercent, 4) + "%", 112);
+  if (Counters.toAsk > 1)
+    WriteAt(5, 21,
+            "Von " + IntText(Counters.toAsk) + " Vokabeln " + IntText(Counters.right) + " gewußt und "_cp +
+                IntText(Counters.wrong) + " nicht gewußt. Noch "_cp + IntText(Counters.remaining) + " Vokabel(n).",
+            112);
+  MouseShow();
+}
+
+// The notice panel over rows 2 to last (3 or 4), with its shadow.
+void DrawPanel(int last) {
+  for (int row = 2; row <= last; ++row) FillAt(3, row, 75, kBlock, 7);
+  for (int row = 3; row <= last; ++row) FillAt(78, row, 2, kShade, 7);
+  FillAt(5, last + 1, 75, kShade, 7);
+}
+
+// Reads the answer into input; the field starts with what input holds. Returns the ending key.
+std::uint8_t ReadAnswer(Str& input) {
+  do {
+    LineEdit(27, 11, 49, kEditQuizMode, PrintableSet, input, LastKey);
+  } while (LastKey != kEnter && LastKey != kEsc);
+  return LastKey;
+}
+
+void Praise() {
+  ShowMessage(25, 0, 0, "");
+  MouseHide();
+  WriteAt(36, 2, PraisePhrases[Random(10)], 240);
+  FillAt(38, 3, 10, kShade, 7);
+  MouseShow();
+  Delay(1100);
+  MouseHide();
+  FillAt(35, 2, 14, kShade, 112);
+  FillAt(35, 3, 14, kShade, 112);
+  MouseShow();
+}
+
+// Waits at a notice; false when the user went home from there.
+bool WaitAtNotice() {
+  std::uint8_t cont = 1;
+  WaitForUser(cont);
+  if (cont == 0) {
+    LastKey = kEsc;
+    return false;
+  }
+  MouseHide();
+  FillRows(2, 5);
+  MouseShow();
+  return true;
+}
+
+bool ShowAccepted(const VocabText& stored) {
+  MouseHide();
+  DrawPanel(4);
+  WriteAt(4, 2, "In der Vokabeldatei steht als Übersetzung hierfür eigentlich:"_cp, 112);
+  WriteAt(4, 3, "\"" + stored + "\"", 112);
+  WriteAt(4, 4, "Deine Eingabe war aber auch okay! Drücke eine Taste..."_cp, 112);
+  MouseShow();
+  return WaitAtNotice();
+}
+
+bool ShowWrong(const VocabText& stored, bool answered) {
+  ShowMessage(25, 0, 0, "");
+  MouseHide();
+  DrawPanel(4);
+  if (answered) {
+    WriteAt(4, 2, "Möglicherweise hast Du dich ja nur vertippt, die richtige Übersetzung"_cp, 112);
+    WriteAt(4, 3, "wäre aber: \""_cp, 112);
+  } else {
+    WriteAt(4, 2, "Die richtige Übersetzung dieser Vokabel, wie sie in der Vokabeldatei"_cp, 112);
+    WriteAt(4, 3, "steht, ist:\"", 112);
+  }
+  WriteAt(4, 4, "Drücke bitte eine beliebige Taste..."_cp, 112);
+  WriteAt(16, 3, stored + "\"", 112);
+  MouseShow();
+  return WaitAtNotice();
+}
+
+// Asks entry i. False when the user left the quiz (Esc in the field or at a notice).
+bool AskEntry(int i, int direction) {
+  MouseHide();
+  FillAt(27, 9, 49, ' ', 7);
+  FillAt(27, 11, 49, ' ', 7);
+  MouseShow();
+  ShowMessage(25, 3, 7, "Übersetze die Vokabel und drücke dann [ENTER]. Drücke [ESC] zum Abbrechen."_cp);
+
+  if (direction == 1) AnswerSide = Side::Foreign;
+  else if (direction == 2) AnswerSide = Side::German;
+  else AnswerSide = Random(2) == 0 ? Side::Foreign : Side::German;
+  // The side as loaded: every attempt is judged against it and it is what the notices show.
+  const VocabText stored = AnswerSide == Side::Foreign ? VocabList.Foreign[i] : VocabList.German[i];
+
+  MouseHide();
+  if (AnswerSide == Side::Foreign) {
+    WriteAt(5, 9, "Deutsche Vokabel    :", 112);
+    WriteAt(27, 9, VocabList.German[i], 7);
+  } else {
+    WriteAt(5, 9, CurrentLanguage == 1 ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, 112);
+    WriteAt(27, 9, VocabList.Foreign[i], 7);
+  }
+  WriteAt(5, 11, "Deine Übersetzung   :"_cp, 112);
+  MouseShow();
+
+  CurrentEntry = i;
+  Str input;
+  if (ReadAnswer(input) == kEsc) return false;
+  for (int attempt = 1;; ++attempt) {
+    Str answer = input;
+    MatchVerdict verdict = MatchAnswer(stored, answer, CurrentLanguage, AnswerSide);
+    if (verdict == MatchVerdict::Right) {
+      Praise();
+      MarkKnown(i);
+      ++Counters.right;
+      return true;
+    }
+    if (verdict == MatchVerdict::Accepted) {
+      ++Counters.right;
+      bool stay = ShowAccepted(stored);
+      MarkKnown(i);
+      return stay;
+    }
+    if (attempt == 1 && !answer.empty()) {
+      MouseHide();
+      DrawPanel(3);
+      WriteAt(4, 2, "Deine Übersetzung stimmt mit der aus der Vokabeldatei noch nicht"_cp, 112);
+      WriteAt(4, 3, "überein. Du erhältst einen zweiten Eingabeversuch."_cp, 112);
+      WriteAt(5, 11, "2. Eingabeversuch   :", 112);
+      MouseShow();
+      std::uint8_t key = ReadAnswer(input);
+      MouseHide();
+      FillRows(2, 4);
+      MouseShow();
+      if (key == kEsc) return false;
+      continue;
+    }
+    ++Counters.wrong;
+    return ShowWrong(stored, !answer.empty());
+  }
+}
+
+// One pass over the list in its shuffled order. False when the user left the quiz.
+bool WalkList(int direction) {
+  int i = 0;
+  for (;;) {
+    while (i < kVocabSlots && IsKnown(i)) ++i;
+    if (i >= kMaxVocabEntries || VocabList.Foreign[i].empty() || VocabList.German[i].empty()) return true;
+    if (!AskEntry(i, direction)) return false;
+    UpdateStatistics();
+    ++i;
+    if (i >= kMaxVocabEntries || (VocabList.Foreign[i].empty() && VocabList.German[i].empty())) return true;
+  }
+}
+
+void Goodbye() {
+  MouseHide();
+  FillRows(1, 24);
+  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, 112);
+  FillAt(28, 16, 28, kShade, 7);
+  MouseShow();
+  Delay(1500);
+  RedrawHome();
+}
+
+}  // namespace
+
+void TypedQuiz(int direction) {
+  ShowMessage(25, 0, 0, "");
+  ClearGradeHistory(GradeHistory);
+  for (int pass = 1;; ++pass) {
+    ShuffleList();
+    ShuffleList();
+    StartCounters();
+    DrawQuizScreen(pass);
+    if (!WalkList(direction)) {
+      RedrawHome();
+      return;
+    }
+    ShowPassResult(Counters, pass, GradeHistory);
+    std::uint8_t cont = 1;
+    WaitForUser(cont);
+    ShowMessage(25, 0, 0, "");
+    if (cont == 0) return;
+    if (Counters.wrong == 0 || pass + 1 > kMaxPasses) break;
+  }
+  Goodbye();
+}

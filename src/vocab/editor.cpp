@@ -1,0 +1,312 @@
+// The vocabulary editor: remarks, then the entries one by one, then sort, filter and save.
+#include "vocab/editor.h"
+
+#include "platform/files.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "vocab/file_select.h"
+#include "vocab/line_edit.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+constexpr int kFieldColumn = 27;
+constexpr int kForeignRow = 9;
+constexpr int kGermanRow = 11;
+constexpr int kFieldWidth = 49;
+constexpr int kRemarkColumn = 18;
+constexpr int kRemarkWidth = 58;
+
+bool English() { return CurrentLanguage == 1; }
+
+template <std::size_t N>
+void StripBlanks(Text<N>& t) {
+  std::size_t lead = 0;
+  while (lead < t.size() && t[lead] == ' ') ++lead;
+  t.erase(0, lead);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+}
+
+// Replaces every pair of blanks by one, left to right, going on behind each replacement.
+template <std::size_t N>
+void HalveBlankRuns(Text<N>& t) {
+  Text<N> out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    out += t[i];
+    if (t[i] == ' ' && i + 1 < t.size() && t[i + 1] == ' ') ++i;
+  }
+  t = out;
+}
+
+}  // namespace
+
+void TidyText(VocabText& text) {
+  StripBlanks(text);
+  for (int pass = 0; pass < 3; ++pass) HalveBlankRuns(text);
+}
+
+namespace {
+
+void RemoveSlot(int slot) {
+  for (int k = slot; k < kVocabSlots - 1; ++k) {
+    VocabList.Foreign[k] = VocabList.Foreign[k + 1];
+    VocabList.German[k] = VocabList.German[k + 1];
+  }
+  VocabList.Foreign[kVocabSlots - 1].clear();
+  VocabList.German[kVocabSlots - 1].clear();
+}
+
+void ShowField(int row, int width, int column, std::string_view text) {
+  FillAt(column, row, width, ' ', 7);
+  WriteAt(column, row, text, 7);
+}
+
+void ShowEntry(int i) {
+  ShowField(kForeignRow, kFieldWidth, kFieldColumn, VocabList.Foreign[i]);
+  ShowField(kGermanRow, kFieldWidth, kFieldColumn, VocabList.German[i]);
+}
+
+void ShowLabels() {
+  WriteAt(5, kForeignRow, English() ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, 112);
+  WriteAt(5, kGermanRow, "Deutsche Übersetzung:"_cp, 112);
+}
+
+void ShowForeignPrompt(int number) {
+  if (English())
+    ShowMessage(25, 3, 7, "Tippe die "_cp + IntText(number) + ". englische Vokabel ein und drücke dann [ENTER]."_cp);
+  else
+    ShowMessage(25, 3, 7, "Tippe die "_cp + IntText(number) + ". französische Vokabel ein. (Akzente mit der Maus anklicken)"_cp);
+}
+
+void ShowRemark(int row, const Str& remark) { ShowField(row, kRemarkWidth, kRemarkColumn, remark); }
+
+void EditSide(int row, VocabText& side) {
+  Str text(side);
+  LineEdit(kFieldColumn, row, kFieldWidth, kEditWordMode, PrintableSet, text, LastKey);
+  side = text;
+  TidyText(side);
+}
+
+bool SortKeyLess(const VocabText& a, const VocabText& b) {
+  auto key = [](const VocabText& w) {
+    VocabText k(w);
+    if (!k.empty() && k[0] >= 'a' && k[0] <= 'z') k[0] = static_cast<char>(k[0] - 'a' + 'A');
+    return k;
+  };
+  return key(a).view() < key(b).view();
+}
+
+void SwapSlots(int a, int b) {
+  VocabText f = VocabList.Foreign[a], g = VocabList.German[a];
+  VocabList.Foreign[a] = VocabList.Foreign[b];
+  VocabList.German[a] = VocabList.German[b];
+  VocabList.Foreign[b] = f;
+  VocabList.German[b] = g;
+}
+
+void ClearProgressBox() {
+  FillAt(24, 3, 31, '\xB0', 112);
+  FillAt(26, 4, 31, '\xB0', 112);
+}
+
+// Drops the entries that have exactly one empty side, up to the first slot empty on both sides,
+// so that the entries behind them are not lost; returns how many were dropped, not counting skip.
+int RemoveIncompleteEntries(int skip) {
+  int dropped = 0;
+  for (int k = 0; k <= 500;) {
+    bool noForeign = VocabList.Foreign[k].empty(), noGerman = VocabList.German[k].empty();
+    if (noForeign && noGerman) break;
+    if (noForeign != noGerman) {
+      if (k != skip) ++dropped;
+      if (skip > k) --skip;
+      else if (skip == k) skip = -1;
+      RemoveSlot(k);
+      continue;
+    }
+    ++k;
+  }
+  return dropped;
+}
+
+}  // namespace
+
+void SortVocabList(int first, int last) {
+  WriteAt(24, 3, " Vokabelliste wird sortiert... ", 112);
+  FillAt(26, 4, 31, '\xB0', 7);
+  VocabText p = VocabList.Foreign[(first + last) / 2];
+  int a = first, b = last;
+  do {
+    while (SortKeyLess(VocabList.Foreign[a], p)) ++a;
+    while (SortKeyLess(p, VocabList.Foreign[b])) --b;
+    if (a <= b) {
+      SwapSlots(a, b);
+      ++a;
+      --b;
+    }
+  } while (a <= b);
+  if (first < b) SortVocabList(first, b);
+  if (a < last) SortVocabList(a, last);
+}
+
+void FilterDuplicates() {
+  WriteAt(24, 3, " Doppelte Vokabeln filtern.... ", 206);
+  FillAt(26, 4, 31, '\xB0', 7);
+  int last = VocabCount() - 1;
+  int j = 0;
+  while (j < last) {
+    if (VocabList.Foreign[j] == VocabList.Foreign[j + 1] && VocabList.German[j] == VocabList.German[j + 1]) {
+      for (int k = j; k < last; ++k) {
+        VocabList.Foreign[k] = VocabList.Foreign[k + 1];
+        VocabList.German[k] = VocabList.German[k + 1];
+      }
+      VocabList.Foreign[last].clear();
+      VocabList.German[last].clear();
+      last = VocabCount() - 1;
+      --j;
+    }
+    ++j;
+  }
+  ClearProgressBox();
+}
+
+void EditRemarks(Str& remark1, Str& remark2) {
+  MouseHide();
+  InputWindow();
+  WriteAt(4, 6, "════"_cp, 112);
+  WriteAt(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112);
+  WriteAt(5, 9, "Anmerkungen: ", 112);
+  WriteAt(5, 10, "zu den", 112);
+  WriteAt(5, 11, "Vokabeln   : ", 112);
+  ShowRemark(kForeignRow, remark1);
+  ShowRemark(kGermanRow, remark2);
+  MouseMoveTo(2, 5);
+  MouseShow();
+  if (English()) MouseHide();
+  do {
+    ShowMessage(25, 3, 7, "Bitte gib eine Bemerkung zur Vokabeldatei ein (z.B. die Lektionsnummer).");
+    do {
+      LineEdit(kRemarkColumn, kForeignRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark1, LastKey);
+      StripBlanks(remark1);
+      ShowRemark(kForeignRow, remark1);
+    } while (LastKey == 72);
+    ShowMessage(25, 3, 7, "Jetzt bitte das Thema der Lektion oder eine weitere Notiz eingeben.");
+    LineEdit(kRemarkColumn, kGermanRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark2, LastKey);
+    StripBlanks(remark2);
+    ShowRemark(kGermanRow, remark2);
+  } while (LastKey != 13 && LastKey != 80);
+  InputWindow();
+  ShowForeignPrompt(1);
+  if (English()) MouseShow();
+}
+
+void VocabEditor() {
+  Remark1.clear();
+  Remark2.clear();
+  CurrentFileName.clear();
+  ClearVocabList();
+  ShowMessage(25, 0, 0, "");
+  ChooseOrCreateFile();
+  if (CurrentLanguage == 9) return;
+
+  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+  int i = 0;
+  EditRemarks(Remark1, Remark2);
+  InputWindow();
+  ShowLabels();
+  FillAt(kFieldColumn, kForeignRow, kFieldWidth, ' ', 7);
+  FillAt(kFieldColumn, kGermanRow, kFieldWidth, ' ', 7);
+  MouseMoveTo(2, 5);
+
+  int clearedSlot = -1;  // the slot that kept its field's text when Ctrl-F10 emptied the list
+  bool inForeign = true;
+  bool done = false;
+  while (!done && i < 501) {
+    if (inForeign) {
+      ShowEntry(i);
+      ShowForeignPrompt(i + 1);
+      for (;;) {
+        EditSide(kForeignRow, VocabList.Foreign[i]);
+        if (LastKey == 27 && LineEditClearedList) clearedSlot = i;
+        if (LastKey == 72 && i == 0) {
+          EditRemarks(Remark1, Remark2);
+          ShowLabels();
+          ShowEntry(i);
+          continue;
+        }
+        break;
+      }
+      if (LastKey == 81) {
+        if (i + 10 <= 501 && !VocabList.Foreign[i + 10].empty()) i += 10;
+      } else if (LastKey == 73) {
+        if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 10;
+      } else if (LastKey == 72) {
+        --i;
+      }
+      inForeign = false;
+    }
+    ShowEntry(i);
+    ShowMessage(25, 3, 7, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
+    bool again;
+    do {
+      again = false;
+      EditSide(kGermanRow, VocabList.German[i]);
+      if (LastKey == 27 && LineEditClearedList) clearedSlot = i;
+      if (VocabList.Foreign[i].empty() && VocabList.German[i].empty()) RemoveSlot(i);
+      bool down = false;
+      switch (LastKey) {
+        case 81:
+          if (i + 10 <= 501 && !VocabList.Foreign[i + 10].empty()) i += 10;
+          down = true;
+          break;
+        case 73:
+          if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 11;
+          else i -= 1;
+          down = true;
+          break;
+        case 72:
+          inForeign = true;
+          break;
+        case 80:
+          down = true;
+          break;
+        case 27:
+          ++i;
+          done = true;
+          break;
+        default:
+          ++i;
+          inForeign = true;
+          break;
+      }
+      if (down) {
+        // The cursor never moves into the empty entry behind the list.
+        if (i < 500 && VocabList.Foreign[i + 1].empty()) {
+          if (i < 0) i = 0;
+          again = true;
+        } else {
+          ++i;
+          inForeign = true;
+        }
+      }
+    } while (again);
+  }
+
+  int dropped = RemoveIncompleteEntries(clearedSlot);
+  int last = VocabCount() - 1;
+  if (last >= 1) SortVocabList(0, last);
+  ClearProgressBox();
+  last = VocabCount() - 1;
+  if (last > 0) FilterDuplicates();
+  SaveVocabFile();
+  bool anyForeign = false;
+  for (int k = 0; k <= 500; ++k) anyForeign |= !VocabList.Foreign[k].empty();
+  if (!anyForeign) DeleteFile(CurrentFileName);
+  if (dropped > 0) {
+    ShowMessage(25, 3, 15, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
+    Delay(3000);
+  }
+  RedrawHome();
+  CurrentLanguage = 0;
+  LastKey = 2;
+}

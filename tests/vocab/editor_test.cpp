@@ -1,0 +1,324 @@
+#include "vocab/editor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen/mouse.h"
+#include "shell/credits.h"
+#include "support/test_host.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", at);
+    out.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnscrambleCredits();
+    SetCreditYear(2026);
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    start_ = here;
+    char templ[] = "/tmp/wfk_ed_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    CurrentLanguage = 0;
+    host.SetPointerLevel(0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(start_.c_str()), 0);
+    std::filesystem::remove_all(dir_);
+    CurrentLanguage = 0;
+  }
+  static void WriteLesson(const std::string& name, int entries) {
+    std::string s = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\n";
+    for (int k = 0; k < entries; ++k) s += "w" + std::to_string(100 + k) + "\xFE" "g" + std::to_string(100 + k) + "\r\n";
+    std::ofstream(name, std::ios::binary) << s;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // One field: what is typed, then the key that ends it. Every field empties the keyboard first.
+  TestHost& Field(std::string_view text, std::uint8_t end = 13, bool extended = false) {
+    host.After(5).Keys(text);
+    return extended ? host.ExtKey(end) : host.Key(end);
+  }
+  TestHost& Ext(std::uint8_t scan) { return Field("", scan, true); }
+  void OpenLesson(const std::string& name) {
+    host.After(5).Keys(name).Key(13);  // the file dialog
+    Field("").After(5).Key(13);        // both remark lines
+  }
+  // Runs the editor; false when it was still waiting for input at the end of the script.
+  bool Run() {
+    try {
+      VocabEditor();
+      return true;
+    } catch (const HostStopped&) {
+      return false;
+    }
+  }
+  bool InForeignField() const { return Screen.cursor_row == 8; }
+  bool InTranslationField() const { return Screen.cursor_row == 10; }
+  std::string ForeignShown() const { return Trim(host.TextAt(27, 9, 49)); }
+  std::string GermanShown() const { return Trim(host.TextAt(27, 11, 49)); }
+  std::string Message() const { return Trim(host.Row(25)); }
+
+  TestHost host;
+  std::string start_, dir_;
+};
+
+TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {
+  host.After(5).Keys("neu").Key(13).After(50).Key('1');  // new name, English
+  Field("Lektion 1").After(5);
+  Field("Tiere");
+  Field("zebra"); Field("Zebra");
+  Field("  house   boat  "); Field("Hausboot");
+  Field("Apfel"); Field("Apfel");
+  Field("apfel"); Field("Apfel (klein)");
+  Field("house"); Field("Haus");
+  Field("house"); Field("Haus", 27);
+  ASSERT_TRUE(Run()) << host.ScreenDump();
+  std::vector<std::string> lines = Lines(Read("NEU.WFK"));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "Englische Vokabeln.");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "Lektion 1");
+  EXPECT_EQ(lines[4], "Tiere");
+  std::vector<std::string> apples = {lines[5], lines[6]};
+  std::sort(apples.begin(), apples.end());
+  EXPECT_EQ(apples, (std::vector<std::string>{"Apfel\xFE" "Apfel", "apfel\xFE" "Apfel (klein)"}));
+  EXPECT_EQ(lines[7], "house\xFE" "Haus");
+  EXPECT_EQ(lines[8], "house boat\xFE" "Hausboot");
+  EXPECT_EQ(lines[9], "zebra\xFE" "Zebra");
+  EXPECT_EQ(host.Char(1, 1), 0xB0);  // home screen again
+  EXPECT_EQ(CurrentLanguage, 0);
+  EXPECT_EQ(LastKey, 2);
+  EXPECT_FALSE(std::filesystem::exists("NEU.BAK"));
+}
+
+TEST_F(EditorTest, RemarksComeFirstAndEscMovesToTheSecond) {
+  host.After(5).Keys("neu").Key(13).After(50).Key('1');
+  Field("eins", 27);
+  Field("zwei");
+  ASSERT_FALSE(Run());
+  EXPECT_TRUE(InForeignField());
+  EXPECT_EQ(Message(), Cp("Tippe die 1. englische Vokabel ein und drücke dann [ENTER]."));
+  EXPECT_EQ(Remark1, "eins");
+  EXPECT_EQ(Remark2, "zwei");
+}
+
+// Where each key leads from a given field and slot, in a lesson of 30 entries.
+TEST_F(EditorTest, KeyRulesOfBothFields) {
+  struct Case {
+    bool fromForeign;
+    int slot;
+    std::uint8_t key;
+    bool extended;
+    bool toForeign;
+    int toSlot;
+  } cases[] = {
+      {false, 1, 81, true, true, 12},   // PgDn in a translation
+      {true, 1, 81, true, false, 11},   // PgDn in a foreign word
+      {true, 12, 73, true, false, 2},   // PgUp in a foreign word
+      {false, 12, 73, true, true, 2},   // PgUp in a translation
+      {true, 4, 72, true, false, 3},    // Up in a foreign word
+      {false, 5, 72, true, true, 5},    // Up in a translation
+      {false, 29, 80, true, false, 29}, // Down in the last translation stays there
+      {false, 3, 80, true, true, 4},    // Down in a translation
+      {true, 3, 27, false, false, 3},   // Esc in a foreign word goes on to its translation
+      {true, 6, 80, true, false, 6},    // Down in a foreign word
+      {false, 0, 73, true, true, 0},    // PgUp in the first translation
+  };
+  for (const auto& c : cases) {
+    TestHost h;
+    h.SetPointerLevel(0);
+    WriteLesson("L30.WFK", 30);
+    h.After(5).Keys("L30").Key(13);
+    auto field = [&](std::uint8_t end, bool ext) {
+      h.After(5);
+      if (ext) h.ExtKey(end); else h.Key(end);
+    };
+    field(13, false);
+    field(13, false);
+    for (int k = 0; k < c.slot; ++k) {
+      field(13, false);
+      field(13, false);
+    }
+    if (!c.fromForeign) field(13, false);
+    field(c.key, c.extended);
+    EXPECT_FALSE(Run());
+    int number = c.toSlot + 1;
+    std::string label = "slot " + std::to_string(c.slot) + " key " + std::to_string(c.key);
+    if (c.toForeign) {
+      EXPECT_TRUE(InForeignField()) << label;
+      EXPECT_EQ(Message(), Cp("Tippe die " + std::to_string(number) + ". englische Vokabel ein und drücke dann [ENTER]."))
+          << label;
+    } else {
+      EXPECT_TRUE(InTranslationField()) << label;
+    }
+    EXPECT_EQ(ForeignShown(), "w" + std::to_string(100 + c.toSlot)) << label;
+    EXPECT_EQ(GermanShown(), "g" + std::to_string(100 + c.toSlot)) << label;
+    std::filesystem::remove("L30.WFK");
+  }
+}
+
+TEST_F(EditorTest, UpInTheFirstForeignWordReturnsToTheRemarks) {
+  WriteLesson("L5.WFK", 5);
+  OpenLesson("L5");
+  Ext(72);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(host.TextAt(26, 7, 32), " INFORMATIONEN ZUR VOKABELDATEI ");
+  EXPECT_EQ(Trim(host.TextAt(18, 9, 58)), "R1");
+}
+
+TEST_F(EditorTest, AnEntryEmptiedOnBothSidesIsRemoved) {
+  WriteLesson("L5.WFK", 5);
+  OpenLesson("L5");
+  Field(""); Field("");
+  Field(""); Field("");
+  // Slot 2 emptied on both sides; Enter does not end an empty field, Down does.
+  Field("\b\b\b\b", 80, true);
+  Field("\b\b\b\b", 80, true);
+  Field("", 27); Field("", 27);  // Down led to the foreign word of w104, which moved up
+  host.capture_row = 25;
+  ASSERT_TRUE(Run());
+  for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
+  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[6], "w101\xFE" "g101");
+  EXPECT_EQ(lines[7], "w103\xFE" "g103");
+  EXPECT_EQ(lines[8], "w104\xFE" "g104");
+  EXPECT_EQ(Lines(Read("L5.BAK")).size(), 10u);
+}
+
+TEST_F(EditorTest, HalfEmptyEntriesAreDroppedWithANoticeAndTheRestIsKept) {
+  WriteLesson("L5.WFK", 5);
+  OpenLesson("L5");
+  Field(""); Field("");
+  Field("\b\b\b\b", 80, true); Field("", 27);  // slot 1 keeps only its translation
+  host.capture_row = 25;
+  ASSERT_TRUE(Run());
+  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[5], "w100\xFE" "g100");
+  EXPECT_EQ(lines[6], "w102\xFE" "g102");
+  EXPECT_EQ(lines[8], "w104\xFE" "g104");
+  bool notice = false;
+  for (const auto& f : host.frames) notice |= Trim(f) == Cp("Hinweis: 1 unvollständige Vokabel(n) nicht gespeichert.");
+  EXPECT_TRUE(notice);
+}
+
+TEST_F(EditorTest, CtrlF10InAForeignWordKeepsThatFieldsText) {
+  WriteLesson("L5.WFK", 5);
+  OpenLesson("L5");
+  Field(""); Field("");
+  Field(""); Field("");
+  Ext(103);  // in the foreign word of slot 2
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(InTranslationField());
+  EXPECT_EQ(VocabList.Foreign[2], "w102");
+  for (int k = 0; k < kVocabSlots; ++k) {
+    EXPECT_TRUE(VocabList.German[k].empty()) << k;
+    if (k != 2) {
+      EXPECT_TRUE(VocabList.Foreign[k].empty()) << k;
+    }
+  }
+}
+
+TEST_F(EditorTest, CtrlF10InATranslationDeletesTheFileAndKeepsItsBackup) {
+  WriteLesson("L5.WFK", 5);
+  std::string before = Read("L5.WFK");
+  OpenLesson("L5");
+  Field("");
+  Ext(103);
+  host.capture_row = 25;
+  ASSERT_TRUE(Run());
+  EXPECT_FALSE(std::filesystem::exists("L5.WFK"));
+  EXPECT_EQ(Read("L5.BAK"), before);
+  for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
+}
+
+TEST_F(EditorTest, TidyingTable) {
+  struct Case { const char* in; const char* out; } cases[] = {
+      {"  house   boat  ", "house boat"},
+      {"a         b", "a  b"},  // nine blanks keep two after three halving passes
+      {"a        b", "a b"},   // eight become one
+      {"   ", ""},
+      {"x", "x"},
+  };
+  for (const auto& c : cases) {
+    VocabText t(c.in);
+    TidyText(t);
+    EXPECT_EQ(t, std::string_view(c.out)) << "[" << c.in << "]";
+  }
+}
+
+TEST_F(EditorTest, SortFoldsOnlyTheFirstLetter) {
+  ClearVocabList();
+  const char* words[] = {"zebra", "Apfel", "aBc", "Abc", "apfel", "Zebra", "\x84rger", "1x"};
+  for (int k = 0; k < 8; ++k) {
+    VocabList.Foreign[k] = words[k];
+    VocabList.German[k] = VocabText(std::string("g") + std::to_string(k));
+  }
+  SortVocabList(0, 7);
+  std::vector<std::string> got;
+  for (int k = 0; k < 8; ++k) got.emplace_back(VocabList.Foreign[k].view());
+  EXPECT_EQ(got[0], "1x");
+  EXPECT_EQ(got[1], "aBc");
+  EXPECT_EQ(got[2], "Abc");
+  std::vector<std::string> apples = {got[3], got[4]}, zebras = {got[5], got[6]};
+  std::sort(apples.begin(), apples.end());
+  std::sort(zebras.begin(), zebras.end());
+  EXPECT_EQ(apples, (std::vector<std::string>{"Apfel", "apfel"}));
+  EXPECT_EQ(zebras, (std::vector<std::string>{"Zebra", "zebra"}));
+  EXPECT_EQ(got[7], "\x84rger");  // umlauts after Z
+  for (int k = 0; k < 8; ++k)  // both columns moved together
+    EXPECT_EQ(VocabList.German[k].view().substr(1), std::to_string(std::find(words, words + 8, got[k]) - words));
+  EXPECT_EQ(host.TextAt(24, 3, 31), " Vokabelliste wird sortiert... ");
+}
+
+TEST_F(EditorTest, DuplicateFilterComparesNeighboursOnly) {
+  ClearVocabList();
+  const char* entries[][2] = {{"cat", "Katze"}, {"cat", "Katze"}, {"cat", "Katze"}, {"dog", "Hund"},
+                              {"dog", "Hündin"}, {"dog", "Hund"}, {"Dog", "Hund"}};
+  for (int k = 0; k < 7; ++k) {
+    VocabList.Foreign[k] = entries[k][0];
+    VocabList.German[k] = entries[k][1];
+  }
+  FilterDuplicates();
+  ASSERT_EQ(VocabCount(), 5);
+  EXPECT_EQ(VocabList.Foreign[0], "cat");
+  EXPECT_EQ(VocabList.Foreign[1], "dog");
+  EXPECT_EQ(VocabList.German[3], "Hund");
+  EXPECT_EQ(VocabList.Foreign[4], "Dog");
+  EXPECT_EQ(host.Char(24, 3), 0xB0);
+}
+
+}  // namespace

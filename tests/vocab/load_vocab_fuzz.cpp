@@ -1,0 +1,128 @@
+// Fuzzes the vocabulary file reader: arbitrary bytes are written to a file and loaded. The
+// result is compared with a plain model of the reader rules, and a save of it must load back
+// as the same list.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/test_host.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Check(fd >= 0);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, size - done);
+    Check(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+// The reader rules, written plainly over the whole input.
+struct Model {
+  int language = 0;
+  std::string remark1, remark2;
+  std::vector<std::pair<std::string, std::string>> slots;
+};
+
+Model ReadModel(std::string_view in) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    std::string line;
+    while (i < in.size() && in[i] != '\r' && in[i] != '\n') line += in[i++];
+    if (i < in.size()) i += in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n' ? 2 : 1;
+    lines.push_back(line.substr(0, 255));
+  }
+  Model m;
+  auto line = [&](std::size_t n) { return n < lines.size() ? lines[n] : std::string(); };
+  std::string header = line(0);
+  if (header == Cp("Englische Vokabeln.")) m.language = 1;
+  if (header == Cp("Französische Vokabeln.")) m.language = 2;
+  m.remark1 = line(3);
+  m.remark2 = line(4);
+  for (std::size_t n = 5; n < lines.size() && m.slots.size() < 501; ++n) {
+    const std::string& l = lines[n];
+    std::size_t sep = l.find('\xFE');
+    std::string foreign = l.substr(0, sep), german;
+    if (sep != std::string::npos)
+      for (char c : l.substr(sep + 1))
+        if (c != '\xFE') german += c;
+    m.slots.emplace_back(foreign.substr(0, 49), german.substr(0, 49));
+  }
+  return m;
+}
+
+struct Loaded {
+  int language;
+  std::string remark1, remark2;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
+Loaded Snapshot() {
+  Loaded l{CurrentLanguage, std::string(Remark1.view()), std::string(Remark2.view()), {}};
+  for (int i = 0; i < VocabCount(); ++i)
+    l.entries.emplace_back(std::string(VocabList.Foreign[i].view()), std::string(VocabList.German[i].view()));
+  return l;
+}
+
+// A directory of its own for the run, removed at the end.
+struct WorkDir {
+  char path[32] = "/tmp/wfalk-fuzz-XXXXXX";
+  bool ok = mkdtemp(path) != nullptr && chdir(path) == 0;
+  ~WorkDir() {
+    for (const char* name : {"FUZZ.WFK", "ROUND.WFK", "ROUND.BAK", "WFALK.$$$", "WFALK.$$B"}) unlink(name);
+    if (chdir("/") == 0) rmdir(path);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static TestHost host;  // a file error would show the dialog; none is expected here
+  static WorkDir dir;
+  Check(dir.ok);
+  WriteInput("FUZZ.WFK", data, size);
+
+  LoadVocabFile("FUZZ.WFK");
+  Model m = ReadModel(std::string_view(reinterpret_cast<const char*>(data), size));
+  Check(CurrentLanguage == m.language);
+  Check(Remark1.view() == m.remark1 && Remark2.view() == m.remark2);
+  for (int i = 0; i < kVocabSlots; ++i) {
+    std::string_view f = VocabList.Foreign[i], g = VocabList.German[i];
+    if (static_cast<std::size_t>(i) < m.slots.size()) {
+      Check(f == m.slots[static_cast<std::size_t>(i)].first && g == m.slots[static_cast<std::size_t>(i)].second);
+    } else {
+      Check(f.empty() && g.empty());
+    }
+    Check(f.find('\xFE') == std::string_view::npos && g.find('\xFE') == std::string_view::npos);
+  }
+  Check(VocabCount() <= 501);
+
+  // Saved and loaded again, the list is the same; a file of language 0 comes back as French.
+  Loaded first = Snapshot();
+  CurrentFileName = "ROUND.WFK";
+  SaveVocabFile();
+  ClearVocabList();
+  LoadVocabFile("ROUND.WFK");
+  Loaded second = Snapshot();
+  Check(second.language == (first.language == 1 ? 1 : 2));
+  Check(second.remark1 == first.remark1 && second.remark2 == first.remark2);
+  Check(second.entries == first.entries);
+  return 0;
+}

@@ -1,0 +1,799 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "screen/file_error.h"
+#include "screen/screen.h"
+#include "shell/credits.h"
+#include "support/test_host.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string S = "\xFE";  // the separator, kept apart so that no hex escape swallows a letter
+const std::string kEnglish = Cp("Englische Vokabeln.");
+const std::string kFrench = Cp("Französische Vokabeln.");
+const std::string kAskForKey = Cp("Behebe den Fehler und drücke danach eine Taste.");
+
+std::string Centred(std::string_view text) {
+  std::string row(80, ' ');
+  row.replace(static_cast<std::size_t>(39 - static_cast<int>(text.size()) / 2), text.size(), text);
+  return row;
+}
+
+// Each test runs in a fresh directory of its own.
+class TempDir {
+ public:
+  TempDir() {
+    old_ = fs::current_path();
+    char tmpl[] = "/tmp/wfalk-vocab-XXXXXX";
+    path_ = mkdtemp(tmpl);
+    fs::current_path(path_);
+  }
+  ~TempDir() {
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path old_, path_;
+};
+
+std::optional<std::string> ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> Listing(const fs::path& dir = ".") {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string CrLf(std::initializer_list<std::string> lines, const std::string& end = "\r\n") {
+  std::string s;
+  for (const auto& l : lines) s += l + end;
+  return s;
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The bytes a save must write.
+std::string VocabBytes(const std::string& header, const std::string& r1, const std::string& r2, const Entries& e) {
+  std::string s = header + "\r\n" + std::string(CreditLine().view()) + "\r\n\r\n" + r1 + "\r\n" + r2 + "\r\n";
+  for (const auto& [f, g] : e) s += f + S + g + "\r\n";
+  return s;
+}
+
+void SetList(const Entries& e) {
+  ClearVocabList();
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    VocabList.Foreign[i] = std::string_view(e[i].first);
+    VocabList.German[i] = std::string_view(e[i].second);
+  }
+}
+
+Entries ListEntries() {
+  Entries e;
+  for (int i = 0; i < VocabCount(); ++i)
+    e.emplace_back(std::string(VocabList.Foreign[i].view()), std::string(VocabList.German[i].view()));
+  return e;
+}
+
+// A test host that runs a check each time a file-error dialog waits for its key.
+class RetryHost : public TestHost {
+ public:
+  bool KeyWaiting() override {
+    if (bells != checked_bells_ && Row(25) == Centred(kAskForKey)) {
+      checked_bells_ = bells;
+      ++dialogs;
+      if (on_wait) on_wait();
+    }
+    return TestHost::KeyWaiting();
+  }
+  int dialogs = 0;
+  std::function<void()> on_wait;
+
+ private:
+  int checked_bells_ = 0;
+};
+
+// The fault hook of these tests: records every operation and fails the n-th with a code.
+struct FaultPlan {
+  std::vector<std::pair<FileOp, std::string>> ops;
+  int fail_at = 0;
+  int code = 0;
+  int repeat = 1;  // how many operations from fail_at on fail
+  std::function<bool(FileOp, std::string_view)> matches;  // when set: fail ops it accepts instead
+  int matched = 0;
+};
+FaultPlan g_plan;
+
+int PlanHook(FileOp op, std::string_view name) {
+  g_plan.ops.emplace_back(op, std::string(name));
+  int n = static_cast<int>(g_plan.ops.size());
+  if (g_plan.matches) {
+    if (g_plan.matches(op, name) && g_plan.matched++ < g_plan.repeat) return g_plan.code;
+    return 0;
+  }
+  return n >= g_plan.fail_at && n < g_plan.fail_at + g_plan.repeat && g_plan.fail_at > 0 ? g_plan.code : 0;
+}
+
+class VocabFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnscrambleCredits();
+    SetCreditYear(2026);
+    ClearVocabList();
+    Remark1.clear();
+    Remark2.clear();
+    CurrentLanguage = 0;
+    CurrentFileName.clear();
+    g_plan = FaultPlan{};
+    SetFileFaultHook(nullptr);
+  }
+  void TearDown() override {
+    SetFileFaultHook(nullptr);
+    g_plan = FaultPlan{};
+  }
+  TempDir dir;
+};
+
+// ---------------------------------------------------------------- reading
+
+struct Slot {
+  int index;
+  std::string foreign, german;
+};
+struct ReaderCase {
+  const char* what;
+  std::string bytes;
+  int language;
+  std::string remark1, remark2;
+  int count;
+  std::vector<Slot> slots;
+};
+
+std::vector<ReaderCase> ReaderCases() {
+  std::string a60(60, 'a'), a49(49, 'a'), b60(60, 'b'), b49(49, 'b');
+  std::string six_hundred = CrLf({kEnglish, "c", "", "", ""});
+  for (int i = 1; i <= 600; ++i) six_hundred += "w" + std::to_string(i) + S + "W" + std::to_string(i) + "\r\n";
+  std::string two = CrLf({kFrench, "credit", "junk on line 3", "Lektion 4", "Thema", "chat" + S + "Katze", "chien" + S + "Hund"}, "\n");
+  return {
+      {"five lines, English", CrLf({kEnglish, "credit", "", "Lektion 1", "Thema"}), 1, "Lektion 1", "Thema", 0, {{0, "", ""}}},
+      {"French, LF only", two, 2, "Lektion 4", "Thema", 2, {{0, "chat", "Katze"}, {1, "chien", "Hund"}, {2, "", ""}}},
+      {"French, CR only",
+       CrLf({kFrench, "credit", "junk", "Lektion 4", "Thema", "chat" + S + "Katze", "chien" + S + "Hund"}, "\r"), 2,
+       "Lektion 4", "Thema", 2, {{1, "chien", "Hund"}}},
+      {"CR CR is two line ends, CR LF one", kEnglish + "\r\nc\r\n\r\nr1\rr2\r\n" + "a" + S + "A\r\r\nb" + S + "B\r\n", 1,
+       "r1", "r2", 1, {{0, "a", "A"}, {1, "", ""}, {2, "b", "B"}}},
+      {"header with a trailing blank", CrLf({kEnglish + " ", "c", "", "", "", "x" + S + "y"}), 0, "", "", 1, {{0, "x", "y"}}},
+      {"header with a small first letter", CrLf({Cp("englische Vokabeln.")}), 0, "", "", 0, {}},
+      {"French header without its dot", CrLf({Cp("Französische Vokabeln")}), 0, "", "", 0, {}},
+      {"empty file", "", 0, "", "", 0, {{0, "", ""}}},
+      {"header alone without a line end", kEnglish, 1, "", "", 0, {}},
+      {"two lines: remarks stay empty", CrLf({kFrench, "c"}), 2, "", "", 0, {}},
+      {"x■y■z", CrLf({kEnglish, "c", "", "", "", "x" + S + "y" + S + "z"}), 1, "", "", 1, {{0, "x", "yz"}}},
+      {"double separator", CrLf({kEnglish, "c", "", "", "", "x" + S + S + "y"}), 1, "", "", 1, {{0, "x", "y"}}},
+      {"60 characters before the separator", CrLf({kEnglish, "c", "", "", "", a60 + S + "b"}), 1, "", "", 1, {{0, a49, "b"}}},
+      {"60 characters after the separator", CrLf({kEnglish, "c", "", "", "", "a" + S + b60}), 1, "", "", 1, {{0, "a", b49}}},
+      {"separators dropped before the German side is cut",
+       CrLf({kEnglish, "c", "", "", "", "a" + S + std::string(40, 'b') + S + std::string(20, 'c')}), 1, "", "", 1,
+       {{0, "a", std::string(40, 'b') + std::string(9, 'c')}}},
+      {"empty line after the third entry ends the list",
+       CrLf({kEnglish, "c", "", "", "", "a" + S + "A", "b" + S + "B", "c" + S + "C", "", "d" + S + "D"}), 1, "", "", 3,
+       {{2, "c", "C"}, {3, "", ""}, {4, "d", "D"}}},
+      {"line without separator", CrLf({kEnglish, "c", "", "", "", "abc", "d" + S + "D"}), 1, "", "", 0,
+       {{0, "abc", ""}, {1, "d", "D"}}},
+      {"line beginning with the separator", CrLf({kEnglish, "c", "", "", "", S + "x"}), 1, "", "", 0, {{0, "", "x"}}},
+      {"line ending with the separator", CrLf({kEnglish, "c", "", "", "", "x" + S}), 1, "", "", 0, {{0, "x", ""}}},
+      {"600 entry lines load 501", six_hundred, 1, "", "", 501,
+       {{0, "w1", "W1"}, {500, "w501", "W501"}, {501, "", ""}}},
+      {"remark longer than 255 characters", CrLf({kEnglish, "c", "", std::string(300, 'r'), "zwei"}), 1,
+       std::string(255, 'r'), "zwei", 0, {}},
+      {"separator beyond the 255th character is lost",
+       CrLf({kEnglish, "c", "", "", "", std::string(260, 'a') + S + "b", "x" + S + "y"}), 1, "", "", 0,
+       {{0, a49, ""}, {1, "x", "y"}}},
+      {"long line cut at 255 before the sides are split",
+       CrLf({kEnglish, "c", "", "", "", std::string(200, 'a') + S + std::string(100, 'b')}), 1, "", "", 1,
+       {{0, a49, b49}}},
+      {"bytes 0 and 255 inside a line",
+       CrLf({kEnglish, "c", "", std::string("r\0m", 3), "", std::string("a\0b", 3) + S + "c\xFF" "d"}), 1,
+       std::string("r\0m", 3), "", 1, {{0, std::string("a\0b", 3), "c\xFF" "d"}}},
+      {"separator inside a remark stays", CrLf({kEnglish, "c", "", "a" + S + "b", ""}), 1, "a" + S + "b", "", 0, {}},
+      {"last entry without a line end", CrLf({kEnglish, "c", "", "", "", "a" + S + "A"}) + "b" + S + "B", 1, "", "", 2,
+       {{1, "b", "B"}}},
+      {"empty lines at the end", CrLf({kEnglish, "c", "", "", "", "a" + S + "A", "", ""}), 1, "", "", 1, {{1, "", ""}}},
+  };
+}
+
+TEST_F(VocabFileTest, ReaderCases) {
+  for (const auto& c : ReaderCases()) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("CASE.WFK", c.bytes);
+    // Whatever was in memory before is replaced completely.
+    SetList({{"old", "alt"}, {"old2", "alt2"}, {"old3", "alt3"}});
+    VocabList.Foreign[501] = "stale";
+    Remark1 = "stale";
+    Remark2 = "stale";
+    CurrentLanguage = 7;
+    RetryHost host;
+    LoadVocabFile("CASE.WFK");
+    EXPECT_EQ(host.dialogs, 0);
+    EXPECT_EQ(CurrentLanguage, c.language);
+    EXPECT_EQ(Remark1.view(), c.remark1);
+    EXPECT_EQ(Remark2.view(), c.remark2);
+    EXPECT_EQ(VocabCount(), c.count);
+    for (const auto& s : c.slots) {
+      EXPECT_EQ(VocabList.Foreign[s.index].view(), s.foreign) << "slot " << s.index;
+      EXPECT_EQ(VocabList.German[s.index].view(), s.german) << "slot " << s.index;
+    }
+    EXPECT_TRUE(VocabList.Foreign[501].empty());
+    EXPECT_TRUE(VocabList.German[501].empty());
+    for (int i = 0; i < kVocabSlots; ++i) {
+      EXPECT_LE(VocabList.Foreign[i].size(), 49u);
+      EXPECT_LE(VocabList.German[i].size(), 49u);
+    }
+    // IsVocabFile agrees with the loader about the header.
+    CurrentLanguage = 7;
+    EXPECT_EQ(IsVocabFile("CASE.WFK"), c.language != 0);
+    EXPECT_EQ(CurrentLanguage, c.language);
+  }
+}
+
+TEST_F(VocabFileTest, FileExists) {
+  RetryHost host;
+  WriteBytes("lektion1.wfk", "x");
+  fs::create_directory("ORDNER.WFK");
+  EXPECT_TRUE(FileExists("lektion1.wfk"));
+  EXPECT_TRUE(FileExists("LEKTION1.WFK"));  // letter case does not matter, as on DOS
+  EXPECT_FALSE(FileExists("LEKTION2.WFK"));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists("ORDNER.WFK"));  // a directory is no file
+  EXPECT_FALSE(FileExists("lektion1.wfk/x"));
+  EXPECT_EQ(host.dialogs, 0);
+}
+
+TEST_F(VocabFileTest, NamesDifferingOnlyInCase) {
+  RetryHost host;
+  WriteBytes("A.WFK", CrLf({kEnglish}));
+  WriteBytes("a.wfk", CrLf({kFrench}));
+  fs::create_directory("sub");
+  WriteBytes("sub/lektion1.wfk", CrLf({kFrench, "", "", "unten"}));
+  // An exact match wins over one that differs in case.
+  EXPECT_TRUE(IsVocabFile("A.WFK"));
+  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_TRUE(IsVocabFile("a.wfk"));
+  EXPECT_EQ(CurrentLanguage, 2);
+  // Directory components are resolved the same way.
+  LoadVocabFile("SUB/LEKTION1.WFK");
+  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(Remark1.view(), "unten");
+}
+
+// ---------------------------------------------------------------- writing
+
+TEST_F(VocabFileTest, SaveWritesExactBytesAndLoadsBackTheSameList) {
+  RetryHost host;
+  const Entries e = {{"cat", "Katze"}, {"dog", "Hund"}, {Cp("café"), Cp("Café")}, {std::string(49, 'f'), std::string(49, 'g')}};
+  SetList(e);
+  Remark1 = std::string_view(Cp("Lektion 1 - Tiere"));
+  Remark2 = std::string_view(std::string(255, 'z'));
+  CurrentLanguage = 1;
+  CurrentFileName = "LEKTION1.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), VocabBytes(kEnglish, Cp("Lektion 1 - Tiere"), std::string(255, 'z'), e));
+  EXPECT_EQ(Listing(), std::vector<std::string>{"LEKTION1.WFK"});  // no backup of a new file, no scratch file
+
+  ClearVocabList();
+  Remark1.clear();
+  Remark2.clear();
+  CurrentLanguage = 0;
+  LoadVocabFile("LEKTION1.WFK");
+  EXPECT_EQ(ListEntries(), e);
+  EXPECT_EQ(Remark1.view(), Cp("Lektion 1 - Tiere"));
+  EXPECT_EQ(Remark2.view(), std::string(255, 'z'));
+  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(host.dialogs, 0);
+}
+
+TEST_F(VocabFileTest, HeaderByLanguage) {
+  RetryHost host;
+  const std::pair<int, std::string> cases[] = {{1, kEnglish}, {2, kFrench}, {0, kFrench}, {9, kFrench}};
+  for (const auto& [lang, header] : cases) {
+    CurrentLanguage = static_cast<std::uint8_t>(lang);
+    CurrentFileName = "H.WFK";
+    SaveVocabFile();
+    EXPECT_EQ(ReadBytes("H.WFK"), VocabBytes(header, "", "", {})) << lang;  // an empty list: five lines
+  }
+}
+
+TEST_F(VocabFileTest, LoadThenSaveNormalisesTheFile) {
+  RetryHost host;
+  // x■y■z comes back as x■yz; the lines behind the empty one are dropped; LF becomes CR LF.
+  WriteBytes("N.WFK", CrLf({kEnglish, "alt", "zeile 3", "r1", "r2", "x" + S + "y" + S + "z", "a" + S + "b", "", "c" + S + "d"}, "\n"));
+  LoadVocabFile("N.WFK");
+  CurrentFileName = "N.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(ReadBytes("N.WFK"), VocabBytes(kEnglish, "r1", "r2", {{"x", "yz"}, {"a", "b"}}));
+  // 600 lines come back as 501.
+  std::string big = CrLf({kFrench, "", "", "", ""});
+  Entries first501;
+  for (int i = 1; i <= 600; ++i) {
+    big += "f" + std::to_string(i) + S + "g" + std::to_string(i) + "\r\n";
+    if (i <= 501) first501.emplace_back("f" + std::to_string(i), "g" + std::to_string(i));
+  }
+  WriteBytes("BIG.WFK", big);
+  LoadVocabFile("BIG.WFK");
+  CurrentFileName = "BIG.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(ReadBytes("BIG.WFK"), VocabBytes(kFrench, "", "", first501));
+}
+
+TEST_F(VocabFileTest, BackupRules) {
+  RetryHost host;
+  const std::string older = VocabBytes(kEnglish, "older", "", {{"o", "O"}});
+  const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
+  const Entries e = {{"n", "N"}};
+  const std::string fresh = VocabBytes(kEnglish, "new", "", e);
+  auto prepare = [&](std::initializer_list<std::pair<const char*, std::string>> files) {
+    for (const auto& p : Listing()) fs::remove(p);
+    for (const auto& [name, bytes] : files) WriteBytes(name, bytes);
+    SetList(e);
+    Remark1 = "new";
+    Remark2.clear();
+    CurrentLanguage = 1;
+  };
+
+  // The old backup goes, the old file becomes the backup, the new version takes the name.
+  prepare({{"LEKTION1.WFK", old}, {"LEKTION1.BAK", older}});
+  CurrentFileName = "LEKTION1.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.BAK", "LEKTION1.WFK"}));
+  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), fresh);
+  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+
+  // A backup file saved under its own name is written anew without a backup.
+  prepare({{"LEKTION1.WFK", old}, {"LEKTION1.BAK", older}});
+  CurrentFileName = "LEKTION1.BAK";
+  SaveVocabFile();
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.BAK", "LEKTION1.WFK"}));
+  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), fresh);
+  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), old);
+
+  // The names on the disk are kept; the backup's name is formed from the name on the disk
+  // and replaces a backup whose name differs only in case.
+  prepare({{"lektion1.wfk", old}, {"LEKTION1.bak", older}});
+  CurrentFileName = "LEKTION1.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.bak", "lektion1.wfk"}));
+  EXPECT_EQ(ReadBytes("lektion1.wfk"), fresh);
+  EXPECT_EQ(ReadBytes("LEKTION1.bak"), old);
+
+  prepare({{"lektion1.wfk", old}});
+  CurrentFileName = "LEKTION1.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"lektion1.BAK", "lektion1.wfk"}));
+  EXPECT_EQ(ReadBytes("lektion1.BAK"), old);
+
+  // A backup of a new file's name that lies around is left alone.
+  prepare({{"NEU.BAK", older}});
+  CurrentFileName = "NEU.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"NEU.BAK", "NEU.WFK"}));
+  EXPECT_EQ(ReadBytes("NEU.BAK"), older);
+
+  // Scratch files left by an interrupted save are cleaned up by the next one.
+  prepare({{"X.WFK", old}, {"WFALK.$$$", "half"}, {"WFALK.$$B", "stale"}});
+  CurrentFileName = "X.WFK";
+  SaveVocabFile();
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"X.BAK", "X.WFK"}));
+  EXPECT_EQ(ReadBytes("X.BAK"), old);
+  EXPECT_EQ(host.dialogs, 0);
+}
+
+TEST_F(VocabFileTest, WriteVocabHeaderAndAppendVocabEntries) {
+  RetryHost host;
+  WriteBytes("W.WFK", "previous content that is longer than the header lines together, to be cut away");
+  Remark1 = "r1";
+  Remark2 = "r2";
+  SetList({{"a", "A"}, {"b", "B"}});
+  WriteVocabHeader("W.WFK", kFrench);
+  EXPECT_EQ(ReadBytes("W.WFK"), VocabBytes(kFrench, "r1", "r2", {}));
+  AppendVocabEntries("W.WFK");
+  EXPECT_EQ(ReadBytes("W.WFK"), VocabBytes(kFrench, "r1", "r2", {{"a", "A"}, {"b", "B"}}));
+}
+
+// ---------------------------------------------------------------- failures and retries
+
+const std::pair<int, const char*> kTabledCodes[] = {
+    {2, "Dateifehler."},
+    {3, "Pfad nicht gefunden."},
+    {5, "Dateizugriff verweigert."},
+    {100, "Fehler beim Lesen von der Diskette/Festplatte."},
+    {101, "Fehler beim Schreiben auf Diskette/Festplatte."},
+    {150, "Diskette ist schreibgeschützt."},
+    {152, "Laufwerk nicht betriebsbereit."},
+    {4, "Allgemeiner Dateifehler."},
+};
+
+// Where "not found" is a proper answer (the file to save does not exist yet, no scratch file
+// is left over), a fault of code 2 cannot be told from the truth.
+bool NotFoundIsAnAnswer(FileOp op, const std::string& name) {
+  return op == FileOp::Lookup || (op == FileOp::Delete && name == "WFALK.$$B");
+}
+
+// Runs the operation once without faults to learn its file operations, then once for every
+// operation and every tabled code with that operation failing once.
+void ForEachSingleFault(const std::function<void()>& prepare, const std::function<void()>& operation,
+                        const std::function<void(RetryHost&)>& while_waiting,
+                        const std::function<void(int, const std::string&)>& check_after) {
+  prepare();
+  g_plan = FaultPlan{};
+  SetFileFaultHook(PlanHook);
+  {
+    RetryHost clean;
+    operation();
+    ASSERT_EQ(clean.dialogs, 0);
+  }
+  const auto ops = g_plan.ops;
+  ASSERT_FALSE(ops.empty());
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    for (const auto& [code, text] : kTabledCodes) {
+      if (code == 2 && NotFoundIsAnAnswer(ops[i].first, ops[i].second)) continue;
+      std::ostringstream what;
+      what << "operation " << i + 1 << " (" << static_cast<int>(ops[i].first) << " " << ops[i].second << "), code "
+           << code;
+      SCOPED_TRACE(what.str());
+      prepare();
+      g_plan = FaultPlan{};
+      g_plan.fail_at = static_cast<int>(i + 1);
+      g_plan.code = code;
+      RetryHost host;
+      host.capture_row = 25;
+      host.After(3001).Key(' ');
+      host.on_wait = [&] { while_waiting(host); };
+      operation();
+      EXPECT_EQ(host.dialogs, 1);
+      EXPECT_EQ(host.bells, 3);
+      ASSERT_EQ(host.frames.size(), 1u);
+      EXPECT_EQ(host.frames[0], Centred(Cp(text)));
+      EXPECT_EQ(host.Attr(40, 25), 0);  // the message line is cleared again
+      EXPECT_EQ(host.keys.size(), 1u);  // the answering key is left for the caller
+      check_after(static_cast<int>(i + 1), what.str());
+    }
+  }
+  SetFileFaultHook(nullptr);
+}
+
+TEST_F(VocabFileTest, IsVocabFileRetriesEveryFailedOperation) {
+  ForEachSingleFault(
+      [] {
+        WriteBytes("L.WFK", CrLf({kFrench, "c", "", "", ""}));
+        CurrentLanguage = 9;
+      },
+      [] { EXPECT_TRUE(IsVocabFile("L.WFK")); },
+      [](RetryHost&) { EXPECT_EQ(CurrentLanguage, 9); },
+      [](int, const std::string&) { EXPECT_EQ(CurrentLanguage, 2); });
+}
+
+TEST_F(VocabFileTest, LoadVocabFileRetriesEveryFailedOperationAndKeepsTheListUntilItSucceeds) {
+  const Entries loaded = {{"chat", "Katze"}, {"chien", "Hund"}, {"oiseau", "Vogel"}};
+  const Entries before = {{"old", "alt"}};
+  ForEachSingleFault(
+      [&] {
+        WriteBytes("L.WFK", VocabBytes(kFrench, "R1", "R2", loaded));
+        SetList(before);
+        Remark1 = "alt1";
+        Remark2 = "alt2";
+        CurrentLanguage = 9;
+      },
+      [] { LoadVocabFile("L.WFK"); },
+      [&](RetryHost&) {
+        EXPECT_EQ(ListEntries(), before);
+        EXPECT_EQ(Remark1.view(), "alt1");
+        EXPECT_EQ(Remark2.view(), "alt2");
+        EXPECT_EQ(CurrentLanguage, 9);
+      },
+      [&](int, const std::string&) {
+        EXPECT_EQ(ListEntries(), loaded);
+        EXPECT_EQ(Remark1.view(), "R1");
+        EXPECT_EQ(Remark2.view(), "R2");
+        EXPECT_EQ(CurrentLanguage, 2);
+      });
+}
+
+TEST_F(VocabFileTest, SaveVocabFileRetriesEveryFailedOperationAndEndsWithNewFileAndPreviousBackup) {
+  const Entries e = {{"cat", "Katze"}, {"dog", "Hund"}, {"bird", "Vogel"}};
+  const std::string older = VocabBytes(kEnglish, "older", "", {{"o", "O"}});
+  const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}, {"b", "B"}});
+  const std::string fresh = VocabBytes(kEnglish, "new", "zwei", e);
+  ForEachSingleFault(
+      [&] {
+        for (const auto& p : Listing()) fs::remove(p);
+        WriteBytes("LEKTION1.WFK", old);
+        WriteBytes("LEKTION1.BAK", older);
+        SetList(e);
+        Remark1 = "new";
+        Remark2 = "zwei";
+        CurrentLanguage = 1;
+        CurrentFileName = "LEKTION1.WFK";
+      },
+      [] { SaveVocabFile(); },
+      [&](RetryHost&) {
+        // While the dialog waits the name holds a whole version, and the backup one too.
+        auto now = ReadBytes("LEKTION1.WFK");
+        auto bak = ReadBytes("LEKTION1.BAK");
+        EXPECT_TRUE(now == old || now == fresh);
+        if (now == fresh) {
+          EXPECT_EQ(bak, old);
+        } else {
+          EXPECT_TRUE(bak == older || bak == old);
+        }
+        EXPECT_EQ(ListEntries(), e);
+      },
+      [&](int, const std::string&) {
+        EXPECT_EQ(ReadBytes("LEKTION1.WFK"), fresh);
+        EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.BAK", "LEKTION1.WFK"}));
+        EXPECT_EQ(ListEntries(), e);
+      });
+}
+
+TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
+  const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
+  WriteBytes("LEKTION1.WFK", old);
+  SetList({{"n", "N"}});
+  CurrentLanguage = 1;
+  CurrentFileName = "LEKTION1.WFK";
+  g_plan.matches = [](FileOp op, std::string_view name) { return op == FileOp::Create && name == "WFALK.$$$"; };
+  g_plan.code = 150;
+  g_plan.repeat = 3;
+  SetFileFaultHook(PlanHook);
+  RetryHost host;
+  host.capture_row = 25;
+  host.After(3001).Key(' ').After(3001).Key(' ').After(3001).Key(' ');
+  host.on_wait = [&] {
+    EXPECT_EQ(ReadBytes("LEKTION1.WFK"), old);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"LEKTION1.WFK"});
+  };
+  SaveVocabFile();
+  EXPECT_EQ(host.dialogs, 3);
+  EXPECT_EQ(host.frames, std::vector<std::string>(3, Centred(Cp("Diskette ist schreibgeschützt."))));
+  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), VocabBytes(kEnglish, "", "", {{"n", "N"}}));
+  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+}
+
+TEST_F(VocabFileTest, MissingFileIsReportedUntilTheUserPutsItThere) {
+  RetryHost host;
+  host.capture_row = 25;
+  host.After(3001).Key(' ');
+  host.on_wait = [] { WriteBytes("lektion9.wfk", CrLf({kEnglish, "", "", "da", ""})); };
+  LoadVocabFile("LEKTION9.WFK");
+  EXPECT_EQ(host.dialogs, 1);
+  EXPECT_EQ(host.frames[0], Centred(Cp("Dateifehler.")));
+  EXPECT_EQ(Remark1.view(), "da");
+}
+
+TEST_F(VocabFileTest, DirectoryInPlaceOfTheFileIsAccessDenied) {
+  fs::create_directory("ORDNER.WFK");
+  RetryHost host;
+  host.capture_row = 25;
+  host.After(3001).Key(' ');
+  host.on_wait = [] {
+    fs::remove("ORDNER.WFK");
+    WriteBytes("ORDNER.WFK", CrLf({kFrench}));
+  };
+  EXPECT_TRUE(IsVocabFile("ORDNER.WFK"));
+  EXPECT_EQ(host.frames, std::vector<std::string>{Centred(Cp("Dateizugriff verweigert."))});
+}
+
+// A real disk-full failure halfway through the file: the file size limit cuts the scratch file.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = saved_;
+    l.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &l);
+  }
+  void Lift() {
+    if (lifted_) return;
+    lifted_ = true;
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  ~FileSizeLimit() { Lift(); }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+  bool lifted_ = false;
+};
+
+TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOldOne) {
+  const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
+  WriteBytes("LEKTION1.WFK", old);
+  Entries e;
+  for (int i = 0; i < 40; ++i) e.emplace_back("word" + std::to_string(i), "Wort" + std::to_string(i));
+  SetList(e);
+  Remark1 = "new";
+  CurrentLanguage = 1;
+  CurrentFileName = "LEKTION1.WFK";
+  const std::string fresh = VocabBytes(kEnglish, "new", "", e);
+  ASSERT_GT(fresh.size(), 400u);
+  RetryHost host;
+  host.capture_row = 25;
+  host.After(3001).Key(' ');
+  FileSizeLimit limit(old.size() + 150);
+  host.on_wait = [&] {
+    EXPECT_EQ(ReadBytes("LEKTION1.WFK"), old);
+    // The failed line was taken back: the scratch file ends with a whole line.
+    auto scratch = ReadBytes("WFALK.$$$");
+    ASSERT_TRUE(scratch.has_value());
+    EXPECT_LT(scratch->size(), fresh.size());
+    EXPECT_EQ(fresh.compare(0, scratch->size(), *scratch), 0);
+    EXPECT_EQ(scratch->substr(scratch->size() - 2), "\r\n");
+    limit.Lift();  // the user makes room
+  };
+  SaveVocabFile();
+  limit.Lift();
+  EXPECT_EQ(host.dialogs, 1);
+  EXPECT_EQ(host.frames, std::vector<std::string>{Centred(Cp("Fehler beim Schreiben auf Diskette/Festplatte."))});
+  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), fresh);
+  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+}
+
+TEST_F(VocabFileTest, AppendRetriesTheFailedLineWithoutLeavingAPartOfIt) {
+  Remark1 = "r";
+  Entries e;
+  for (int i = 0; i < 30; ++i) e.emplace_back("word" + std::to_string(i), "Wort" + std::to_string(i));
+  SetList(e);
+  RetryHost host;
+  WriteVocabHeader("A.WFK", kEnglish);
+  host.After(3001).Key(' ');
+  FileSizeLimit limit(VocabBytes(kEnglish, "r", "", {}).size() + 100);
+  host.on_wait = [&] { limit.Lift(); };
+  AppendVocabEntries("A.WFK");
+  limit.Lift();
+  EXPECT_EQ(host.dialogs, 1);
+  EXPECT_EQ(ReadBytes("A.WFK"), VocabBytes(kEnglish, "r", "", e));
+}
+
+// ---------------------------------------------------------------- the file layer for the dialog
+
+TEST(FileLayer, ErrorCodes) {
+  const std::tuple<int, bool, int> cases[] = {
+      {0, false, 0},          {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EACCES, true, 5}, {EPERM, false, 5},
+      {EROFS, true, 150},     {ENOSPC, true, 101}, {EFBIG, true, 101},  {EIO, false, 100}, {EIO, true, 101},
+      {ENXIO, false, 152},    {ENODEV, true, 152}, {EBUSY, false, 152}, {EMFILE, false, 4}, {ENFILE, true, 4},
+      {EINVAL, false, 999},   {EAGAIN, true, 999},
+  };
+  for (const auto& [err, writing, code] : cases) EXPECT_EQ(DosErrorCode(err, writing), code) << err << " " << writing;
+}
+
+TEST(FileLayer, DosPatterns) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"*.WFK", "lektion1.wfk", true}, {"*.WFK", "A.WFK", true},      {"*.WFK", "A.WF", false},
+      {"*.WFK", "AWFK", false},        {"*.*", "README", true},       {"*.*", "A.B", true},
+      {"*", "README", true},           {"*", "A.WFK", false},         {"L*.W?K", "LEKTION2.WAK", true},
+      {"L*X.WFK", "LAB.WFK", true},    {"?.WFK", "A.WFK", true},      {"?.WFK", "AB.WFK", false},
+      {"??.WFK", "A.WFK", true},       {"A?C.*", "abc.txt", true},    {"A?C.*", "ac.txt", false},
+      {"LEKTION1.WFK", "lektion1.wfk", true}, {"*.", "README", true}, {"*.", "A.B", false},
+  };
+  for (const auto& [pattern, name, match] : cases) EXPECT_EQ(MatchesDosPattern(pattern, name), match) << pattern << " " << name;
+  const std::pair<const char*, bool> names[] = {{"A.WFK", true},         {"LEKTION1.WFK", true}, {"LEKTION12.WFK", false},
+                                                {"A.WFKX", false},       {"README", true},       {".hidden", false},
+                                                {"A.B.C", false},        {"MIT LEER.WFK", false}, {"", false},
+                                                {"12345678", true},      {"A.", true}};
+  for (const auto& [name, ok] : names) EXPECT_EQ(IsShortFileName(name), ok) << name;
+}
+
+std::vector<std::string> Search(std::string_view pattern, int* last_code = nullptr) {
+  std::vector<std::string> found;
+  FileSearch s;
+  Text<12> name;
+  int code = FindFirstFile(s, pattern, name);
+  while (code == 0) {
+    found.emplace_back(name.view());
+    code = FindNextFile(s, name);
+  }
+  if (last_code != nullptr) *last_code = code;
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(FileLayer, DirectorySearch) {
+  TempDir dir;
+  for (const char* n : {"lektion1.wfk", "LEKTION2.WFK", "a.wfk", "notes.txt", "README", ".hidden.wfk", "toolongname.wfk",
+                        "x.wfkk", "MIT LEER.WFK"})
+    WriteBytes(n, "x");
+  fs::create_directory("dir.wfk");
+  fs::create_directory("Sub");
+  WriteBytes("Sub/inner.wfk", "x");
+  fs::create_symlink("a.wfk", "link.wfk");
+  fs::create_symlink("nowhere", "dangle.wfk");
+  int code = 0;
+  EXPECT_EQ(Search("*.WFK", &code), (std::vector<std::string>{"LEKTION2.WFK", "a.wfk", "lektion1.wfk", "link.wfk"}));
+  EXPECT_EQ(code, kNoMoreFiles);
+  EXPECT_EQ(Search("*.*"),
+            (std::vector<std::string>{"LEKTION2.WFK", "README", "a.wfk", "lektion1.wfk", "link.wfk", "notes.txt"}));
+  EXPECT_EQ(Search("L*.W?K"), (std::vector<std::string>{"LEKTION2.WFK", "lektion1.wfk", "link.wfk"}));
+  EXPECT_EQ(Search("sub/*.wfk"), std::vector<std::string>{"inner.wfk"});
+  EXPECT_EQ(Search("*.XYZ", &code), std::vector<std::string>{});
+  EXPECT_EQ(code, kNoMoreFiles);
+  EXPECT_EQ(Search("nichtda/*.*", &code), std::vector<std::string>{});
+  EXPECT_EQ(code, 3);
+}
+
+TEST(FileLayer, CurrentDirectoryAndFreeSpace) {
+  TempDir dir;
+  fs::create_directories("vokabeln/Lektionen");
+  Str start;
+  ASSERT_EQ(GetCurrentDir(start), 0);
+  EXPECT_EQ(fs::path(std::string(start.view())), fs::current_path());
+  EXPECT_EQ(ChangeDir(""), 0);
+  EXPECT_EQ(fs::current_path(), fs::path(std::string(start.view())));
+  EXPECT_EQ(ChangeDir("VOKABELN/"), 0);  // typed in capitals, found without regard to case
+  EXPECT_EQ(fs::current_path().filename(), "vokabeln");
+  EXPECT_EQ(ChangeDir("../VOKABELN/LEKTIONEN"), 0);
+  EXPECT_EQ(fs::current_path().filename(), "Lektionen");
+  EXPECT_EQ(ChangeDir("../../nichtda/"), 3);
+  EXPECT_EQ(fs::current_path().filename(), "Lektionen");  // unchanged
+  WriteBytes("datei", "x");
+  EXPECT_EQ(ChangeDir("datei"), 3);
+  EXPECT_EQ(ChangeDir(std::string(start.view()) + "/"), 0);
+  EXPECT_EQ(fs::current_path(), fs::path(std::string(start.view())));
+  EXPECT_EQ(ChangeDir("/"), 0);
+  EXPECT_EQ(fs::current_path(), fs::path("/"));
+  ASSERT_EQ(ChangeDir(start), 0);
+
+  std::uint64_t bytes = 0, k = 0;
+  ASSERT_EQ(FreeSpace(bytes), 0);
+  ASSERT_EQ(FreeSpaceK(k), 0);
+  EXPECT_GT(bytes, 0u);
+  EXPECT_NEAR(static_cast<double>(k), static_cast<double>(bytes / 1024), 1024.0);  // other processes write too
+}
+
+TEST(FileLayer, FaultHookComesFirst) {
+  TempDir dir;
+  WriteBytes("A.WFK", "x");
+  SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::ChangeDir || op == FileOp::Delete ? 152 : 0; });
+  EXPECT_EQ(ChangeDir("/"), 152);
+  EXPECT_EQ(DeleteFile("A.WFK"), 152);
+  EXPECT_TRUE(fs::exists("A.WFK"));
+  SetFileFaultHook(nullptr);
+  EXPECT_EQ(DeleteFile("a.wfk"), 0);
+  EXPECT_FALSE(fs::exists("A.WFK"));
+  EXPECT_EQ(DeleteFile("A.WFK"), 2);
+}
+
+}  // namespace
