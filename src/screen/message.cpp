@@ -135,7 +135,9 @@ void ShowMessage(int row, int effect, std::uint8_t attribute, std::string_view t
   int savedCol = WhereX();
   int savedRow = WhereY();
 
-  if (effect >= 4) FlushKeyboard();
+  // Only a key pressed during the animation counts; earlier ones are dropped unseen.
+  if (effect >= 4)
+    while (KeyPressed()) (void)ReadKey();
   switch (effect) {
     case 0:
       FillAt(1, row, 80, '\xDB', attribute);

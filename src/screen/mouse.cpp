@@ -11,10 +11,6 @@ std::uint8_t LastKey = 0;
 std::uint8_t ClickHandled = 0;
 std::uint8_t MouseInstalled = 0;
 
-namespace {
-std::uint8_t g_pointer_char = 0;  // 0: the cell under the pointer is shown inverted
-}
-
 bool MousePresent() { return TheHost->MousePresent(); }
 
 void MouseReset(bool& installed, std::uint8_t& buttons) {
@@ -39,7 +35,8 @@ void MouseRead() { MouseRead(MouseLeft, MouseMiddle, MouseRight, MouseCol, Mouse
 
 void MouseMoveTo(int col, int row) { TheHost->MouseMoveTo(col, row); }
 
-void MouseTextCursor(std::uint8_t ch) { g_pointer_char = ch; }
+// The host always draws the pointer as the inverted cell, the form the program selects with 0.
+void MouseTextCursor(std::uint8_t) {}
 
 void ClearButtons() { MouseLeft = MouseMiddle = MouseRight = 0; }
 

@@ -52,7 +52,9 @@ void QuitDialog() {
   QuitRequested = 1;
   MouseHide();
   ShowCursor();
-  // The program's screen gives way to the terminal's own; a failed change of directory is ignored.
+  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', 7);
+  GotoXY(1, 24);
+  // A failed change back to the start directory is ignored; the program ends anyway.
   ChangeDir(StartDirectory);
   TheHost->Exit(1);
 }

@@ -98,6 +98,7 @@ TEST_F(ShellTest, HoverHelpTable) {
       {20, 18, &kGeneral}, {0, 0, &kGeneral},
   };
   for (const auto& c : cases) {
+    WriteAt(1, 25, std::string(80, 'x'), 7);
     host.MoveTo(c.col, c.row).After(5);
     RunMenu();
     EXPECT_EQ(Message(), *c.text) << c.col << "," << c.row;
@@ -112,11 +113,19 @@ TEST_F(ShellTest, DividerEndsKeepTheLastHelpText) {
   }
 }
 
-TEST_F(ShellTest, ClickOnARuleLineStartsNothing) {
-  host.Click(10, 13).After(50);
+TEST_F(ShellTest, ClickOnARuleLineStartsNothingAndReadsNoKey) {
+  RedrawHome();
+  std::string row1 = host.Row(1);
+  // While the button is held on the rule line, every pass handles the click and reads no key.
+  host.MoveTo(10, 13).Press(true).After(1).TypeAhead("5").After(50);
   RunMenu();
-  EXPECT_EQ(host.Row(21).find(Cp("Wirklich")), std::string::npos);
   EXPECT_EQ(host.interpreter_runs, 0);
+  EXPECT_EQ(host.keys.size(), 1u);
+  EXPECT_EQ(host.Row(1), row1);
+  EXPECT_EQ(host.Row(21).find(Cp("Wirklich")), std::string::npos);
+  // Released, the waiting key is read and starts its entry.
+  host.Release().After(50);
+  EXPECT_THROW(MainMenu(), HostStopped);
 }
 
 TEST_F(ShellTest, EntriesStartByClickNumberAndEsc) {
@@ -168,12 +177,22 @@ TEST_F(ShellTest, InfoSequenceShowsSixLinesWithTheirPauses) {
   EXPECT_GT(host.now_ms, pauses);
 }
 
+TEST_F(ShellTest, QuitBoxIgnoresEscAndTheSlash) {
+  host.Key(27).Click(46, 20).After(20).Keys("xq");
+  EXPECT_THROW(QuitDialog(), HostStopped);
+  EXPECT_EQ(QuitRequested, 0);
+  EXPECT_EQ(host.TextAt(25, 21, 30), Cp("│ Wirklich beenden? (j/n)    │"));
+  EXPECT_EQ(host.TextAt(51, 21, 2), "  ");
+  EXPECT_TRUE(Screen.cursor_shown);
+}
+
 TEST_F(ShellTest, QuitBoxIgnoresEscAndSlashAndQuitsWithSmallJ) {
   char start[PATH_MAX];
   ASSERT_NE(getcwd(start, sizeof start), nullptr);
   StartDirectory = Str(std::string_view(start));
   ASSERT_EQ(ChangeDir("/tmp"), 0);
   host.Key(27).Click(46, 20).After(20).Key('J');
+  host.capture_row = 21;
   int code = -1;
   try {
     QuitDialog();
@@ -181,7 +200,8 @@ TEST_F(ShellTest, QuitBoxIgnoresEscAndSlashAndQuitsWithSmallJ) {
     code = e.code;
   }
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(host.Char(51, 21), 'j');
+  ASSERT_FALSE(host.frames.empty());
+  EXPECT_EQ(host.frames.back()[50], 'j');  // the small letter stands during the last pause
   EXPECT_EQ(QuitRequested, 1);
   Str now;
   GetCurrentDir(now);
@@ -200,9 +220,23 @@ TEST_F(ShellTest, QuitBoxNoRestoresTheHomeScreen) {
   EXPECT_EQ(QuitRequested, 0);
 }
 
-TEST_F(ShellTest, QuitBoxClickOnJQuits) {
+TEST_F(ShellTest, QuitBoxClickOnJQuitsWithCodeOne) {
   host.Click(45, 20);
-  EXPECT_THROW(QuitDialog(), HostExit);
+  int code = -1;
+  try {
+    QuitDialog();
+  } catch (const HostExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(host.Row(12), std::string(80, ' '));  // the screen was cleared for the terminal
+  EXPECT_EQ(WhereY(), 24);
+}
+
+TEST_F(ShellTest, QuitBoxCapitalNDeclines) {
+  host.Key('N');
+  QuitDialog();
+  EXPECT_EQ(QuitRequested, 0);
 }
 
 TEST_F(ShellTest, ShellFailureShowsTheErrorWithItsTone) {

@@ -168,8 +168,8 @@ void TestHost::Poll(bool found) {
 
 bool TestHost::KeyWaiting() {
   Deliver(false);
-  bool found = !keys.empty();
-  Poll(found);
+  // A key that stays unread is no progress: a loop that only tests for it still lets time run.
+  Poll(false);
   return !keys.empty();
 }
 
@@ -219,15 +219,15 @@ void TestHost::Delay(unsigned ms) {
   if (capture_row != 0) frames.push_back(Row(capture_row));
   Deliver(false);
   while (!steps_.empty() && now_ms < target) {
-    std::uint64_t before = now_ms;
     // Let the clock run to the next due step (or the end of the delay) and deliver it.
     ++now_ms;
     Deliver(false);
-    if (now_ms == before) break;
   }
   if (now_ms < target) now_ms = target;
-  idle_since_ms_ = now_ms;
   polls_in_a_row_ = 0;
+  // A program that only waits, pass after pass, without input to come, is stopped as well.
+  std::uint64_t quiet = now_ms - (idle_since_ms_ > last_delivery_ms_ ? idle_since_ms_ : last_delivery_ms_);
+  if (steps_.empty() && keys.empty() && quiet > 10 * idle_budget_ms) throw HostStopped{now_ms};
 }
 
 DateTime TestHost::Now() {
