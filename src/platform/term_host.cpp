@@ -1,0 +1,668 @@
+#include "platform/term_host.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/command.h"
+#include "platform/printer.h"
+#include "platform/sound.h"
+
+namespace {
+
+constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
+constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
+constexpr std::uint64_t kIdleWaitUs = 4000;        // an idle poll waits this long for input ...
+constexpr std::uint64_t kLongIdleUs = 200000;      // ... and once nothing has happened for this long,
+constexpr std::uint64_t kLongIdleWaitUs = 10000;   // this long (input ends every wait at once)
+constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
+constexpr unsigned kBellBelowHz = 5000;
+
+const char kNotice[] = "Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern.";
+
+// CAN first: it ends any sequence that an interrupted write left open.
+const char kLeaveSeq[] =
+    "\x18\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+const char kEnterSeq[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+const char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+const char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+
+// ---- state shared with the signal handlers ----
+volatile sig_atomic_t g_active = 0;  // raw mode and the alternate screen are on
+volatile sig_atomic_t g_mouse = 0;   // mouse reporting belongs to the screen
+volatile sig_atomic_t g_winch = 0;
+volatile sig_atomic_t g_redraw = 0;
+volatile sig_atomic_t g_stopped = 0;  // left the screen for a stop
+volatile sig_atomic_t g_woken = 0;    // the wake pipe holds bytes
+int g_in_fd = 0, g_out_fd = 1;
+termios g_saved{};
+termios g_raw{};
+bool g_saved_ok = false;
+int g_wake[2] = {-1, -1};
+bool g_handlers = false;
+
+void SafeWrite(const char* s, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(g_out_fd, s, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    s += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void Wake() {
+  g_woken = 1;
+  if (g_wake[1] >= 0) {
+    char c = 1;
+    ssize_t r = write(g_wake[1], &c, 1);
+    (void)r;
+  }
+}
+
+// Async-signal-safe: gives the terminal back as the program found it.
+void RestoreTerminal() {
+  if (!g_active) return;
+  SafeWrite(kLeaveSeq, sizeof kLeaveSeq - 1);
+  if (g_saved_ok) tcsetattr(g_in_fd, TCSANOW, &g_saved);
+}
+
+// Async-signal-safe: takes the terminal again after a stop.
+void RetakeTerminal() {
+  tcsetattr(g_in_fd, TCSANOW, &g_raw);
+  SafeWrite(kEnterSeq, sizeof kEnterSeq - 1);
+  if (g_mouse) SafeWrite(kMouseOn, sizeof kMouseOn - 1);
+  g_redraw = 1;
+  Wake();
+}
+
+void OnTerminate(int sig) {
+  RestoreTerminal();
+  g_active = 0;
+  raise(sig);  // the handler was reset: the default action follows on return
+}
+
+void OnStop(int) {
+  int saved_errno = errno;
+  if (g_active) {
+    RestoreTerminal();
+    g_stopped = 1;
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Running again.
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (g_stopped && g_active) {
+    g_stopped = 0;
+    RetakeTerminal();
+  }
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  // After a stop of either kind the terminal may have been changed by the shell.
+  if (g_active) {
+    g_stopped = 0;
+    RetakeTerminal();
+  }
+  errno = saved_errno;
+}
+
+void OnWinch(int) {
+  int saved_errno = errno;
+  g_winch = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void AtExitRestore() {
+  RestoreTerminal();
+  g_active = 0;
+}
+
+void InstallHandlers() {
+  if (g_handlers) return;
+  g_handlers = true;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  sa.sa_handler = OnTerminate;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    sigaction(sig, &sa, nullptr);
+  }
+  sa.sa_flags = 0;
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, nullptr);
+  sa.sa_handler = OnWinch;
+  sigaction(SIGWINCH, &sa, nullptr);
+  std::atexit(AtExitRestore);
+}
+
+std::uint64_t MonotonicUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
+}
+
+bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+// Whether the compiled terminfo entry for term has the key_mouse string (kmous).
+bool TerminfoHasMouse(const char* term) {
+  if (term[0] == '\0' || std::strchr(term, '/') != nullptr) return false;
+  const char* dirs[8];
+  int n = 0;
+  char home_dir[512] = "";
+  if (const char* t = std::getenv("TERMINFO"); t != nullptr && *t != '\0') dirs[n++] = t;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
+    std::snprintf(home_dir, sizeof home_dir, "%s/.terminfo", h);
+    dirs[n++] = home_dir;
+  }
+  dirs[n++] = "/etc/terminfo";
+  dirs[n++] = "/lib/terminfo";
+  dirs[n++] = "/usr/share/terminfo";
+  dirs[n++] = "/usr/lib/terminfo";
+  for (int i = 0; i < n; ++i) {
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s/%c/%s", dirs[i], term[0], term);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      std::snprintf(path, sizeof path, "%s/%02x/%s", dirs[i], static_cast<unsigned char>(term[0]), term);
+      fd = open(path, O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) continue;
+    static unsigned char data[65536];
+    ssize_t size = read(fd, data, sizeof data);
+    close(fd);
+    if (size < 12) return false;
+    auto word = [&](ssize_t at) { return static_cast<int>(data[at] | (data[at + 1] << 8)); };
+    int magic = word(0);
+    if (magic != 0432 && magic != 01036) return false;
+    int number_size = magic == 01036 ? 4 : 2;
+    int names = word(2), bools = word(4), numbers = word(6), strings = word(8);
+    constexpr int kKeyMouse = 355;
+    if (strings <= kKeyMouse) return false;
+    ssize_t at = 12 + names + bools;
+    if (at % 2 != 0) ++at;
+    at += static_cast<ssize_t>(numbers) * number_size + 2 * kKeyMouse;
+    if (at + 2 > size) return false;
+    int offset = static_cast<std::int16_t>(word(at));
+    return offset >= 0;
+  }
+  return false;
+}
+
+bool TerminalReportsMouse(bool has_terminal) {
+  if (!has_terminal) return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0 || StartsWith(term, "linux")) return false;
+  for (const char* family : {"xterm", "screen", "tmux", "rxvt", "vte", "kitty", "alacritty", "foot", "wezterm"}) {
+    if (StartsWith(term, family)) return true;
+  }
+  return TerminfoHasMouse(term);
+}
+
+bool g_mouse_present = false;
+
+bool SameScreen(const ScreenState& a, const ScreenState& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_shown == b.cursor_shown &&
+         (!a.cursor_shown || (a.cursor_col == b.cursor_col && a.cursor_row == b.cursor_row));
+}
+
+}  // namespace
+
+TermHost::TermHost() {
+  has_terminal_ = isatty(in_fd_) == 1 && isatty(out_fd_) == 1;
+  g_in_fd = in_fd_;
+  g_out_fd = out_fd_;
+  if (has_terminal_) {
+    saved_termios_ok_ = tcgetattr(in_fd_, &saved_termios_) == 0;
+    g_saved = saved_termios_;
+    g_saved_ok = saved_termios_ok_;
+    if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+  }
+  const char* colorterm = std::getenv("COLORTERM");
+  truecolor_ = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+  renderer_.SetTrueColor(truecolor_);
+  decoder_.SetFlavour(FlavourForTerm(std::getenv("TERM")));
+  g_mouse_present = TerminalReportsMouse(has_terminal_);
+  left_state_ = Screen;
+}
+
+TermHost::~TermHost() {
+  SoundShutdown();
+  if (entered_) Leave();
+}
+
+std::uint64_t TermHost::NowMs() const { return MonotonicUs() / 1000; }
+
+// ---- output ----
+
+void TermHost::WriteOut(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  while (n > 0) {
+    ssize_t w = write(out_fd_, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd pfd{out_fd_, POLLOUT, 0};
+        poll(&pfd, 1, 100);
+        continue;
+      }
+      return;  // the terminal is gone
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+bool TermHost::ScreenChangedSinceLeft() const {
+  return std::memcmp(Screen.cells, left_state_.cells, sizeof Screen.cells) != 0 ||
+         Screen.cursor_shown != left_state_.cursor_shown;
+}
+
+void TermHost::RawMode() {
+  if (!saved_termios_ok_) return;
+  termios raw = saved_termios_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  g_raw = raw;
+  tcsetattr(in_fd_, TCSANOW, &raw);
+}
+
+void TermHost::Enter() {
+  if (!has_terminal_ || entered_) return;
+  InstallHandlers();
+  RawMode();
+  g_mouse = g_mouse_present ? 1 : 0;
+  std::string seq = kEnterSeq;
+  if (g_mouse) seq += kMouseOn;
+  WriteOut(seq);
+  entered_ = true;
+  g_active = 1;
+  renderer_.Invalidate();
+  notice_shown_ = false;
+  UpdateSize();
+  SoundStart();  // opens the sound device now, long before the first tone
+}
+
+void TermHost::Leave() {
+  if (!entered_) return;
+  RestoreTerminal();
+  g_active = 0;
+  entered_ = false;
+  left_state_ = Screen;
+  decoder_.Reset();
+}
+
+void TermHost::UpdateSize() {
+  winsize ws{};
+  auto read_size = [&] {
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      term_cols_ = ws.ws_col;
+      term_rows_ = ws.ws_row;
+    }
+  };
+  read_size();
+  if ((term_cols_ < kScreenColumns || term_rows_ < kScreenRows) && entered_ && !size_asked_) {
+    // Ask the terminal once to make itself 80 x 25, and give it a moment to do so.
+    size_asked_ = true;
+    WriteOut("\x1b[8;25;80t");
+    std::uint64_t until = MonotonicUs() + 200000;
+    while (!g_winch && g_wake[0] >= 0) {
+      std::uint64_t now = MonotonicUs();
+      if (now >= until) break;
+      pollfd pfd{g_wake[0], POLLIN, 0};
+      poll(&pfd, 1, static_cast<int>((until - now + 999) / 1000));
+    }
+    g_winch = 0;
+    read_size();
+  }
+  too_small_ = term_cols_ < kScreenColumns || term_rows_ < kScreenRows;
+  origin_col_ = too_small_ ? 0 : (term_cols_ - kScreenColumns) / 2;
+  origin_row_ = too_small_ ? 0 : (term_rows_ - kScreenRows) / 2;
+  renderer_.SetOrigin(origin_col_, origin_row_);
+  notice_shown_ = false;
+}
+
+void TermHost::HandleSignals() {
+  if (g_woken && g_wake[0] >= 0) {
+    g_woken = 0;
+    char buf[64];
+    while (read(g_wake[0], buf, sizeof buf) > 0) {
+    }
+  }
+  if (g_winch) {
+    g_winch = 0;
+    UpdateSize();
+  }
+  if (g_redraw) {
+    g_redraw = 0;
+    renderer_.Invalidate();
+    notice_shown_ = false;
+  }
+}
+
+void TermHost::Flush(bool force) {
+  if (!has_terminal_) return;
+  HandleSignals();
+  if (!entered_) {
+    if (!ScreenChangedSinceLeft()) return;
+    Enter();
+    force = true;
+  }
+  std::uint64_t now = MonotonicUs();
+  if (!force && renderer_.valid() && now - last_flush_us_ < kFlushIntervalUs) return;
+  last_flush_us_ = now;
+  // Most flushes find nothing new: a plain comparison is cheaper than the cell-by-cell diff.
+  bool pointer = PointerVisible();
+  if (renderer_.valid() && !too_small_ && SameScreen(shown_, Screen) &&
+      pointer == shown_pointer_ && (!pointer || (mouse_.col() == shown_col_ && mouse_.row() == shown_row_))) {
+    return;
+  }
+  shown_ = Screen;
+  shown_pointer_ = pointer;
+  shown_col_ = mouse_.col();
+  shown_row_ = mouse_.row();
+  out_.clear();
+  if (too_small_) {
+    if (!notice_shown_) renderer_.RenderNotice(kNotice, out_);
+    notice_shown_ = true;
+  } else {
+    renderer_.Render(Screen, pointer, shown_col_, shown_row_, out_);
+  }
+  if (!out_.empty()) WriteOut(out_);
+}
+
+// ---- input ----
+
+void TermHost::OnKey(bool extended, std::uint8_t code) {
+  int need = extended ? 2 : 1;
+  if (key_count_ + need > kKeyQueue) return;  // the buffer is full: the key is lost, as on the PC
+  if (extended) {
+    keys_[(key_head_ + key_count_++) % kKeyQueue] = 0;
+  }
+  keys_[(key_head_ + key_count_++) % kKeyQueue] = code;
+}
+
+void TermHost::OnMouse(const MouseReport& report) {
+  mouse_.OnReport(report, origin_col_, origin_row_, NowMs());
+}
+
+bool TermHost::Pump() {
+  if (!has_terminal_) return false;
+  HandleSignals();
+  bool any = false;
+  std::uint8_t buf[1024];
+  // A wait that just timed out has seen the terminal quiet: no need to ask again.
+  bool quiet = input_quiet_;
+  input_quiet_ = false;
+  while (!quiet) {
+    pollfd pfd{in_fd_, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0) break;
+    ssize_t n = read(in_fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    decoder_.Feed(buf, static_cast<std::size_t>(n), NowMs(), *this);
+    any = true;
+    if (static_cast<std::size_t>(n) < sizeof buf) break;
+  }
+  decoder_.Tick(NowMs(), *this);
+  return any;
+}
+
+bool TermHost::WaitInput(std::uint64_t deadline_us) {
+  for (;;) {
+    std::uint64_t now = MonotonicUs();
+    if (decoder_.Pending() && now / 1000 >= decoder_.Deadline()) {
+      int before = key_count_;
+      decoder_.Tick(now / 1000, *this);
+      if (key_count_ != before) return true;
+    }
+    if (now >= deadline_us) return false;
+    std::uint64_t wait = deadline_us - now;
+    if (decoder_.Pending()) {
+      std::uint64_t esc = decoder_.Deadline() * 1000;
+      if (esc > now && esc - now < wait) wait = esc - now;
+      if (esc <= now) wait = 0;
+    }
+    pollfd fds[2];
+    int n = 0;
+    if (has_terminal_) fds[n++] = pollfd{in_fd_, POLLIN, 0};
+    if (g_wake[0] >= 0) fds[n++] = pollfd{g_wake[0], POLLIN, 0};
+    timespec ts{static_cast<time_t>(wait / 1000000), static_cast<long>((wait % 1000000) * 1000)};
+    int r = ppoll(fds, static_cast<nfds_t>(n), &ts, nullptr);
+    if (r < 0 && errno != EINTR) return false;
+    input_quiet_ = r == 0;
+    if (g_winch || g_redraw || (n > 1 && (fds[1].revents & POLLIN) != 0)) {
+      HandleSignals();
+      if (entered_) Flush(true);  // a resize or a return from a stop: redraw while waiting
+    }
+    if (r > 0 && has_terminal_ && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      if (Pump()) return true;
+      if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+        // The terminal is gone; its hang-up signal ends the program. Do not spin meanwhile.
+        timespec pause{0, 10000000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+  }
+}
+
+void TermHost::IdlePoll(std::uint32_t& seen_waits) {
+  std::uint64_t now = MonotonicUs();
+  if (idle_since_us_ == 0) idle_since_us_ = now;
+  // One wait per pass of a polling loop: a poll waits only when no wait has come since this
+  // kind of poll last ran (a loop reading mouse and keys waits once, not twice).
+  bool waited_meanwhile = seen_waits != waits_;
+  if (now - idle_since_us_ < kBusyPollUs || waited_meanwhile) {
+    // The program may be stepping through a sequence that has no waits: keep up with it.
+    Flush(false);
+    seen_waits = waits_;
+    return;
+  }
+  Flush(true);
+  WaitInput(now + (now - idle_since_us_ < kLongIdleUs ? kIdleWaitUs : kLongIdleWaitUs));
+  seen_waits = ++waits_;
+}
+
+bool TermHost::KeyWaiting() {
+  Pump();
+  if (key_count_ > 0) {
+    Busy();
+    return true;
+  }
+  IdlePoll(key_poll_waits_);
+  return key_count_ > 0;
+}
+
+std::uint8_t TermHost::ReadKey() {
+  Busy();
+  for (;;) {
+    Pump();
+    if (key_count_ > 0) {
+      std::uint8_t k = keys_[key_head_];
+      key_head_ = (key_head_ + 1) % kKeyQueue;
+      --key_count_;
+      return k;
+    }
+    if (!has_terminal_) {
+      // Nothing can ever be typed: answer Esc rather than wait for ever.
+      timespec pause{0, 50000000};
+      nanosleep(&pause, nullptr);
+      return 27;
+    }
+    Flush(true);
+    WaitInput(~0ULL);
+    ++waits_;
+  }
+}
+
+// ---- mouse ----
+
+bool TermHost::MousePresent() { return g_mouse_present; }
+
+bool TermHost::MouseReset() { return g_mouse_present; }
+
+MouseSample TermHost::MouseRead() {
+  Pump();
+  bool changed = false;
+  MouseSample s = mouse_.Read(NowMs(), &changed);
+  if (changed) Busy();
+  else IdlePoll(mouse_poll_waits_);
+  return s;
+}
+
+void TermHost::MouseMoveTo(int col, int row) { mouse_.MoveTo(col, row); }
+
+// ---- speaker, time, bell ----
+
+void TermHost::SpeakerOn(unsigned hz) {
+  if (hz == speaker_hz_) return;
+  speaker_hz_ = hz;
+  SoundStart();
+  SoundSet(hz);
+  // Without a sound device the audible tones become the terminal's bell; the clicks are dropped.
+  if (hz > 0 && hz < kBellBelowHz && SoundDevice() == SoundDeviceState::Missing && has_terminal_) WriteOut("\a");
+}
+
+void TermHost::SpeakerOff() {
+  speaker_hz_ = 0;
+  SoundSet(0);
+}
+
+void TermHost::Delay(unsigned ms) {
+  Flush(true);
+  std::uint64_t now = MonotonicUs();
+  // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect.
+  std::uint64_t base = now;
+  if (timeline_us_ != 0 && now >= timeline_us_ && now - timeline_us_ <= kDelaySlackUs) base = timeline_us_;
+  std::uint64_t deadline = base + static_cast<std::uint64_t>(ms) * 1000;
+  while (MonotonicUs() < deadline) WaitInput(deadline);
+  timeline_us_ = deadline > now ? deadline : now;
+  ++waits_;
+  Busy();
+}
+
+void TermHost::ConsoleBell() { WriteOut("\a"); }
+
+DateTime TermHost::Now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  DateTime d;
+  d.year = local.tm_year + 1900;
+  d.month = local.tm_mon + 1;
+  d.day = local.tm_mday;
+  d.weekday = local.tm_wday;
+  d.hour = local.tm_hour;
+  d.minute = local.tm_min;
+  d.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  d.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return d;
+}
+
+// ---- console ----
+
+void TermHost::ConsoleWrite(std::string_view text) {
+  if (entered_) Leave();
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) {
+    auto b = static_cast<std::uint8_t>(ch);
+    if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) {
+      out += ch;  // the console acts on these
+    } else {
+      char buf[4];
+      out.append(buf, static_cast<std::size_t>(Cp437ToUtf8(b, buf)));
+    }
+  }
+  WriteOut(out);
+}
+
+void TermHost::ConsoleClear() {
+  if (entered_) Leave();
+  if (isatty(out_fd_) == 1) WriteOut("\x1b[0m\x1b[H\x1b[2J");
+}
+
+// ---- printer ----
+
+std::uint8_t TermHost::PrinterStatus(std::string_view target) { return HostPrinterStatus(target); }
+
+bool TermHost::PrinterOpen(std::string_view target) { return HostPrinterOpen(target); }
+
+void TermHost::PrinterWrite(std::string_view bytes) { HostPrinterWrite(bytes); }
+
+void TermHost::PrinterClose() { HostPrinterClose(); }
+
+// ---- command interpreter ----
+
+int TermHost::RunCommandInterpreter() {
+  const char* program = std::getenv("COMSPEC");
+  if (program == nullptr || *program == '\0') program = std::getenv("SHELL");
+  if (program == nullptr || *program == '\0') return 2;
+  SpeakerOff();
+  bool taken = entered_;
+  if (taken) {
+    // The screen stays as the program left it; the interpreter writes on from its cursor.
+    Flush(true);
+    std::string seq = kMouseOff;
+    seq += "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[";
+    seq += std::to_string(origin_row_ + Screen.cursor_row + 1);
+    seq += ';';
+    seq += std::to_string(origin_col_ + Screen.cursor_col + 1);
+    seq += 'H';
+    WriteOut(seq);
+    if (saved_termios_ok_) tcsetattr(in_fd_, TCSADRAIN, &saved_termios_);
+  }
+  int result = RunProgram(program, has_terminal_ ? in_fd_ : -1);
+  if (taken) {
+    RawMode();
+    std::string seq = "\x1b[?7l\x1b[?25l";
+    if (g_mouse) seq += kMouseOn;
+    WriteOut(seq);
+    decoder_.Reset();
+    mouse_.ReleaseAll(NowMs());  // releases went unreported meanwhile
+    renderer_.Invalidate();
+    notice_shown_ = false;
+    g_winch = 1;  // the size may have changed meanwhile
+  }
+  Busy();
+  timeline_us_ = 0;
+  return result;
+}
+
+// ---- exit ----
+
+void TermHost::Exit(int code) {
+  SpeakerOff();
+  SoundShutdown();
+  Leave();
+  std::exit(code);
+}

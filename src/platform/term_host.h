@@ -1,0 +1,110 @@
+// The real host: the program's screen on the controlling terminal (termios and escape sequences),
+// keys and xterm mouse reports from it, the speaker on the sound device, the local clock.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/term_input.h"
+#include "platform/term_output.h"
+
+class TermHost : public Host, private InputSink {
+ public:
+  // Looks at the terminal and the environment only; the screen is taken at the first flush
+  // that finds the program's screen changed.
+  TermHost();
+  ~TermHost() override;
+  TermHost(const TermHost&) = delete;
+  TermHost& operator=(const TermHost&) = delete;
+
+  // Standard input and output are both a terminal.
+  bool HasTerminal() const { return has_terminal_; }
+
+  bool KeyWaiting() override;
+  std::uint8_t ReadKey() override;
+  bool MousePresent() override;
+  bool MouseReset() override;
+  MouseSample MouseRead() override;
+  void MouseMoveTo(int col, int row) override;
+  void SpeakerOn(unsigned hz) override;
+  void SpeakerOff() override;
+  void Delay(unsigned ms) override;
+  void ConsoleBell() override;
+  DateTime Now() override;
+  void ConsoleWrite(std::string_view text) override;
+  void ConsoleClear() override;
+  std::uint8_t PrinterStatus(std::string_view target) override;
+  bool PrinterOpen(std::string_view target) override;
+  void PrinterWrite(std::string_view bytes) override;
+  void PrinterClose() override;
+  int RunCommandInterpreter() override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  // InputSink
+  void OnKey(bool extended, std::uint8_t code) override;
+  void OnMouse(const MouseReport& report) override;
+
+  std::uint64_t NowMs() const;
+  // Reads what the terminal has sent so far and decodes it; true when anything arrived.
+  bool Pump();
+  // Waits in poll() until deadline_ms (monotonic) or input, decoding what comes; true on input.
+  bool WaitInput(std::uint64_t deadline_ms);
+  // A poll that found nothing new: flushes, and once the program has polled in vain for a while,
+  // waits a few milliseconds for input (see the .cpp for which poll of a pass waits).
+  void IdlePoll(std::uint32_t& seen_waits);
+  void Busy() { idle_since_us_ = 0; }
+
+  // Shows the program's screen if it has changed since it was last shown (or was never shown).
+  void Flush(bool force);
+  void Enter();  // takes the terminal: raw mode, alternate screen, mouse on
+  void Leave();  // gives it back
+  void RawMode();
+  void UpdateSize();
+  void HandleSignals();
+  void WriteOut(std::string_view bytes);
+  bool ScreenChangedSinceLeft() const;
+
+  bool has_terminal_ = false;
+  int in_fd_ = 0, out_fd_ = 1;
+  bool truecolor_ = false;
+  bool entered_ = false;
+  bool saved_termios_ok_ = false;
+  termios saved_termios_{};
+
+  TermDecoder decoder_;
+  MouseTracker mouse_;
+  TermRenderer renderer_;
+  std::string out_;
+  // The screen as last rendered, to skip flushes that find nothing new.
+  ScreenState shown_;
+  bool shown_pointer_ = false;
+  int shown_col_ = -1, shown_row_ = -1;
+
+  // What the screen held when the program started or the screen was last left.
+  ScreenState left_state_;
+
+  // The key queue: characters, extended keys as 0 and the scan code.
+  static constexpr int kKeyQueue = 256;
+  std::uint8_t keys_[kKeyQueue] = {};
+  int key_head_ = 0, key_count_ = 0;
+
+  // Terminal size and where the 80 x 25 screen stands in it.
+  int term_cols_ = 80, term_rows_ = 25;
+  int origin_col_ = 0, origin_row_ = 0;
+  bool too_small_ = false;
+  bool notice_shown_ = false;
+  bool size_asked_ = false;
+
+  std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
+  std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
+  bool input_quiet_ = false;  // the last wait timed out without input
+  std::uint64_t last_flush_us_ = 0;
+  std::uint64_t idle_since_us_ = 0;  // 0: the last poll found something, or a wait came between
+  std::uint64_t timeline_us_ = 0;     // where the last Delay ended, for deadline-based delays
+  unsigned speaker_hz_ = 0;
+};

@@ -1,0 +1,463 @@
+#include "platform/term_input.h"
+
+#include <cstring>
+
+namespace {
+
+// Keys with PC scan codes: plain, Shift, Ctrl, Alt (the BIOS gives Alt, then Ctrl, then Shift
+// precedence). Shift on the cursor block keeps the plain code, as on the PC.
+enum Key {
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
+  kKeyCount
+};
+
+struct ScanCodes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ScanCodes kScan[kKeyCount] = {
+    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
+    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
+    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
+    {71, 71, 119, 151},  {72, 72, 141, 152},  {73, 73, 132, 153},  {75, 75, 115, 155},
+    {77, 77, 116, 157},  {79, 79, 117, 159},  {80, 80, 145, 160},  {81, 81, 118, 161},
+    {82, 82, 146, 162},  {83, 83, 147, 163},
+};
+
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+
+// xterm's modifier parameter: 1 + bits.
+int ModBits(int param) { return param >= 2 ? (param - 1) & 0x0F : 0; }
+
+void SendKey(InputSink& sink, Key key, int mods) {
+  const ScanCodes& s = kScan[key];
+  if (mods & (kAlt | kMeta)) sink.OnKey(true, s.alt);
+  else if (mods & kCtrl) sink.OnKey(true, s.ctrl);
+  else if (mods & kShift) sink.OnKey(true, s.shift);
+  else sink.OnKey(true, s.plain);
+}
+
+// PC scan codes of the letter keys a..z and of the digit row 1..9, 0 (for Alt combinations).
+constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// Alt with a character: the PC's Alt codes for letters, digits, '-' and '='; 0 when there is none.
+std::uint8_t AltCode(char32_t c) {
+  if (c >= 'a' && c <= 'z') return kLetterScan[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kLetterScan[c - 'A'];
+  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
+  if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  if (c == 0x7F || c == 0x08) return 14;  // Alt-Backspace
+  if (c == '\r') return 28;               // Alt-Enter
+  if (c == '\t') return 165;              // Alt-Tab
+  return 0;
+}
+
+// A control character or DEL as typed (Backspace → 8, NUL → Ctrl-@ as on the PC).
+void SendControl(InputSink& sink, std::uint8_t b) {
+  if (b == 0x7F || b == 0x08) sink.OnKey(false, 8);
+  else if (b == 0) sink.OnKey(true, 3);
+  else sink.OnKey(false, b);
+}
+
+// A typed character with xterm modifier bits (CSI u and modifyOtherKeys forms).
+void SendCharWithMods(InputSink& sink, int code, int mods) {
+  if (code == 9) {
+    if (mods & (kAlt | kMeta)) sink.OnKey(true, 165);
+    else if (mods & kCtrl) sink.OnKey(true, 148);
+    else if (mods & kShift) sink.OnKey(true, 15);
+    else sink.OnKey(false, 9);
+    return;
+  }
+  if (code == 13 || code == 27 || code == 127 || code == 8) {
+    if (mods & (kAlt | kMeta)) {
+      std::uint8_t a = AltCode(static_cast<char32_t>(code));
+      if (a != 0) sink.OnKey(true, a);
+      return;
+    }
+    if (code == 13 && (mods & kCtrl)) { sink.OnKey(false, 10); return; }
+    if ((code == 127 || code == 8) && (mods & kCtrl)) { sink.OnKey(false, 127); return; }
+    SendControl(sink, static_cast<std::uint8_t>(code));
+    return;
+  }
+  if (code < 32) { SendControl(sink, static_cast<std::uint8_t>(code)); return; }
+  if (mods & (kAlt | kMeta)) {
+    std::uint8_t a = AltCode(static_cast<char32_t>(code));
+    if (a != 0) sink.OnKey(true, a);
+    return;
+  }
+  if (mods & kCtrl) {
+    if (code >= '@' && code <= '_') { SendControl(sink, static_cast<std::uint8_t>(code - '@')); return; }
+    if (code >= 'a' && code <= 'z') { SendControl(sink, static_cast<std::uint8_t>(code - 'a' + 1)); return; }
+    if (code == ' ') { sink.OnKey(true, 3); return; }
+    return;
+  }
+  int cp = code < 0x80 ? code : UnicodeToCp437(static_cast<char32_t>(code));
+  if (cp >= 32) sink.OnKey(false, static_cast<std::uint8_t>(cp));
+}
+
+}  // namespace
+
+KeyFlavour FlavourForTerm(const char* term) {
+  if (term == nullptr) return KeyFlavour::Xterm;
+  if (std::strncmp(term, "linux", 5) == 0 || std::strncmp(term, "rxvt", 4) == 0) return KeyFlavour::Vt220;
+  return KeyFlavour::Xterm;
+}
+
+void TermDecoder::Reset() {
+  state_ = State::Ground;
+  len_ = 0;
+  utf8_left_ = 0;
+}
+
+void TermDecoder::Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now_ms, InputSink& sink) {
+  if (count == 0) return;
+  // Bytes that follow a long silence do not continue what was held before it.
+  if (Pending() && now_ms >= Deadline()) Tick(now_ms, sink);
+  for (std::size_t i = 0; i < count; ++i) Byte(bytes[i], sink);
+  last_byte_ms_ = now_ms;
+}
+
+void TermDecoder::Tick(std::uint64_t now_ms, InputSink& sink) {
+  if (!Pending() || now_ms < Deadline()) return;
+  if (state_ == State::Esc) sink.OnKey(false, 27);  // a lone Esc; anything longer is dropped
+  EndSequence();
+  utf8_left_ = 0;
+}
+
+void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
+  switch (state_) {
+    case State::Ground:
+      Ground(b, sink);
+      return;
+
+    case State::Utf8:
+      if ((b & 0xC0) != 0x80) {  // broken character: drop it, read the byte afresh
+        state_ = State::Ground;
+        Ground(b, sink);
+        return;
+      }
+      utf8_code_ = (utf8_code_ << 6) | (b & 0x3F);
+      if (--utf8_left_ > 0) return;
+      state_ = State::Ground;
+      if (utf8_code_ < utf8_min_ || utf8_code_ > 0x10FFFF || (utf8_code_ >= 0xD800 && utf8_code_ <= 0xDFFF)) return;
+      {
+        int cp = UnicodeToCp437(utf8_code_);
+        if (cp >= 32) sink.OnKey(false, static_cast<std::uint8_t>(cp));
+      }
+      return;
+
+    case State::Esc:
+      if (b == '[') { state_ = State::Csi; len_ = 0; return; }
+      if (b == 'O') { state_ = State::Ss3; len_ = 0; return; }
+      if (b == 0x1B) { sink.OnKey(false, 27); return; }  // Esc, then a new sequence
+      state_ = State::Ground;
+      if (b < 0x80) {
+        std::uint8_t a = AltCode(b);
+        if (a != 0) sink.OnKey(true, a);
+        return;
+      }
+      // Alt with a non-ASCII character has no PC code: swallow the character.
+      if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0) {
+        Ground(b, sink);  // start assembling it ...
+        if (state_ == State::Utf8) utf8_min_ = 0x7FFFFFFF;  // ... so that it is dropped when complete
+      }
+      return;
+
+    case State::Csi:
+      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      if (b < 0x20 || b >= 0x7F) {  // not part of a sequence: drop what was read, take the byte
+        EndSequence();
+        if (b < 0x20 || b == 0x7F) Ground(b, sink);
+        return;
+      }
+      if (len_ == 0 && b == 'M') { state_ = State::X10; return; }
+      if (len_ == 0 && b == '[') { state_ = State::LinuxFn; return; }
+      if (b >= 0x40) { FinishCsi(b, sink); return; }
+      // rxvt ends shifted keys with '$', otherwise an intermediate byte; replies that would use it
+      // carry a private marker and are never asked for.
+      if (b == '$' && (len_ == 0 || seq_[0] < 0x3C)) { FinishCsi(b, sink); return; }
+      if (len_ == kMaxSeq) { state_ = State::CsiSkip; return; }
+      seq_[len_++] = b;
+      return;
+
+    case State::CsiSkip:  // an overlong sequence: read up to its end and drop it
+      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      if (b < 0x20 || b >= 0x7F) {
+        EndSequence();
+        if (b < 0x20 || b == 0x7F) Ground(b, sink);
+        return;
+      }
+      if (b >= 0x40) EndSequence();
+      return;
+
+    case State::Ss3:
+      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      if ((b >= '0' && b <= '9') || b == ';') {
+        if (len_ == kMaxSeq) { state_ = State::CsiSkip; return; }
+        seq_[len_++] = b;
+        return;
+      }
+      if (b >= 0x40 && b < 0x7F) { FinishSs3(b, sink); return; }
+      EndSequence();
+      if (b < 0x20 || b == 0x7F) Ground(b, sink);
+      return;
+
+    case State::LinuxFn:  // ESC [ [ A..E: F1-F5 of the Linux console
+      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      EndSequence();
+      if (b >= 'A' && b <= 'E') SendKey(sink, static_cast<Key>(kF1 + (b - 'A')), 0);
+      else if (b < 0x20 || b == 0x7F) Ground(b, sink);
+      return;
+
+    case State::X10:  // ESC [ M and three raw bytes: button, column, row, each + 32
+      seq_[len_++] = b;
+      if (len_ < 3) return;
+      {
+        MouseReport r;
+        int cb = seq_[0] - 32;
+        r.x = seq_[1] - 33;
+        r.y = seq_[2] - 33;
+        EndSequence();
+        if (cb < 0 || r.x < 0 || r.y < 0) return;
+        r.button = cb & 3;
+        r.motion = (cb & 32) != 0;
+        r.wheel = (cb & (64 | 128)) != 0;
+        r.release = !r.motion && !r.wheel && r.button == 3;
+        sink.OnMouse(r);
+      }
+      return;
+  }
+}
+
+void TermDecoder::Ground(std::uint8_t b, InputSink& sink) {
+  if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+  if (b < 0x20 || b == 0x7F) { SendControl(sink, b); return; }
+  if (b < 0x80) { sink.OnKey(false, b); return; }
+  if ((b & 0xE0) == 0xC0) { utf8_code_ = b & 0x1F; utf8_left_ = 1; utf8_min_ = 0x80; }
+  else if ((b & 0xF0) == 0xE0) { utf8_code_ = b & 0x0F; utf8_left_ = 2; utf8_min_ = 0x800; }
+  else if ((b & 0xF8) == 0xF0) { utf8_code_ = b & 0x07; utf8_left_ = 3; utf8_min_ = 0x10000; }
+  else return;  // a stray continuation byte or an invalid lead byte
+  state_ = State::Utf8;
+}
+
+void TermDecoder::ParseParams() {
+  param_count_ = 0;
+  int value = -1;  // -1: the parameter is empty
+  bool sub = false;
+  for (int i = 0; i < len_; ++i) {
+    std::uint8_t b = seq_[i];
+    if (b >= '0' && b <= '9') {
+      if (value < 0) value = 0;
+      if (value < 100000) value = value * 10 + (b - '0');
+    } else if (b == ';' || b == ':') {
+      // Only the first value of a group is kept; sub-parameters after ':' are not looked at.
+      if (!sub && param_count_ < kMaxParams) params_[param_count_++] = value;
+      sub = b == ':';
+      value = -1;
+    }
+  }
+  if (!sub && param_count_ < kMaxParams) params_[param_count_++] = value;
+}
+
+void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
+  // What stands before the final byte: an optional private marker, parameters, intermediates.
+  std::uint8_t marker = 0;
+  bool intermediate = false;
+  for (int i = 0; i < len_; ++i) {
+    std::uint8_t b = seq_[i];
+    if (b >= 0x3C && b <= 0x3F) {
+      if (i == 0) marker = b;
+      else { EndSequence(); return; }  // malformed
+    } else if (b >= 0x20 && b <= 0x2F) {
+      intermediate = true;
+    } else if (intermediate) {
+      EndSequence();
+      return;
+    }
+  }
+  if (marker != 0) {
+    // Only SGR mouse reports are taken from private sequences (replies are not asked for).
+    if (marker == '<' && !intermediate && (final_byte == 'M' || final_byte == 'm')) {
+      // skip the marker
+      std::memmove(seq_, seq_ + 1, static_cast<std::size_t>(len_ - 1));
+      --len_;
+      ParseParams();
+      EndSequence();
+      if (param_count_ < 3 || params_[0] < 0 || params_[1] < 1 || params_[2] < 1) return;
+      MouseReport r;
+      int cb = params_[0];
+      r.x = params_[1] - 1;
+      r.y = params_[2] - 1;
+      r.button = cb & 3;
+      r.motion = (cb & 32) != 0;
+      r.wheel = (cb & (64 | 128)) != 0;
+      r.release = final_byte == 'm' && !r.wheel;
+      sink.OnMouse(r);
+      return;
+    }
+    EndSequence();
+    return;
+  }
+  if (intermediate) { EndSequence(); return; }
+  ParseParams();
+  EndSequence();
+  auto param = [this](int i, int fallback) {
+    return i < param_count_ && params_[i] >= 0 ? params_[i] : fallback;
+  };
+  int mods = ModBits(param(1, 1));
+  switch (final_byte) {
+    case 'A': SendKey(sink, kUp, mods); return;
+    case 'B': SendKey(sink, kDown, mods); return;
+    case 'C': SendKey(sink, kRight, mods); return;
+    case 'D': SendKey(sink, kLeft, mods); return;
+    case 'H': SendKey(sink, kHome, mods); return;
+    case 'F': SendKey(sink, kEnd, mods); return;
+    case 'P': SendKey(sink, kF1, mods); return;
+    case 'Q': SendKey(sink, kF2, mods); return;
+    case 'R': SendKey(sink, kF3, mods); return;
+    case 'S': SendKey(sink, kF4, mods); return;
+    case 'Z': sink.OnKey(true, 15); return;  // Shift-Tab
+    case 'u': SendCharWithMods(sink, param(0, 0), mods); return;
+    case '~': case '^': case '$': case '@': break;
+    default: return;  // focus reports, unknown keys
+  }
+  int code = param(0, 0);
+  if (final_byte == '^') mods |= kCtrl;
+  else if (final_byte == '$') mods |= kShift;
+  else if (final_byte == '@') mods |= kCtrl | kShift;
+  if (code == 27) {  // modifyOtherKeys: CSI 27 ; mods ; char ~
+    SendCharWithMods(sink, param(2, 0), mods);
+    return;
+  }
+  Key key;
+  switch (code) {
+    case 1: case 7: key = kHome; break;
+    case 2: key = kIns; break;
+    case 3: key = kDel; break;
+    case 4: case 8: key = kEnd; break;
+    case 5: key = kPgUp; break;
+    case 6: key = kPgDn; break;
+    case 11: case 12: case 13: case 14: case 15: key = static_cast<Key>(kF1 + (code - 11)); break;
+    case 17: case 18: case 19: case 20: case 21: key = static_cast<Key>(kF6 + (code - 17)); break;
+    case 23: case 24:
+      if (flavour_ == KeyFlavour::Vt220) {  // F11/F12 there are Shift-F1/Shift-F2
+        key = static_cast<Key>(kF1 + (code - 23));
+        mods |= kShift;
+      } else {
+        key = static_cast<Key>(kF11 + (code - 23));
+      }
+      break;
+    // F13-F20 of the VT220 convention: Shift-F3 to Shift-F10.
+    case 25: case 26: key = static_cast<Key>(kF3 + (code - 25)); mods |= kShift; break;
+    case 28: case 29: key = static_cast<Key>(kF5 + (code - 28)); mods |= kShift; break;
+    case 31: case 32: case 33: case 34: key = static_cast<Key>(kF7 + (code - 31)); mods |= kShift; break;
+    default: return;  // paste brackets and keys the PC does not have
+  }
+  SendKey(sink, key, mods);
+}
+
+void TermDecoder::FinishSs3(std::uint8_t final_byte, InputSink& sink) {
+  ParseParams();
+  EndSequence();
+  // ESC O 2 P and ESC O 1;2 P: the modifier stands in the last parameter.
+  int last = param_count_ > 0 ? params_[param_count_ - 1] : -1;
+  int mods = ModBits(last < 0 ? 1 : last);
+  switch (final_byte) {
+    case 'A': SendKey(sink, kUp, mods); return;
+    case 'B': SendKey(sink, kDown, mods); return;
+    case 'C': SendKey(sink, kRight, mods); return;
+    case 'D': SendKey(sink, kLeft, mods); return;
+    case 'H': SendKey(sink, kHome, mods); return;
+    case 'F': SendKey(sink, kEnd, mods); return;
+    case 'P': SendKey(sink, kF1, mods); return;
+    case 'Q': SendKey(sink, kF2, mods); return;
+    case 'R': SendKey(sink, kF3, mods); return;
+    case 'S': SendKey(sink, kF4, mods); return;
+    case 'M': sink.OnKey(false, 13); return;  // keypad Enter
+    case 'I': sink.OnKey(false, 9); return;
+    case 'X': sink.OnKey(false, '='); return;
+    default: break;
+  }
+  // The keypad in application mode: ESC O j .. y are * + , - . / 0 .. 9.
+  if (final_byte >= 'j' && final_byte <= 'y') {
+    static constexpr char kKeypad[] = "*+,-./0123456789";
+    sink.OnKey(false, static_cast<std::uint8_t>(kKeypad[final_byte - 'j']));
+  }
+}
+
+// ---- MouseTracker ----
+
+void MouseTracker::Press(int button) {
+  Button& b = buttons_[button];
+  b.held = true;
+  b.unseen = true;
+  b.latched = false;
+}
+
+void MouseTracker::Release(int button, std::uint64_t now_ms) {
+  Button& b = buttons_[button];
+  if (!b.held) return;
+  b.held = false;
+  b.latched = b.unseen;  // a press no read saw stays visible for a moment
+  b.unseen = false;
+  b.released_ms = now_ms;
+}
+
+void MouseTracker::ReleaseAll(std::uint64_t now_ms) {
+  for (int i = 0; i < 3; ++i) Release(i, now_ms);
+}
+
+// Terminal buttons 0, 1, 2 are left, middle, right; the tracker keeps them in that order.
+void MouseTracker::OnReport(const MouseReport& r, int origin_x, int origin_y, std::uint64_t now_ms) {
+  int col = r.x - origin_x;
+  int row = r.y - origin_y;
+  col_ = col < 0 ? 0 : col >= kScreenColumns ? kScreenColumns - 1 : col;
+  row_ = row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row;
+  if (r.wheel) return;
+  if (r.motion) {
+    if (r.button == 3) {
+      ReleaseAll(now_ms);  // a move without buttons: a release was missed
+    } else if (!buttons_[r.button].held) {
+      Press(r.button);
+    }
+    return;
+  }
+  if (r.release) {
+    if (r.button == 3) ReleaseAll(now_ms);  // X10 does not say which
+    else Release(r.button, now_ms);
+    return;
+  }
+  if (r.button < 3) Press(r.button);
+}
+
+MouseSample MouseTracker::Read(std::uint64_t now_ms, bool* changed) {
+  bool down[3];
+  for (int i = 0; i < 3; ++i) {
+    Button& b = buttons_[i];
+    if (b.latched && now_ms > b.released_ms + kClickHoldMs) b.latched = false;  // too late: gone
+    down[i] = b.held || b.latched;
+    b.unseen = false;
+    b.latched = false;
+  }
+  MouseSample s;
+  s.left = down[0];
+  s.middle = down[1];
+  s.right = down[2];
+  s.col = col_;
+  s.row = row_;
+  if (changed != nullptr) {
+    *changed = s.left != last_.left || s.middle != last_.middle || s.right != last_.right ||
+               s.col != last_.col || s.row != last_.row;
+  }
+  last_ = s;
+  return s;
+}
+
+void MouseTracker::MoveTo(int col, int row) {
+  col_ = col < 0 ? 0 : col >= kScreenColumns ? kScreenColumns - 1 : col;
+  row_ = row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row;
+}
