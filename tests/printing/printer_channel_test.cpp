@@ -37,7 +37,8 @@ TEST_F(PrinterChannelTest, ReadyNeedsNotBusyAndSelected) {
 
 TEST_F(PrinterChannelTest, OtherTargetsAreReadyWithoutAQuery) {
   host.printer_status = 0;
-  for (const char* target : {"liste.prn", "LPT2", "PRN.TXT", "PR", "PRNX", "/dev/usb/lp0"}) {
+  // LPT1 leads to the same host device as PRN, but only the PRN forms are asked for a status.
+  for (const char* target : {"liste.prn", "LPT1", "lpt1", "LPT2", "Lpt3", "PRN.TXT", "PR", "PRNX", "/dev/usb/lp0"}) {
     SetCommandLine({target});
     EXPECT_TRUE(PrinterReady()) << target;
   }
