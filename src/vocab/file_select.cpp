@@ -76,11 +76,11 @@ void DrawDialog(int mode) {
   for (int row = 18; row <= 23; ++row) FillAt(80, row, 1, '\xB0', 7);
 }
 
-// The field starts with the current directory and its closing slash.
+// The field starts with the current directory and its closing slash. A path too long for it, or
+// one that cannot be read, is named "./": an empty text would become "/" and lead to the root.
 Str StartingInput() {
   Str dir;
-  if (GetCurrentDir(dir) != 0) dir.clear();
-  if (dir.size() > kLongestStartDirectory) dir = "./";
+  if (GetCurrentDir(dir) != 0 || dir.empty() || dir.size() > kLongestStartDirectory) dir = "./";
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
@@ -130,10 +130,10 @@ void ClearListing() {
   FillAt(2, 24, 73, '\xC4', 7);
 }
 
-// Names are shown without their extension (LEKTION1.WFK as LEKTION1).
+// Names are shown without their last four characters (LEKTION1.WFK as LEKTION1).
 std::string_view ShownName(const FileName& name) {
   std::string_view v = name.view();
-  return v.substr(0, v.find('.'));
+  return v.substr(0, v.size() > 4 ? v.size() - 4 : 0);
 }
 
 void DrawFileNames() {

@@ -181,6 +181,27 @@ TEST_F(FileSelectTest, ListingOfOnlyVocabularyNamesThatFit) {
   EXPECT_EQ(host.Attr(17, 24), 7);
 }
 
+TEST_F(FileSelectTest, ListedNamesLoseTheirLastFourCharacters) {
+  Write("README", "x");
+  Write("NOTES.TX", "x");
+  Write("AB.C", "x");
+  Write("LEKTION1.WFK", "x");
+  ListVocabFiles("*.*");
+  ASSERT_EQ(FileNames[3], "NOTES.TX");
+  // AB.C, LEKTION1.WFK, NOTES.TX, README in bands 0-3; AB.C leaves its band blank but pickable.
+  EXPECT_EQ(host.TextAt(3, 2, 36), "         LEKTION1 NOTE     RE       ");
+  EXPECT_EQ(NameUnderPointer(2, 1), 1);
+}
+
+TEST_F(FileSelectTest, UnreadableCurrentDirectoryStartsTheFieldAsDot) {
+  // An empty start would give "/", and the name typed behind it would lead to the root.
+  SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::GetDir ? 999 : 0; });
+  host.After(5).Keys("x").Key(13);
+  EXPECT_TRUE(Dialog(2));
+  EXPECT_EQ(Field(), "./X.WFK");
+  EXPECT_EQ(Cwd(), dir_);
+}
+
 TEST_F(FileSelectTest, FreeSpaceThatCannotBeReadIsShownInWhite) {
   SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::FreeSpace ? 152 : 0; });
   ListVocabFiles("*.WFK");
