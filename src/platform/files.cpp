@@ -230,6 +230,25 @@ bool IsRegularEntry(DIR* d, const dirent* e) {
   return fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+// True when both paths name one and the same directory entry: the same last component in the
+// same directory.
+bool SameEntry(const Path& a, const Path& b) {
+  auto split = [](const Path& p, Path& dir) {
+    std::string_view v = p.View();
+    std::size_t slash = v.rfind('/');
+    dir.n = 0;
+    dir.s[0] = '\0';
+    if (slash != std::string_view::npos) dir.Append(slash == 0 ? std::string_view("/") : v.substr(0, slash));
+    return slash == std::string_view::npos ? v : v.substr(slash + 1);
+  };
+  Path da, db;
+  std::string_view na = split(a, da), nb = split(b, db);
+  if (na != nb) return false;
+  struct stat sa, sb;
+  if (stat(da.CStr(), &sa) != 0 || stat(db.CStr(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
 void SetFileFaultHook(FileFaultHook hook) { g_hook = hook; }
@@ -337,6 +356,8 @@ int RenameFile(std::string_view from, std::string_view to) {
   Path a, b;
   if (int code = ResolvePath(from, Resolve::Existing, a)) return code;
   if (int code = ResolvePath(to, Resolve::MayCreate, b)) return code;
+  // A file renamed to its own name (however it is spelt) stays as it is.
+  if (SameEntry(a, b)) return 0;
   if (rename(a.s, b.s) != 0) return ErrnoCode(true);
   // Two names of one file: rename leaves both, but the old name is to be gone afterwards.
   struct stat st;

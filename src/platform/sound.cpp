@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -186,9 +187,11 @@ void RenderSpeaker(SpeakerWave& wave, unsigned rate, std::int16_t* samples, int 
 void SoundStart() {
   if (g_shared != nullptr) return;
   g_shared = new Shared;
-  // The thread takes no signals: they belong to the program's thread.
+  // The thread takes no signals: they belong to the program's thread. Faults stay deliverable,
+  // so that a crash in the thread still restores the terminal.
   sigset_t all, old;
   sigfillset(&all);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, sig);
   pthread_sigmask(SIG_SETMASK, &all, &old);
   g_shared->thread = new std::thread(ThreadMain, g_shared);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);

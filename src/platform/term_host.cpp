@@ -21,9 +21,13 @@ namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
 constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
-constexpr std::uint64_t kIdleWaitUs = 4000;        // an idle poll waits this long for input ...
-constexpr std::uint64_t kLongIdleUs = 200000;      // ... and once nothing has happened for this long,
-constexpr std::uint64_t kLongIdleWaitUs = 10000;   // this long (input ends every wait at once)
+// How long an idle poll waits for input, by how long nothing has happened. Input ends every
+// wait at once; longer waits only make a long-idle loop pass less often, and cost less.
+std::uint64_t IdleWaitUs(std::uint64_t idle_us) {
+  if (idle_us < 200000) return 4000;
+  if (idle_us < 1000000) return 10000;
+  return 20000;
+}
 constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
 constexpr unsigned kBellBelowHz = 5000;
 
@@ -43,6 +47,7 @@ volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_redraw = 0;
 volatile sig_atomic_t g_stopped = 0;  // left the screen for a stop
 volatile sig_atomic_t g_woken = 0;    // the wake pipe holds bytes
+volatile sig_atomic_t g_child = 0;    // the command interpreter has the terminal
 int g_in_fd = 0, g_out_fd = 1;
 termios g_saved{};
 termios g_raw{};
@@ -95,7 +100,7 @@ void OnTerminate(int sig) {
 
 void OnStop(int) {
   int saved_errno = errno;
-  if (g_active) {
+  if (g_active && !g_child) {
     RestoreTerminal();
     g_stopped = 1;
   }
@@ -110,7 +115,7 @@ void OnStop(int) {
   sa.sa_handler = OnStop;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTSTP, &sa, nullptr);
-  if (g_stopped && g_active) {
+  if (g_stopped && g_active && !g_child) {
     g_stopped = 0;
     RetakeTerminal();
   }
@@ -120,7 +125,7 @@ void OnStop(int) {
 void OnContinue(int) {
   int saved_errno = errno;
   // After a stop of either kind the terminal may have been changed by the shell.
-  if (g_active) {
+  if (g_active && !g_child) {
     g_stopped = 0;
     RetakeTerminal();
   }
@@ -446,6 +451,7 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
     }
     if (now >= deadline_us) return false;
     std::uint64_t wait = deadline_us - now;
+    if (wait > 1000000) wait = 1000000;  // waits for ever come round once a second
     if (decoder_.Pending()) {
       std::uint64_t esc = decoder_.Deadline() * 1000;
       if (esc > now && esc - now < wait) wait = esc - now;
@@ -487,7 +493,7 @@ void TermHost::IdlePoll(std::uint32_t& seen_waits) {
     return;
   }
   Flush(true);
-  WaitInput(now + (now - idle_since_us_ < kLongIdleUs ? kIdleWaitUs : kLongIdleWaitUs));
+  WaitInput(now + IdleWaitUs(now - idle_since_us_));
   seen_waits = ++waits_;
 }
 
@@ -641,7 +647,9 @@ int TermHost::RunCommandInterpreter() {
     WriteOut(seq);
     if (saved_termios_ok_) tcsetattr(in_fd_, TCSADRAIN, &saved_termios_);
   }
+  g_child = 1;
   int result = RunProgram(program, has_terminal_ ? in_fd_ : -1);
+  g_child = 0;
   if (taken) {
     RawMode();
     std::string seq = "\x1b[?7l\x1b[?25l";
