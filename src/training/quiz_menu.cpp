@@ -52,11 +52,23 @@ void DrawOptionMenu() {
 int Choose(int firstColumn, int lastColumn, int firstRow) {
   for (;;) {
     ClearButtons();
+    ClickHandled = 0;
     MouseRead();
-    if (MouseRight != 0) return 0;
+    if (MouseRight != 0) {
+      // The caller goes home, whose menu acts on any button it finds down: the flags are cleared
+      // and the press is given time to end, so that the cancelling click starts nothing there.
+      ClearButtons();
+      ClickHandled = 1;
+      Delay(290);
+      return 0;
+    }
     if ((MouseLeft != 0 || MouseMiddle != 0) && MouseCol >= firstColumn && MouseCol <= lastColumn) {
       int offset = MouseRow - firstRow;
-      if (offset == 0 || offset == 2 || offset == 4) return offset / 2 + 1;
+      if (offset == 0 || offset == 2 || offset == 4) {
+        ClearButtons();
+        ClickHandled = 1;
+        return offset / 2 + 1;
+      }
     }
     if (!KeyPressed()) continue;
     LastKey = ReadKey();

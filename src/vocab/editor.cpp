@@ -110,21 +110,25 @@ void ClearProgressBox() {
   FillAt(26, 4, 31, '\xB0', 112);
 }
 
-// Drops the entries that have exactly one empty side, up to the first slot empty on both sides,
-// so that the entries behind them are not lost; returns how many were dropped, not counting skip.
+// Closes up the list before it is sorted: every slot with an empty side in front of the last slot
+// holding text goes, so that no entry is lost behind a gap (a slot emptied in its foreign-word
+// field, the slots Ctrl-F10 emptied in front of the one it kept). Returns how many of them had
+// exactly one empty side, not counting skip, the slot that kept its field's text after Ctrl-F10.
 int RemoveIncompleteEntries(int skip) {
+  int end = kMaxVocabEntries;  // one behind the last slot that holds any text
+  while (end > 0 && VocabList.Foreign[end - 1].empty() && VocabList.German[end - 1].empty()) --end;
   int dropped = 0;
-  for (int k = 0; k <= 500;) {
+  for (int k = 0; k < end;) {
     bool noForeign = VocabList.Foreign[k].empty(), noGerman = VocabList.German[k].empty();
-    if (noForeign && noGerman) break;
-    if (noForeign != noGerman) {
-      if (k != skip) ++dropped;
-      if (skip > k) --skip;
-      else if (skip == k) skip = -1;
-      RemoveSlot(k);
+    if (!noForeign && !noGerman) {
+      ++k;
       continue;
     }
-    ++k;
+    if (noForeign != noGerman && k != skip) ++dropped;
+    if (skip > k) --skip;
+    else if (skip == k) skip = -1;
+    RemoveSlot(k);
+    --end;
   }
   return dropped;
 }
@@ -246,13 +250,19 @@ void VocabEditor() {
       inForeign = false;
     }
     ShowEntry(i);
+    int shown = i;  // the entry both fields show
     ShowMessage(25, 3, 7, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
     bool again;
     do {
       again = false;
       EditSide(kGermanRow, VocabList.German[i]);
       if (LastKey == 27 && LineEditClearedList) clearedSlot = i;
-      if (VocabList.Foreign[i].empty() && VocabList.German[i].empty()) RemoveSlot(i);
+      if (VocabList.Foreign[i].empty() && VocabList.German[i].empty()) {
+        RemoveSlot(i);
+        if (clearedSlot > i) --clearedSlot;
+        else if (clearedSlot == i) clearedSlot = -1;
+        shown = -1;  // the fields show a slot that has gone
+      }
       bool down = false;
       switch (LastKey) {
         case 81:
@@ -284,6 +294,12 @@ void VocabEditor() {
         if (i < 500 && VocabList.Foreign[i + 1].empty()) {
           if (i < 0) i = 0;
           again = true;
+          // Staying in a translation field after a page key or a removal: the foreign word
+          // shown must be the one of the entry whose translation is edited now.
+          if (i != shown) {
+            ShowEntry(i);
+            shown = i;
+          }
         } else {
           ++i;
           inForeign = true;

@@ -229,7 +229,10 @@ void SaveVocabFile() {
   if (exists && !SameIgnoringCase(onDisk.substr(dot), ".BAK")) {
     Str backup = Str(onDisk.substr(0, dot)) + ".BAK";
     Str scratch = dir + kBackupScratchName;
+    // A lesson that itself bears the second scratch name goes to the backup name directly.
+    bool isScratch = SameIgnoringCase(onDisk.substr(base), kBackupScratchName);
     RetryLoop([&] {
+      if (isScratch) return RenameFile(actual, backup);
       int code = DeleteFile(scratch);
       if (code != 0 && code != 2) return code;
       if ((code = LinkOrCopyFile(actual, scratch)) != 0) return code;

@@ -119,6 +119,42 @@ TEST_F(QuizMenuTest, EscOrRightButtonInEitherMenuGoesHome) {
   }
 }
 
+// The main menu goes on with the shared button flags after an entry returns and acts on any button
+// it finds down in the right-hand column (entries 4-6 on 0-based rows 12, 14, 16). A right click
+// that cancels the quiz menu over such a cell must start nothing there: the flags are cleared, and
+// the press of an ordinary click (200 ms here) has ended before the home screen takes input again.
+TEST_F(QuizMenuTest, ARightClickCancelLeavesNoClickForTheMainMenu) {
+  struct Case {
+    const char* name;
+    void (*script)(TestHost&);
+  } cases[] = {
+      {"direction menu", [](TestHost& h) { h.MoveTo(59, 14).Press(false, false, true).After(200).Release(); }},
+      {"option menu",
+       [](TestHost& h) { h.Key('1').After(50).MoveTo(59, 12).Press(false, false, true).After(200).Release(); }},
+  };
+  for (const Case& c : cases) {
+    for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+    ClickHandled = 0;
+    c.script(host);
+    ASSERT_TRUE(Run()) << c.name;
+    EXPECT_TRUE(HomeShown()) << c.name;
+    EXPECT_FALSE(AnyButton()) << c.name << ": the main menu would act on the cancelling click";
+    EXPECT_EQ(ClickHandled, 1) << c.name;
+    // The main menu's next pass.
+    ClearButtons();
+    MouseRead();
+    EXPECT_FALSE(AnyButton()) << c.name << ": the cancelling press is still down at the home screen";
+    EXPECT_TRUE(host.ScriptDone()) << c.name;
+  }
+}
+
+TEST_F(QuizMenuTest, AChoiceByKeyIsNoClick) {
+  ClickHandled = 1;  // as left by the main menu's click on entry 2
+  host.Key('1').After(50).Key(27);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(ClickHandled, 0);
+}
+
 TEST_F(QuizMenuTest, ClicksBesideTheItemsDoNothing) {
   // Separator lines, beside the box, the left and right ends just outside the hit area.
   host.Click(10, 2).Click(10, 4).Click(2, 3).Click(49, 5).Click(20, 9).Click(30, 1);

@@ -155,6 +155,15 @@ TEST_F(EditorTest, KeyRulesOfBothFields) {
       {true, 3, 27, false, false, 3},   // Esc in a foreign word goes on to its translation
       {true, 6, 80, true, false, 6},    // Down in a foreign word
       {false, 0, 73, true, true, 0},    // PgUp in the first translation
+      {false, 5, 73, true, true, 5},    // PgUp in a translation below slot 10: its own foreign word
+      {true, 5, 73, true, false, 5},    // PgUp in a foreign word below slot 10
+      {true, 25, 81, true, false, 25},  // PgDn in a foreign word with no entry 10 further on
+      {false, 25, 81, true, true, 26},  // PgDn in a translation with no entry 10 further on: as Down
+      // PgDn in the translation of slot 19: entry 30 is empty, so the translation of slot 29,
+      // with the foreign word of slot 29 beside it.
+      {false, 19, 81, true, false, 29},
+      {true, 7, 13, false, false, 7},   // Enter in a foreign word
+      {false, 7, 13, false, true, 8},   // Enter in a translation
   };
   for (const auto& c : cases) {
     TestHost h;
@@ -263,6 +272,128 @@ TEST_F(EditorTest, CtrlF10InATranslationDeletesTheFileAndKeepsItsBackup) {
   EXPECT_FALSE(std::filesystem::exists("L5.WFK"));
   EXPECT_EQ(Read("L5.BAK"), before);
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
+}
+
+// A translation emptied first and then its foreign word, left upwards: the empty slot stays in
+// the middle of the list, and the entries behind it must not be lost.
+TEST_F(EditorTest, AnEntryEmptiedFromItsForeignWordDoesNotCutTheListOff) {
+  WriteLesson("L5.WFK", 5);
+  OpenLesson("L5");
+  Field(""); Field("");
+  Field(""); Field("");
+  Field("");                     // foreign word of slot 2
+  Field("\b\b\b\b", 72, true);   // its translation emptied, Up
+  Field("\b\b\b\b", 72, true);   // its foreign word emptied, Up: translation of slot 1
+  Field("", 27);
+  host.capture_row = 25;
+  ASSERT_TRUE(Run());
+  for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
+  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[5], "w100\xFE" "g100");
+  EXPECT_EQ(lines[6], "w101\xFE" "g101");
+  EXPECT_EQ(lines[7], "w103\xFE" "g103");
+  EXPECT_EQ(lines[8], "w104\xFE" "g104");
+}
+
+// Ctrl-F10 in the foreign word of slot 3 keeps that word in slot 3; what is typed from there on
+// is saved although slots 0-2 are empty.
+TEST_F(EditorTest, EntriesTypedAfterCtrlF10InAForeignWordAreSaved) {
+  WriteLesson("L5.WFK", 5);
+  OpenLesson("L5");
+  for (int k = 0; k < 3; ++k) {
+    Field("");
+    Field("");
+  }
+  Ext(103);
+  Field("Neu");
+  Field("x");
+  Field("X", 27);
+  host.capture_row = 25;
+  ASSERT_TRUE(Run());
+  for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
+  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[5], "w103\xFE" "Neu");
+  EXPECT_EQ(lines[6], "x\xFE" "X");
+  EXPECT_EQ(Lines(Read("L5.BAK")).size(), 10u);
+}
+
+// After Ctrl-F10 in the foreign word of slot 3 the user goes up into the emptied slot 2 and leaves
+// it with Down: slot 2 goes, the kept word moves up into it and its translation is edited.
+class CtrlF10SlotTest : public EditorTest {
+ protected:
+  void Script() {
+    WriteLesson("L5.WFK", 5);
+    OpenLesson("L5");
+    for (int k = 0; k < 3; ++k) {
+      Field("");
+      Field("");
+    }
+    Ext(103);  // foreign word of slot 3: on to its translation
+    Ext(72);   // Up: its foreign word
+    Ext(72);   // Up: the translation of slot 2, empty on both sides
+    Ext(80);   // Down: slot 2 is removed, its translation is edited again
+  }
+};
+
+TEST_F(CtrlF10SlotTest, TheFieldsShowTheEntryThatMovedUp) {
+  Script();
+  ASSERT_FALSE(Run());
+  EXPECT_TRUE(InTranslationField());
+  EXPECT_EQ(VocabList.Foreign[2], "w103");
+  EXPECT_EQ(ForeignShown(), "w103");  // the entry whose translation is edited now
+}
+
+TEST_F(CtrlF10SlotTest, TheKeptSlotIsNoIncompleteEntry) {
+  Script();
+  Field("", 27);
+  host.capture_row = 25;
+  ASSERT_TRUE(Run());
+  for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
+  // No foreign word was left in an entry: the file is deleted, its backup stays.
+  EXPECT_FALSE(std::filesystem::exists("L5.WFK"));
+  EXPECT_TRUE(std::filesystem::exists("L5.BAK"));
+}
+
+// The translation of entry 500 ends the editing, and so does PgDn from the translation of
+// entry 490 when entry 500 has a foreign word.
+TEST_F(EditorTest, EditingEndsBehindEntry500) {
+  for (bool page : {false, true}) {
+    SCOPED_TRACE(page ? "PgDn from 490" : "Enter in 500");
+    TestHost h;
+    h.SetPointerLevel(0);
+    WriteLesson("FULL.WFK", 501);
+    h.After(5).Keys("FULL").Key(13);
+    h.After(5).Key(13).After(5).Key(13);
+    int slots = page ? 490 : 500;
+    for (int k = 0; k < slots; ++k) h.After(5).Key(13).After(5).Key(13);
+    h.After(5).Key(13);  // foreign word of the last slot reached
+    if (page) h.After(5).ExtKey(81); else h.After(5).Key(13);
+    ASSERT_TRUE(Run());
+    std::vector<std::string> lines = Lines(Read("FULL.WFK"));
+    ASSERT_EQ(lines.size(), 506u);
+    EXPECT_EQ(lines[505], "w600\xFE" "g600");
+    std::filesystem::remove("FULL.WFK");
+    std::filesystem::remove("FULL.BAK");
+  }
+}
+
+TEST_F(EditorTest, RemarkFieldMoves) {
+  WriteLesson("L5.WFK", 5);
+  host.After(5).Keys("L5").Key(13);
+  Field("\b\b  eins  ", 80, true);    // Down in the first: to the second, blanks stripped
+  Field("\b\bzwei   drei ", 72, true); // Up in the second: back to the first, inner blanks kept
+  Field("", 72, true);            // Up in the first stays there
+  Field("", 27);                  // Esc in the first: to the second
+  Field("", 27);                  // Esc in the second: back to the first
+  Field("");                      // Enter in the first
+  Field("", 80, true);            // Down in the second ends the remarks
+  ASSERT_FALSE(Run());
+  EXPECT_TRUE(InForeignField());
+  EXPECT_EQ(Remark1, "eins");
+  EXPECT_EQ(Remark2, "zwei   drei");
+  EXPECT_EQ(ForeignShown(), "w100");
 }
 
 TEST_F(EditorTest, TidyingTable) {

@@ -419,6 +419,32 @@ TEST_F(VocabFileTest, BackupRules) {
   EXPECT_EQ(host.dialogs, 0);
 }
 
+// Lessons that bear the names of the save's own scratch files are saved like any other.
+TEST_F(VocabFileTest, LessonNamedLikeAScratchFile) {
+  RetryHost host;
+  const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
+  const Entries e = {{"n", "N"}};
+  for (const char* name : {"WFALK.$$B", "WFALK.$$$"}) {
+    SCOPED_TRACE(name);
+    for (const auto& p : Listing()) fs::remove(p);
+    WriteBytes(name, old);
+    SetList(e);
+    Remark1 = "new";
+    Remark2.clear();
+    CurrentLanguage = 1;
+    CurrentFileName = name;
+    SaveVocabFile();
+    EXPECT_EQ(ReadBytes(name), VocabBytes(kEnglish, "new", "", e));
+    EXPECT_EQ(host.dialogs, 0);
+    // The write test removes a file of the first scratch name, as it removes any; the other
+    // keeps its previous version as the backup.
+    if (std::string_view(name) == "WFALK.$$B") {
+      EXPECT_EQ(ReadBytes("WFALK.BAK"), old);
+      EXPECT_EQ(Listing(), (std::vector<std::string>{"WFALK.$$B", "WFALK.BAK"}));
+    }
+  }
+}
+
 TEST_F(VocabFileTest, WriteVocabHeaderAndAppendVocabEntries) {
   RetryHost host;
   WriteBytes("W.WFK", "previous content that is longer than the header lines together, to be cut away");
@@ -781,6 +807,25 @@ TEST(FileLayer, CurrentDirectoryAndFreeSpace) {
   ASSERT_EQ(FreeSpaceK(k), 0);
   EXPECT_GT(bytes, 0u);
   EXPECT_NEAR(static_cast<double>(k), static_cast<double>(bytes / 1024), 1024.0);  // other processes write too
+}
+
+TEST(FileLayer, RenameToTheSameNameKeepsTheFile) {
+  TempDir dir;
+  fs::create_directory("sub");
+  WriteBytes("A.WFK", "inhalt");
+  WriteBytes("sub/B.WFK", "unten");
+  const std::pair<const char*, const char*> same[] = {{"A.WFK", "A.WFK"}, {"A.WFK", "a.wfk"}, {"A.WFK", "./A.WFK"},
+                                                      {"sub/B.WFK", "sub/../sub/B.WFK"}};
+  for (const auto& [from, to] : same) {
+    EXPECT_EQ(RenameFile(from, to), 0) << from << " " << to;
+    EXPECT_EQ(ReadBytes("A.WFK"), "inhalt");
+    EXPECT_EQ(ReadBytes("sub/B.WFK"), "unten");
+  }
+  // A second name of the same file is given up, the file stays under the new one.
+  ASSERT_EQ(link("A.WFK", "C.WFK"), 0);
+  EXPECT_EQ(RenameFile("C.WFK", "A.WFK"), 0);
+  EXPECT_EQ(ReadBytes("A.WFK"), "inhalt");
+  EXPECT_FALSE(fs::exists("C.WFK"));
 }
 
 TEST(FileLayer, FaultHookComesFirst) {

@@ -1,0 +1,116 @@
+// The sample lessons shipped with the program: each is a proper vocabulary file that the program
+// loads completely and saves back unchanged (but for the credit line, which every save writes).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/credits.h"
+#include "support/test_host.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The lines of a file with CR LF line ends; a last line without its CR LF shows as a line of its
+// own that keeps whatever follows, so that such a file never compares equal to a proper one.
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(at) + "<no line end>");
+      break;
+    }
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::vector<fs::path> SampleLessons() {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(fs::path(WFALK_SOURCE_DIR) / "lessons"))
+    if (e.is_regular_file() && e.path().extension() == ".WFK") found.push_back(e.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+class SampleLessonsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnscrambleCredits();
+    SetCreditYear(2026);
+    old_ = fs::current_path();
+    char tmpl[] = "/tmp/wfalk-samples-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    CurrentLanguage = 0;
+    ClearVocabList();
+  }
+  TestHost host;  // a file error would bring up the dialog; the script has no key for it
+  fs::path old_, dir_;
+};
+
+TEST_F(SampleLessonsTest, EachLoadsWholeAndSavesBackUnchanged) {
+  const std::vector<fs::path> lessons = SampleLessons();
+  ASSERT_FALSE(lessons.empty());
+  int english = 0, french = 0;
+  for (const fs::path& source : lessons) {
+    const std::string name = source.filename().string();
+    SCOPED_TRACE(name);
+    const std::string original = ReadAll(source);
+    const std::vector<std::string> lines = CrLfLines(original);
+    fs::copy_file(source, name);
+
+    ASSERT_TRUE(IsVocabFile(name));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], CurrentLanguage == 1 ? Cp("Englische Vokabeln.") : Cp("Französische Vokabeln."));
+    EXPECT_EQ(lines[1], "Wortfalke 4.0 - Vokabeldatei");
+    (CurrentLanguage == 1 ? english : french)++;
+
+    ClearVocabList();
+    LoadVocabFile(name);
+    EXPECT_GE(VocabCount(), 30);
+    EXPECT_LE(VocabCount(), 60);
+    // Every line behind the remarks is an entry of the list: none is cut off by a faulty line.
+    EXPECT_EQ(static_cast<std::size_t>(VocabCount()), lines.size() - 5);
+    EXPECT_FALSE(Remark1.empty());
+    EXPECT_FALSE(Remark2.empty());
+
+    CurrentFileName = Text<12>(name);
+    SaveVocabFile();
+    std::vector<std::string> saved = CrLfLines(ReadAll(name));
+    ASSERT_EQ(saved.size(), lines.size());
+    EXPECT_EQ(saved[1], CreditLine().view());
+    for (std::size_t n = 0; n < lines.size(); ++n)
+      if (n != 1) {
+        EXPECT_EQ(saved[n], lines[n]) << "line " << n + 1;
+      }
+    EXPECT_EQ(ReadAll(fs::path(name).replace_extension(".BAK")), original);
+  }
+  EXPECT_GT(english, 0);
+  EXPECT_GT(french, 0);
+}
+
+}  // namespace
