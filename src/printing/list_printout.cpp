@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kBoxColumn = 17;
-constexpr std::string_view kTopBorder = "╔═════════════════════════════════════════════╗"_cp;
-constexpr std::string_view kBottomBorder = "╚═════════════════════════════════════════════╝"_cp;
 
 constexpr std::string_view kAskLines[5] = {
     "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp,
@@ -49,16 +47,7 @@ constexpr int kNewPageCount = 6;
 
 constexpr std::uint8_t kEsc = 27;
 
-// Rows 17 to 21 of the box, between its borders.
-void BoxLines(const std::string_view (&lines)[5]) {
-  for (int i = 0; i < 5; ++i) WriteAt(kBoxColumn, 17 + i, lines[i], 112);
-}
 
-void DrawBox(const std::string_view (&lines)[5]) {
-  WriteAt(kBoxColumn, 16, kTopBorder, 112);
-  BoxLines(lines);
-  WriteAt(kBoxColumn, 22, kBottomBorder, 112);
-}
 
 int Length(const VocabText& s) { return static_cast<int>(s.size()); }
 
@@ -182,7 +171,7 @@ bool ChangePage(int& lineCount) {
   ShowMessage(25, 3, 7, "Seite wechseln..."_cp);
   ConsoleBell();
   MouseHide();
-  BoxLines(kPageLines);
+  WritePrintBoxLines(kBoxColumn, 16, kPageLines);
   MouseShow();
   FlushKeyboard();
   LastKey = ReadKey();
@@ -190,7 +179,7 @@ bool ChangePage(int& lineCount) {
   if (LastKey != ' ') PrinterNewLines(16);  // continuous paper: on to the next page
   lineCount = kNewPageCount;
   MouseHide();
-  BoxLines(kGoingOnLines);
+  WritePrintBoxLines(kBoxColumn, 16, kGoingOnLines);
   MouseShow();
   return true;
 }
@@ -207,7 +196,7 @@ void PrintVocabList() {
   MouseHide();
   MouseMoveTo(38, 14);
   ShowMessage(25, 0, 0, "");
-  DrawBox(kAskLines);
+  DrawPrintBox(kBoxColumn, 16, kAskLines);
   FillAt(19, 23, 47, '\xB0', 7);
   for (int row = 17; row <= 22; ++row) FillAt(64, row, 2, '\xB0', 7);
   MouseShow();
@@ -216,7 +205,7 @@ void PrintVocabList() {
   OpenPrinterChannel();
 
   MouseHide();
-  DrawBox(kPrintingLines);
+  DrawPrintBox(kBoxColumn, 16, kPrintingLines);
   Str target = PrinterTarget();
   if (!target.empty()) ShowMessage(25, 3, 7, "Drucken nach: "_cp + target);
   else ShowMessage(25, 3, 7, "Im Druck..."_cp);

@@ -95,3 +95,13 @@ void SendOpeningSequence() {
   PrinterChannel(escp::DoubleHeightOn);
   PrinterChannel(escp::BoldOn);
 }
+
+void WritePrintBoxLines(int column, int topRow, const BoxText& lines) {
+  for (int i = 0; i < 5; ++i) WriteAt(column, topRow + 1 + i, lines[i], 112);
+}
+
+void DrawPrintBox(int column, int topRow, const BoxText& lines) {
+  WriteAt(column, topRow, "╔═════════════════════════════════════════════╗"_cp, 112);
+  WritePrintBoxLines(column, topRow, lines);
+  WriteAt(column, topRow + 6, "╚═════════════════════════════════════════════╝"_cp, 112);
+}

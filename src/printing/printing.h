@@ -21,6 +21,11 @@ void PrinterNewLines(int count);  // count times CR LF
 void PrinterBlanks(int count);    // nothing when count is below 1
 void ClosePrinterChannel();
 
+// The instruction box of a printout: five text lines between double borders, from topRow.
+using BoxText = std::string_view[5];
+void DrawPrintBox(int column, int topRow, const BoxText& lines);
+void WritePrintBoxLines(int column, int topRow, const BoxText& lines);
+
 // ESC "@", DC1, the font, 27 144 0, ESC "w" 1, ESC "E": the start of every printout.
 void SendOpeningSequence();
 

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kBoxColumn = 13;
-constexpr std::string_view kTopBorder = "╔═════════════════════════════════════════════╗"_cp;
-constexpr std::string_view kBottomBorder = "╚═════════════════════════════════════════════╝"_cp;
 
 constexpr std::string_view kAskLines[5] = {
     "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp,
@@ -30,11 +28,6 @@ constexpr std::string_view kPrintingLines[5] = {
 
 constexpr int kTestWords = 10;
 
-void DrawBox(const std::string_view (&lines)[5]) {
-  WriteAt(kBoxColumn, 11, kTopBorder, 112);
-  for (int i = 0; i < 5; ++i) WriteAt(kBoxColumn, 12 + i, lines[i], 112);
-  WriteAt(kBoxColumn, 17, kBottomBorder, 112);
-}
 
 void DrawShadowColumns(int fromRow) {
   for (int row = fromRow; row <= 17; ++row) FillAt(60, row, 2, '\xB0', 7);
@@ -112,7 +105,7 @@ void SendSheet(int direction) {
 void PrintTestSheet(int direction) {
   MouseHide();
   ShowMessage(25, 0, 0, "");
-  DrawBox(kAskLines);
+  DrawPrintBox(kBoxColumn, 11, kAskLines);
   DrawShadowColumns(12);
   FillAt(15, 18, 47, '\xB0', 7);
   MouseShow();
@@ -121,7 +114,7 @@ void PrintTestSheet(int direction) {
   OpenPrinterChannel();
 
   MouseHide();
-  DrawBox(kPrintingLines);
+  DrawPrintBox(kBoxColumn, 11, kPrintingLines);
   DrawShadowColumns(15);
   ShowMessage(25, 3, 7, "Vokabeln mischen..."_cp);
   for (int i = 0; i < 3; ++i) ShuffleList();

@@ -37,6 +37,25 @@ void FillAt(int column, int row, int count, char character, std::uint8_t attribu
   }
 }
 
+void FillBackground(int firstRow, int lastRow) {
+  for (int row = firstRow; row <= lastRow; ++row) FillAt(1, row, 80, kShade, 112);
+}
+
+void DrawDoubleFrame(int left, int top, int right, int bottom, std::uint8_t attribute) {
+  int inner = right - left - 1;
+  WriteAt(left, top, "╔"_cp, attribute);
+  FillAt(left + 1, top, inner, '\xCD', attribute);
+  WriteAt(right, top, "╗"_cp, attribute);
+  for (int row = top + 1; row < bottom; ++row) {
+    WriteAt(left, row, "║"_cp, attribute);
+    FillAt(left + 1, row, inner, ' ', attribute);
+    WriteAt(right, row, "║"_cp, attribute);
+  }
+  WriteAt(left, bottom, "╚"_cp, attribute);
+  FillAt(left + 1, bottom, inner, '\xCD', attribute);
+  WriteAt(right, bottom, "╝"_cp, attribute);
+}
+
 std::uint8_t CharAt(int column, int row) {
   return OnScreen(column, row) ? Screen.cells[row - 1][column - 1].ch : 0;
 }

@@ -18,6 +18,12 @@ void ShowClock(int row);
 Text<8> TwoDigits(int number);
 void ShowMessage(int row, int effect, std::uint8_t attribute, std::string_view text);
 
+// The patterned background of every screen and the shadows: ░ (176).
+inline constexpr char kShade = '\xB0';
+void FillBackground(int firstRow, int lastRow);  // whole rows of ░ in attribute 112
+// A double-lined frame from column left to right and row top to bottom, blank inside.
+void DrawDoubleFrame(int left, int top, int right, int bottom, std::uint8_t attribute);
+
 // Reading the screen back (used where a routine restores what it covered).
 std::uint8_t CharAt(int column, int row);
 std::uint8_t AttrAt(int column, int row);

@@ -46,7 +46,7 @@ void HoverHelp() {
 void QuizEntry() {
   ShowMessage(25, 0, 0, "");
   ChooseExistingFile();
-  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+  FillBackground(1, 24);
   if (CurrentLanguage == 9) {
     RedrawHome();
     return;

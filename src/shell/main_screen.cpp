@@ -19,15 +19,11 @@ constexpr std::string_view kLogo[8] = {
     "##   ##  #####  ##   ##   ###   ##      ##   ## ####### ##   ## #######",
 };
 
-void FillBackgroundRows(int first, int last) {
-  for (int row = first; row <= last; ++row) FillAt(1, row, 80, '\xB0', 112);
-}
-
 }  // namespace
 
 void DrawMainScreen() {
   MouseHide();
-  FillBackgroundRows(1, 24);
+  FillBackground(1, 24);
   // Shadows first, so that the blocks cover them where they meet.
   for (int pass = 0; pass < 2; ++pass) {
     for (int k = 1; k <= 8; ++k) {
@@ -52,7 +48,7 @@ void DrawMainScreen() {
 
 void DrawMainMenu() {
   MouseHide();
-  FillBackgroundRows(12, 13);
+  FillBackground(12, 13);
   static constexpr std::string_view kLeft[7] = {
       " ──────────────────────────────────┬─"_cp, " Vokabeln editieren           (1)    "_cp,
       " ────────────────────────────────  │ "_cp, " Vokabeln abfragen            (2)    "_cp,

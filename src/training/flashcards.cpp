@@ -9,14 +9,10 @@
 
 namespace {
 
-constexpr char kShade = '\xB0';
 constexpr std::uint8_t kEsc = 27;
 
 bool AutoMode = false;
 
-void FillBackground() {
-  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, kShade, 112);
-}
 
 void DrawInstructionBox() {
   constexpr std::string_view kBox[6] = {
@@ -78,15 +74,6 @@ void ShowCounter(int left) {
   MouseShow();
 }
 
-void Goodbye() {
-  MouseHide();
-  FillBackground();
-  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, 112);
-  FillAt(28, 16, 28, kShade, 7);
-  MouseShow();
-  Delay(1800);
-  RedrawHome();
-}
 
 }  // namespace
 
@@ -96,7 +83,7 @@ void Flashcards(int direction) {
   ShuffleList();
   int n = VocabCount();
   MouseHide();
-  FillBackground();
+  FillBackground(1, 24);
   DrawInstructionBox();
   MouseShow();
 
@@ -128,5 +115,5 @@ void Flashcards(int direction) {
     FillAt(26, 15, 32, kShade, 112);
     MouseShow();
   }
-  Goodbye();
+  ShowGoodbye(1800);
 }

@@ -9,13 +9,12 @@
 
 namespace {
 
-constexpr char kShade = '\xB0';
 
 std::string_view LanguageWord() { return CurrentLanguage == 1 ? "Englisch"_cp : "Französisch"_cp; }
 
 void DrawDirectionMenu() {
   MouseHide();
-  for (int row = 2; row <= 20; ++row) FillAt(1, row, 80, kShade, 112);
+  FillBackground(2, 20);
   Str rule = " ";
   for (int i = 0; i < 44; ++i) rule += '\xC4';
   rule += ' ';

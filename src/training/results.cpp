@@ -8,7 +8,6 @@ GradeHistoryTable GradeHistory;
 
 namespace {
 
-constexpr char kShade = '\xB0';      // ░
 constexpr char kBarCell = '\xB1';    // ▒
 constexpr char kFullBlock = '\xDB';  // █
 constexpr char kLowerHalf = '\xDC';  // ▄
@@ -49,17 +48,7 @@ constexpr GradeRow kGradeScale[] = {
 };
 
 void DrawFrame() {
-  WriteAt(3, 2, "╔"_cp, 112);
-  FillAt(4, 2, 73, '\xCD', 112);
-  WriteAt(77, 2, "╗"_cp, 112);
-  for (int row = 3; row <= 21; ++row) {
-    WriteAt(3, row, "║"_cp, 112);
-    FillAt(4, row, 73, ' ', 112);
-    WriteAt(77, row, "║"_cp, 112);
-  }
-  WriteAt(3, 22, "╚"_cp, 112);
-  FillAt(4, 22, 73, '\xCD', 112);
-  WriteAt(77, 22, "╝"_cp, 112);
+  DrawDoubleFrame(3, 2, 77, 22, 112);
   for (int row = 3; row <= 22; ++row) FillAt(78, row, 2, kShade, 7);
   FillAt(5, 23, 75, kShade, 7);
   WriteAt(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK "_cp, 112);

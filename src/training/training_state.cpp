@@ -1,6 +1,9 @@
 #include "training/training.h"
 
+#include "screen/mouse.h"
 #include "screen/screen.h"
+#include "shell/shell.h"
+#include "vocab/vocab_list.h"
 
 int QuizDirection = 1;
 Side AnswerSide = Side::Foreign;
@@ -12,4 +15,14 @@ Str RightAligned(long value, int width) {
   for (int i = static_cast<int>(digits.size()); i < width; ++i) s += ' ';
   s += digits;
   return s;
+}
+
+void ShowGoodbye(unsigned pauseMs) {
+  MouseHide();
+  FillBackground(1, 24);
+  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, 112);
+  FillAt(28, 16, 28, kShade, 7);
+  MouseShow();
+  Delay(pauseMs);
+  RedrawHome();
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kShade = '\xB0';
 constexpr char kBlock = '\xDB';
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kEsc = 27;
@@ -32,9 +31,6 @@ void MarkKnown(int i) {
   VocabList.German[i] = KnownMarker;
 }
 
-void FillRows(int first, int last) {
-  for (int row = first; row <= last; ++row) FillAt(1, row, 80, kShade, 112);
-}
 
 void StartCounters() {
   Counters = PassCounters{};
@@ -46,17 +42,7 @@ void StartCounters() {
 }
 
 void DrawStatisticsBox(int pass) {
-  WriteAt(3, 18, "╔"_cp, 112);
-  FillAt(4, 18, 73, '\xCD', 112);
-  WriteAt(77, 18, "╗"_cp, 112);
-  for (int row = 19; row <= 21; ++row) {
-    WriteAt(3, row, "║"_cp, 112);
-    FillAt(4, row, 73, ' ', 112);
-    WriteAt(77, row, "║"_cp, 112);
-  }
-  WriteAt(3, 22, "╚"_cp, 112);
-  FillAt(4, 22, 73, '\xCD', 112);
-  WriteAt(77, 22, "╝"_cp, 112);
+  DrawDoubleFrame(3, 18, 77, 22, 112);
   WriteAt(20, 18, " VOKABEL-STATISTIK (Abfragedurchgang: " + IntText(pass) + ") ", 112);
   WriteAt(6, 19, "Richtig", 112);
   WriteAt(69, 19, "Falsch", 112);
@@ -74,7 +60,7 @@ void DrawStatisticsBox(int pass) {
 
 void DrawQuizScreen(int pass) {
   MouseHide();
-  FillRows(1, 24);
+  FillBackground(1, 24);
   MouseShow();
   InputWindow();
   MouseMoveTo(2, 5);
@@ -145,7 +131,7 @@ bool WaitAtNotice() {
     return false;
   }
   MouseHide();
-  FillRows(2, 5);
+  FillBackground(2, 5);
   MouseShow();
   return true;
 }
@@ -229,7 +215,7 @@ bool AskEntry(int i, int direction) {
       MouseShow();
       std::uint8_t key = ReadAnswer(input);
       MouseHide();
-      FillRows(2, 4);
+      FillBackground(2, 4);
       MouseShow();
       if (key == kEsc) return false;
       continue;
@@ -252,15 +238,6 @@ bool WalkList(int direction) {
   }
 }
 
-void Goodbye() {
-  MouseHide();
-  FillRows(1, 24);
-  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, 112);
-  FillAt(28, 16, 28, kShade, 7);
-  MouseShow();
-  Delay(1500);
-  RedrawHome();
-}
 
 }  // namespace
 
@@ -283,5 +260,5 @@ void TypedQuiz(int direction) {
     if (cont == 0) return;
     if (Counters.wrong == 0 || pass + 1 > kMaxPasses) break;
   }
-  Goodbye();
+  ShowGoodbye(1500);
 }

@@ -213,7 +213,7 @@ void VocabEditor() {
   ChooseOrCreateFile();
   if (CurrentLanguage == 9) return;
 
-  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+  FillBackground(1, 24);
   int i = 0;
   EditRemarks(Remark1, Remark2);
   InputWindow();

@@ -53,7 +53,7 @@ void RefusalTone(unsigned tone_ms, unsigned pause_ms) {
 
 // The dialog's screen: background, the listing frame and the input box with its prompt.
 void DrawDialog(int mode) {
-  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+  FillBackground(1, 24);
   WriteAt(1, 1, "\xDA" + Repeat('\xC4', 73) + "\xBF", 7);
   for (int row = 2; row <= 23; ++row) WriteAt(1, row, "\xB3" + Repeat(' ', 73) + "\xB3", 7);
   WriteAt(1, 24, "\xC0" + Repeat('\xC4', 73) + "\xD9", 7);

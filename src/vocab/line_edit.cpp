@@ -68,7 +68,7 @@ void ShowAnswer(std::uint8_t& key) {
     foreign = VocabList.Foreign[CurrentEntry];
     german = VocabList.German[CurrentEntry];
   }
-  for (int r = 1; r <= 4; ++r) FillAt(1, r, 80, '\xB0', 112);
+  FillBackground(1, 4);
   ShowMessage(1, 9, 112, foreign);
   ShowMessage(2, 7, 112, german);
   key = ReadKey();
@@ -76,7 +76,7 @@ void ShowAnswer(std::uint8_t& key) {
   key = 7;
   ShowMessage(1, 8, 112, foreign);
   ShowMessage(2, 10, 112, german);
-  for (int r = 1; r <= 4; ++r) FillAt(1, r, 80, '\xB0', 112);
+  FillBackground(1, 4);
 }
 
 // A click on the palette row: inserts the character of the button under the pointer, if any.

@@ -22,12 +22,6 @@ const std::string kHelp4 = Cp("Englische und französische Kurzgrammatik als Üb
 const std::string kHelp5 = Cp("Sprung auf DOS-Ebene, ohne Wortfalke zu Beenden. Rückkehr mit EXIT.");
 const std::string kHelp6 = Cp("Beendet die Arbeit von und mit dem Vokabeltrainer Wortfalke.");
 
-std::string Trim(const std::string& s) {
-  auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {

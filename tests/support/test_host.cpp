@@ -315,3 +315,9 @@ std::string Utf8(std::string_view cp437) {
   for (char c : cp437) out.append(buf, static_cast<std::size_t>(Cp437ToUtf8(static_cast<std::uint8_t>(c), buf)));
   return out;
 }
+
+std::string Trim(const std::string& s) {
+  auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}

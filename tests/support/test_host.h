@@ -135,3 +135,5 @@ class TestHost : public Host {
 std::string Cp(std::string_view utf8);
 // UTF-8 of code page 437 bytes.
 std::string Utf8(std::string_view cp437);
+// The text without its leading and trailing blanks.
+std::string Trim(const std::string& s);

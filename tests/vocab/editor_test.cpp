@@ -12,16 +12,11 @@
 
 #include "screen/mouse.h"
 #include "shell/credits.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> out;
@@ -39,21 +34,10 @@ class EditorTest : public ::testing::Test {
   void SetUp() override {
     UnscrambleCredits();
     SetCreditYear(2026);
-    char here[PATH_MAX];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    start_ = here;
-    char templ[] = "/tmp/wfk_ed_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     CurrentLanguage = 0;
     host.SetPointerLevel(0);
   }
-  void TearDown() override {
-    EXPECT_EQ(chdir(start_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
-    CurrentLanguage = 0;
-  }
+  void TearDown() override { CurrentLanguage = 0; }
   static void WriteLesson(const std::string& name, int entries) {
     std::string s = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\n";
     for (int k = 0; k < entries; ++k) s += "w" + std::to_string(100 + k) + "\xFE" "g" + std::to_string(100 + k) + "\r\n";
@@ -90,8 +74,8 @@ class EditorTest : public ::testing::Test {
   std::string GermanShown() const { return Trim(host.TextAt(27, 11, 49)); }
   std::string Message() const { return Trim(host.Row(25)); }
 
+  ScratchDir scratch_;
   TestHost host;
-  std::string start_, dir_;
 };
 
 TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {

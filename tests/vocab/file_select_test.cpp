@@ -15,6 +15,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/credits.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
 
@@ -23,24 +24,11 @@ namespace {
 const std::string kAsk = Cp("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab.");
 const std::string kRefused = Cp("Dies ist keine gültige Wortfalke Vokabeldatei.");
 
-std::string Trim(const std::string& s) {
-  auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // Every test runs in a fresh temporary directory, which is removed afterwards.
 class FileSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UnscrambleCredits();
-    char here[PATH_MAX];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    start_ = here;
-    char templ[] = "/tmp/wfk_fs_XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     for (auto& n : FileNames) n.clear();
     CurrentLanguage = 0;
     CurrentFileName.clear();
@@ -50,8 +38,6 @@ class FileSelectTest : public ::testing::Test {
     Remark2.clear();
   }
   void TearDown() override {
-    EXPECT_EQ(chdir(start_.c_str()), 0);
-    std::filesystem::remove_all(dir_);
     CurrentLanguage = 0;
     SetFileFaultHook(nullptr);
   }
@@ -88,7 +74,8 @@ class FileSelectTest : public ::testing::Test {
   }
 
   TestHost host;
-  std::string start_, dir_;
+  ScratchDir scratch_;
+  std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(FileSelectTest, NameUnderPointerFollowsTheListingLayout) {

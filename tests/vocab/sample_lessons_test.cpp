@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/credits.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
 
@@ -55,21 +56,13 @@ class SampleLessonsTest : public ::testing::Test {
   void SetUp() override {
     UnscrambleCredits();
     SetCreditYear(2026);
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/wfalk-samples-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
   }
   void TearDown() override {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
     CurrentLanguage = 0;
     ClearVocabList();
   }
+  ScratchDir scratch_;
   TestHost host;  // a file error would bring up the dialog; the script has no key for it
-  fs::path old_, dir_;
 };
 
 TEST_F(SampleLessonsTest, EachLoadsWholeAndSavesBackUnchanged) {

@@ -19,6 +19,7 @@
 
 #include "platform/files.h"
 #include "shell/credits.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
 
@@ -28,23 +29,8 @@ namespace fs = std::filesystem;
 
 const std::string S = "\xFE";
 
-class TempDir {
- public:
-  TempDir() {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/wfalk-save-XXXXXX";
-    path_ = mkdtemp(tmpl);
-    fs::current_path(path_);
-  }
-  ~TempDir() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-
- private:
-  fs::path old_, path_;
-};
+// Each test runs in a fresh directory of its own.
+using TempDir = ScratchDir;
 
 using Files = std::map<std::string, std::string>;
 

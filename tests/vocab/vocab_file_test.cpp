@@ -19,6 +19,7 @@
 #include "screen/file_error.h"
 #include "screen/screen.h"
 #include "shell/credits.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
 
@@ -38,24 +39,7 @@ std::string Centred(std::string_view text) {
 }
 
 // Each test runs in a fresh directory of its own.
-class TempDir {
- public:
-  TempDir() {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/wfalk-vocab-XXXXXX";
-    path_ = mkdtemp(tmpl);
-    fs::current_path(path_);
-  }
-  ~TempDir() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path old_, path_;
-};
+using TempDir = ScratchDir;
 
 std::optional<std::string> ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
