@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 
@@ -11,16 +12,6 @@ namespace {
 constexpr std::uint8_t kPanel = 112;
 constexpr std::uint8_t kShadow = 7;
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageDown = 81;
 
 void DrawBody(const GrammarPage& page) {
   for (const GrammarLine& line : page.lines)
@@ -73,8 +64,8 @@ bool ReadGrammarKey(int& page) {
   FlushKeyboard();
   for (;;) {
     LastKey = ReadKey();
-    if (LastKey == kEsc) return false;
-    if (LastKey == kEnter) {
+    if (LastKey == keys::Esc) return false;
+    if (LastKey == keys::Enter) {
       if (page < kGrammarPageCount) {
         ++page;
         return true;
@@ -84,28 +75,28 @@ bool ReadGrammarKey(int& page) {
     if (LastKey != 0) continue;
     LastKey = ReadKey();
     switch (LastKey) {
-      case kUp:
-      case kPageUp:
-      case kLeft:
+      case keys::Up:
+      case keys::PgUp:
+      case keys::Left:
         if (page > 1) {
           --page;
           return true;
         }
         ConsoleBell();
         break;
-      case kDown:
-      case kPageDown:
-      case kRight:
+      case keys::Down:
+      case keys::PgDn:
+      case keys::Right:
         if (page < kGrammarPageCount) {
           ++page;
           return true;
         }
         ConsoleBell();
         break;
-      case kHome:
+      case keys::Home:
         page = 1;
         return true;
-      case kEnd:
+      case keys::End:
         page = kGrammarPageCount;
         return true;
       default:

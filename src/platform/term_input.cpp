@@ -57,6 +57,21 @@ std::uint8_t AltCode(char32_t c) {
 }
 
 // A control character or DEL as typed (Backspace → 8, NUL → Ctrl-@ as on the PC).
+// The cursor keys and F1-F4 that CSI and SS3 sequences end with the same letter.
+bool SendLetterKey(InputSink& sink, std::uint8_t final_byte, int mods) {
+  static constexpr struct { char letter; Key key; } kLetters[] = {
+      {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
+      {'F', kEnd}, {'P', kF1}, {'Q', kF2}, {'R', kF3}, {'S', kF4},
+  };
+  for (const auto& l : kLetters) {
+    if (final_byte == l.letter) {
+      SendKey(sink, l.key, mods);
+      return true;
+    }
+  }
+  return false;
+}
+
 void SendControl(InputSink& sink, std::uint8_t b) {
   if (b == 0x7F || b == 0x08) sink.OnKey(false, 8);
   else if (b == 0) sink.OnKey(true, 3);
@@ -309,17 +324,8 @@ void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
     return i < param_count_ && params_[i] >= 0 ? params_[i] : fallback;
   };
   int mods = ModBits(param(1, 1));
+  if (SendLetterKey(sink, final_byte, mods)) return;
   switch (final_byte) {
-    case 'A': SendKey(sink, kUp, mods); return;
-    case 'B': SendKey(sink, kDown, mods); return;
-    case 'C': SendKey(sink, kRight, mods); return;
-    case 'D': SendKey(sink, kLeft, mods); return;
-    case 'H': SendKey(sink, kHome, mods); return;
-    case 'F': SendKey(sink, kEnd, mods); return;
-    case 'P': SendKey(sink, kF1, mods); return;
-    case 'Q': SendKey(sink, kF2, mods); return;
-    case 'R': SendKey(sink, kF3, mods); return;
-    case 'S': SendKey(sink, kF4, mods); return;
     case 'Z': sink.OnKey(true, 15); return;  // Shift-Tab
     case 'u': SendCharWithMods(sink, param(0, 0), mods); return;
     case '~': case '^': case '$': case '@': break;
@@ -366,17 +372,8 @@ void TermDecoder::FinishSs3(std::uint8_t final_byte, InputSink& sink) {
   // ESC O 2 P and ESC O 1;2 P: the modifier stands in the last parameter.
   int last = param_count_ > 0 ? params_[param_count_ - 1] : -1;
   int mods = ModBits(last < 0 ? 1 : last);
+  if (SendLetterKey(sink, final_byte, mods)) return;
   switch (final_byte) {
-    case 'A': SendKey(sink, kUp, mods); return;
-    case 'B': SendKey(sink, kDown, mods); return;
-    case 'C': SendKey(sink, kRight, mods); return;
-    case 'D': SendKey(sink, kLeft, mods); return;
-    case 'H': SendKey(sink, kHome, mods); return;
-    case 'F': SendKey(sink, kEnd, mods); return;
-    case 'P': SendKey(sink, kF1, mods); return;
-    case 'Q': SendKey(sink, kF2, mods); return;
-    case 'R': SendKey(sink, kF3, mods); return;
-    case 'S': SendKey(sink, kF4, mods); return;
     case 'M': sink.OnKey(false, 13); return;  // keypad Enter
     case 'I': sink.OnKey(false, 9); return;
     case 'X': sink.OnKey(false, '='); return;

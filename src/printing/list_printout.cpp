@@ -2,6 +2,7 @@
 // coloured columns, the foreign side right-aligned to column 39 and the German side from column 43.
 #include "printing/printing.h"
 #include "screen/mouse.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "vocab/vocab_list.h"
@@ -45,7 +46,6 @@ constexpr int kLongSide = 39;
 constexpr int kPageLimit = 60;
 constexpr int kNewPageCount = 6;
 
-constexpr std::uint8_t kEsc = 27;
 
 
 
@@ -175,7 +175,7 @@ bool ChangePage(int& lineCount) {
   MouseShow();
   FlushKeyboard();
   LastKey = ReadKey();
-  if (LastKey == kEsc) return false;
+  if (LastKey == keys::Esc) return false;
   if (LastKey != ' ') PrinterNewLines(16);  // continuous paper: on to the next page
   lineCount = kNewPageCount;
   MouseHide();
@@ -227,7 +227,7 @@ void PrintVocabList() {
     PrintEntry(foreign, VocabList.German[i], lineCount);
     if (KeyPressed()) {
       LastKey = ReadKey();
-      if (LastKey == kEsc) {
+      if (LastKey == keys::Esc) {
         AbortPrintout();
         return;
       }

@@ -2,6 +2,7 @@
 // that grows with the length of the texts.
 #include "platform/text.h"
 #include "screen/mouse.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "training/training.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
 
 bool AutoMode = false;
 
@@ -57,7 +57,7 @@ bool HandleKeys() {
   }
   while (KeyPressed()) key = ReadWholeKey();
   LastKey = key;
-  if (key == kEsc) {
+  if (key == keys::Esc) {
     RedrawHome();
     return false;
   }

@@ -2,6 +2,7 @@
 // a graded result after every pass, until a pass has no wrong answer.
 #include "platform/text.h"
 #include "screen/mouse.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "training/matching.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr char kBlock = '\xDB';
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
 constexpr int kMaxPasses = 32760;
 
 constexpr std::string_view PraisePhrases[10] = {
@@ -105,7 +104,7 @@ void DrawPanel(int last) {
 std::uint8_t ReadAnswer(Str& input) {
   do {
     LineEdit(27, 11, 49, kEditQuizMode, PrintableSet, input, LastKey);
-  } while (LastKey != kEnter && LastKey != kEsc);
+  } while (LastKey != keys::Enter && LastKey != keys::Esc);
   return LastKey;
 }
 
@@ -127,7 +126,7 @@ bool WaitAtNotice() {
   std::uint8_t cont = 1;
   WaitForUser(cont);
   if (cont == 0) {
-    LastKey = kEsc;
+    LastKey = keys::Esc;
     return false;
   }
   MouseHide();
@@ -190,7 +189,7 @@ bool AskEntry(int i, int direction) {
 
   CurrentEntry = i;
   Str input;
-  if (ReadAnswer(input) == kEsc) return false;
+  if (ReadAnswer(input) == keys::Esc) return false;
   for (int attempt = 1;; ++attempt) {
     Str answer = input;
     MatchVerdict verdict = MatchAnswer(stored, answer, CurrentLanguage, AnswerSide);
@@ -217,7 +216,7 @@ bool AskEntry(int i, int direction) {
       MouseHide();
       FillBackground(2, 4);
       MouseShow();
-      if (key == kEsc) return false;
+      if (key == keys::Esc) return false;
       continue;
     }
     ++Counters.wrong;

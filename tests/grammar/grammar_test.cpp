@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "support/test_host.h"
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageDown = 81;
-constexpr std::uint8_t kF1 = 59;
 constexpr std::uint8_t kAltEnter = 28;
 
 const GrammarPage& Page(int n) { return GrammarPages[n - 1]; }
@@ -303,31 +293,31 @@ struct KeyCase {
 // on and close; a key that pages returns at once and leaves the ESC unread.
 TEST(GrammarNavigationTest, KeyTable) {
   const KeyCase cases[] = {
-      {1, false, kEnter, 2, false, true},     {1, true, kDown, 2, false, true},
-      {1, true, kPageDown, 2, false, true},   {1, true, kRight, 2, false, true},
-      {1, true, kUp, 1, true, false},         {1, true, kPageUp, 1, true, false},
-      {1, true, kLeft, 1, true, false},       {1, true, kHome, 1, false, true},
-      {1, true, kEnd, 57, false, true},       {1, false, 'a', 1, false, false},
-      {1, false, ' ', 1, false, false},       {1, true, kF1, 1, false, false},
-      {1, true, kAltEnter, 1, false, false},  {1, true, kEsc, 1, false, false},
+      {1, false, keys::Enter, 2, false, true},     {1, true, keys::Down, 2, false, true},
+      {1, true, keys::PgDn, 2, false, true},   {1, true, keys::Right, 2, false, true},
+      {1, true, keys::Up, 1, true, false},         {1, true, keys::PgUp, 1, true, false},
+      {1, true, keys::Left, 1, true, false},       {1, true, keys::Home, 1, false, true},
+      {1, true, keys::End, 57, false, true},       {1, false, 'a', 1, false, false},
+      {1, false, ' ', 1, false, false},       {1, true, keys::F1, 1, false, false},
+      {1, true, kAltEnter, 1, false, false},  {1, true, keys::Esc, 1, false, false},
 
-      {2, false, kEnter, 3, false, true},     {2, true, kDown, 3, false, true},
-      {2, true, kPageDown, 3, false, true},   {2, true, kRight, 3, false, true},
-      {2, true, kUp, 1, false, true},         {2, true, kPageUp, 1, false, true},
-      {2, true, kLeft, 1, false, true},       {2, true, kHome, 1, false, true},
-      {2, true, kEnd, 57, false, true},       {2, false, 'x', 2, false, false},
+      {2, false, keys::Enter, 3, false, true},     {2, true, keys::Down, 3, false, true},
+      {2, true, keys::PgDn, 3, false, true},   {2, true, keys::Right, 3, false, true},
+      {2, true, keys::Up, 1, false, true},         {2, true, keys::PgUp, 1, false, true},
+      {2, true, keys::Left, 1, false, true},       {2, true, keys::Home, 1, false, true},
+      {2, true, keys::End, 57, false, true},       {2, false, 'x', 2, false, false},
 
-      {56, false, kEnter, 57, false, true},   {56, true, kDown, 57, false, true},
-      {56, true, kPageDown, 57, false, true}, {56, true, kRight, 57, false, true},
-      {56, true, kUp, 55, false, true},       {56, true, kPageUp, 55, false, true},
-      {56, true, kLeft, 55, false, true},     {56, true, kHome, 1, false, true},
-      {56, true, kEnd, 57, false, true},      {56, false, '9', 56, false, false},
+      {56, false, keys::Enter, 57, false, true},   {56, true, keys::Down, 57, false, true},
+      {56, true, keys::PgDn, 57, false, true}, {56, true, keys::Right, 57, false, true},
+      {56, true, keys::Up, 55, false, true},       {56, true, keys::PgUp, 55, false, true},
+      {56, true, keys::Left, 55, false, true},     {56, true, keys::Home, 1, false, true},
+      {56, true, keys::End, 57, false, true},      {56, false, '9', 56, false, false},
 
-      {57, false, kEnter, 57, false, false},  {57, true, kDown, 57, true, false},
-      {57, true, kPageDown, 57, true, false}, {57, true, kRight, 57, true, false},
-      {57, true, kUp, 56, false, true},       {57, true, kPageUp, 56, false, true},
-      {57, true, kLeft, 56, false, true},     {57, true, kHome, 1, false, true},
-      {57, true, kEnd, 57, false, true},      {57, false, 'q', 57, false, false},
+      {57, false, keys::Enter, 57, false, false},  {57, true, keys::Down, 57, true, false},
+      {57, true, keys::PgDn, 57, true, false}, {57, true, keys::Right, 57, true, false},
+      {57, true, keys::Up, 56, false, true},       {57, true, keys::PgUp, 56, false, true},
+      {57, true, keys::Left, 56, false, true},     {57, true, keys::Home, 1, false, true},
+      {57, true, keys::End, 57, false, true},      {57, false, 'q', 57, false, false},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.page) + (c.extended ? " scan " : " key ") + std::to_string(c.key));
@@ -338,7 +328,7 @@ TEST(GrammarNavigationTest, KeyTable) {
       host.ExtKey(c.key);
     else
       host.Key(c.key);
-    host.After(5).Key(kEsc);
+    host.After(5).Key(keys::Esc);
     int page = c.page;
     const bool more = ReadGrammarKey(page);
     EXPECT_EQ(page, c.expectedPage);
@@ -352,7 +342,7 @@ TEST(GrammarNavigationTest, KeyTable) {
 TEST(GrammarNavigationTest, EscClosesAtOnce) {
   for (int start : {1, 30, 57}) {
     TestHost host;
-    host.After(5).Key(kEsc).After(5).Key(kEnter);
+    host.After(5).Key(keys::Esc).After(5).Key(keys::Enter);
     int page = start;
     EXPECT_FALSE(ReadGrammarKey(page));
     EXPECT_EQ(page, start);
@@ -363,8 +353,8 @@ TEST(GrammarNavigationTest, EscClosesAtOnce) {
 
 TEST(GrammarNavigationTest, KeysWaitingBeforeTheReadAreDiscarded) {
   TestHost host;
-  host.TypeAhead(std::string("\r\r") + '\0' + char(kEnd));
-  host.After(5).ExtKey(kUp).After(5).Key(kEsc);
+  host.TypeAhead(std::string("\r\r") + '\0' + char(keys::End));
+  host.After(5).ExtKey(keys::Up).After(5).Key(keys::Esc);
   int page = 1;
   EXPECT_FALSE(ReadGrammarKey(page));
   EXPECT_EQ(page, 1);
@@ -406,10 +396,10 @@ TEST(GrammarViewerTest, HidesThePointerWhilePaging) {
   TestHost host;
   MouseShow();
   ASSERT_TRUE(host.PointerVisible());
-  PressExt(host, kDown);
-  PressExt(host, kDown);
-  Press(host, kEnter);
-  PressExt(host, kPageUp);
+  PressExt(host, keys::Down);
+  PressExt(host, keys::Down);
+  Press(host, keys::Enter);
+  PressExt(host, keys::PgUp);
   RunUntilStopped();
   EXPECT_EQ(ShownPage(host), 3);
   EXPECT_EQ(host.bells, 0);
@@ -421,22 +411,22 @@ TEST(GrammarViewerTest, HidesThePointerWhilePaging) {
 TEST(GrammarViewerTest, EscClosesAndShowsThePointerAgain) {
   TestHost host;
   MouseShow();
-  PressExt(host, kEnd);
-  Press(host, kEnter);
-  PressExt(host, kDown);
-  Press(host, kEsc);
+  PressExt(host, keys::End);
+  Press(host, keys::Enter);
+  PressExt(host, keys::Down);
+  Press(host, keys::Esc);
   ShowGrammar(1);
   EXPECT_TRUE(host.ScriptDone());
   EXPECT_EQ(host.bells, 1);
   EXPECT_TRUE(host.PointerVisible());
   EXPECT_EQ(ShownPage(host), 57);
-  EXPECT_EQ(LastKey, kEsc);
+  EXPECT_EQ(LastKey, keys::Esc);
 }
 
 TEST(GrammarViewerTest, TypedAheadKeysDoNotPage) {
   TestHost host;
-  host.TypeAhead(std::string("\r\r") + '\0' + char(kEnd));
-  Press(host, kEsc);
+  host.TypeAhead(std::string("\r\r") + '\0' + char(keys::End));
+  Press(host, keys::Esc);
   ShowGrammar(1);
   EXPECT_TRUE(host.ScriptDone());
   EXPECT_EQ(ShownPage(host), 1);
@@ -445,7 +435,7 @@ TEST(GrammarViewerTest, TypedAheadKeysDoNotPage) {
 TEST(GrammarViewerTest, TheMouseHasNoFunction) {
   TestHost host;
   host.MoveTo(74, 22).Press(true);
-  PressExt(host, kDown);
+  PressExt(host, keys::Down);
   RunUntilStopped();
   EXPECT_EQ(ShownPage(host), 2);
   EXPECT_EQ(host.mouse_reads, 0);
