@@ -3,17 +3,20 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: deps build run test test-sanitize fuzz clean
+.PHONY: deps configure build run test test-sanitize fuzz clean
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Starts wfalk in a directory of its own with a copy of the sample lessons.
-run: build
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target wfalk
 	@mkdir -p $(BUILD)/lektionen
 	@if [ -d lessons ]; then cp -n lessons/*.WFK $(BUILD)/lektionen/ 2>/dev/null || true; fi
 	cd $(BUILD)/lektionen && ../wfalk $(ARGS)
