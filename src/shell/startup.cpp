@@ -17,8 +17,8 @@ void ConsoleLine(std::string_view text) {
   TheHost->ConsoleWrite("\n");
 }
 
-void ShowHelpScreen() {
-  TheHost->ConsoleClear();
+void ShowHelpScreen(bool clearFirst) {
+  if (clearFirst) TheHost->ConsoleClear();
   static constexpr std::string_view kLines[] = {
       "Aufruf:  WFALK [Druckerdatei] [Schriftart]"_cp,
       ""_cp,
@@ -111,7 +111,7 @@ int RunWortfalke() {
     return 0;
   }
   if (first == "--help") {
-    ShowHelpScreen();
+    ShowHelpScreen(false);
     return 0;
   }
 
@@ -132,7 +132,7 @@ int RunWortfalke() {
   }
   HideCursor();
   if (IsHelpRequest(first)) {
-    ShowHelpScreen();
+    ShowHelpScreen(true);
     ShowCursor();
     return 1;
   }

@@ -354,6 +354,7 @@ TEST_F(StartupTest, LinuxHelpAndVersionNeedNoMouse) {
   EXPECT_NE(h.console.find("Wortfalke"), std::string::npos);
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(h.console.find("Aufruf:"), std::string::npos);
+  EXPECT_EQ(h.console_clears, 0);  // a Linux --help leaves the terminal as it is
 }
 
 TEST_F(StartupTest, ConsoleCreditLineThenOpeningSequenceInOrder) {
