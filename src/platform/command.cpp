@@ -40,7 +40,7 @@ int RunProgram(const char* path, int tty_fd) {
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS,
-                    SIGFPE, SIGILL, SIGABRT}) {
+                    SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGXCPU, SIGXFSZ}) {
       sigaction(sig, &dfl, nullptr);
     }
     sigset_t none;

@@ -55,12 +55,19 @@ bool g_saved_ok = false;
 int g_wake[2] = {-1, -1};
 bool g_handlers = false;
 
+// Async-signal-safe, like everything the handlers call. A terminal that takes nothing for a
+// second is given up: a handler must not hang.
 void SafeWrite(const char* s, std::size_t n) {
+  int stalls = 0;
   while (n > 0) {
     ssize_t w = write(g_out_fd, s, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w < 0 && errno != EAGAIN) return;
+      if (++stalls > 10) return;
+      pollfd pfd{g_out_fd, POLLOUT, 0};
+      poll(&pfd, 1, 100);
+      continue;
     }
     s += w;
     n -= static_cast<std::size_t>(w);
@@ -151,7 +158,10 @@ void InstallHandlers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
   sa.sa_handler = OnTerminate;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+  // A signal the program was started with ignored stays ignored (nohup and the like).
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGXCPU}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_flags = 0;
@@ -237,6 +247,9 @@ bool SameScreen(const ScreenState& a, const ScreenState& b) {
 }  // namespace
 
 TermHost::TermHost() {
+  // A write beyond a file-size limit fails like one on a full disk and goes to the file-error
+  // dialog, instead of ending the program with the list unsaved.
+  signal(SIGXFSZ, SIG_IGN);
   has_terminal_ = isatty(in_fd_) == 1 && isatty(out_fd_) == 1;
   g_in_fd = in_fd_;
   g_out_fd = out_fd_;
@@ -268,14 +281,12 @@ void TermHost::WriteOut(std::string_view bytes) {
   std::size_t n = bytes.size();
   while (n > 0) {
     ssize_t w = write(out_fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd pfd{out_fd_, POLLOUT, 0};
-        poll(&pfd, 1, 100);
-        continue;
-      }
-      return;  // the terminal is gone
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno != EAGAIN) return;  // the terminal is gone; reading notices it and ends
+    if (w <= 0) {                          // full: wait until it takes more
+      pollfd pfd{out_fd_, POLLOUT, 0};
+      poll(&pfd, 1, 100);
+      continue;
     }
     p += w;
     n -= static_cast<std::size_t>(w);
@@ -397,7 +408,7 @@ void TermHost::Flush(bool force) {
   shown_row_ = mouse_.row();
   out_.clear();
   if (too_small_) {
-    if (!notice_shown_) renderer_.RenderNotice(kNotice, out_);
+    if (!notice_shown_) renderer_.RenderNotice(kNotice, term_cols_, out_);
     notice_shown_ = true;
   } else {
     renderer_.Render(Screen, pointer, shown_col_, shown_row_, out_);
@@ -417,6 +428,9 @@ void TermHost::OnKey(bool extended, std::uint8_t code) {
 }
 
 void TermHost::OnMouse(const MouseReport& report) {
+  // While the notice stands instead of the screen, a click (if only to focus the window) must
+  // not act on a screen nobody can see.
+  if (too_small_) return;
   mouse_.OnReport(report, origin_col_, origin_row_, NowMs());
 }
 
@@ -430,29 +444,57 @@ bool TermHost::Pump() {
   input_quiet_ = false;
   while (!quiet) {
     pollfd pfd{in_fd_, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0) break;
+    int r = poll(&pfd, 1, 0);
+    if (r < 0) break;  // interrupted: the next pump reads on
+    if (r == 0) {
+      quiet_ms_ = NowMs();
+      break;
+    }
+    if ((pfd.revents & POLLIN) == 0) TerminalGone();  // hung up, nothing left to read
     ssize_t n = read(in_fd_, buf, sizeof buf);
-    if (n <= 0) break;
-    decoder_.Feed(buf, static_cast<std::size_t>(n), NowMs(), *this);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n == 0 && (pfd.revents & (POLLHUP | POLLERR)) == 0) break;  // another reader was quicker
+    if (n <= 0) TerminalGone();
+    std::uint64_t now = NowMs();
+    decoder_.Feed(buf, static_cast<std::size_t>(n), now, *this, quiet_ms_);
     any = true;
-    if (static_cast<std::size_t>(n) < sizeof buf) break;
+    if (static_cast<std::size_t>(n) < sizeof buf) {
+      quiet_ms_ = now;  // a short read took all there was
+      break;
+    }
   }
-  decoder_.Tick(NowMs(), *this);
+  decoder_.Tick(quiet_ms_, *this);
   return any;
+}
+
+void TermHost::TerminalGone() {
+  // Nobody is left to see the screen or to type. End as the hang-up signal ends the program,
+  // with the terminal settings restored as far as the terminal still takes them.
+  SpeakerOff();
+  SoundShutdown();
+  Leave();
+  signal(SIGHUP, SIG_DFL);
+  sigset_t hup;
+  sigemptyset(&hup);
+  sigaddset(&hup, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &hup, nullptr);
+  raise(SIGHUP);
+  std::exit(128 + SIGHUP);
 }
 
 bool TermHost::WaitInput(std::uint64_t deadline_us) {
   for (;;) {
     std::uint64_t now = MonotonicUs();
-    if (decoder_.Pending() && now / 1000 >= decoder_.Deadline()) {
+    if (decoder_.Pending() && quiet_ms_ >= decoder_.Deadline()) {
       int before = key_count_;
-      decoder_.Tick(now / 1000, *this);
+      decoder_.Tick(quiet_ms_, *this);
       if (key_count_ != before) return true;
     }
     if (now >= deadline_us) return false;
     std::uint64_t wait = deadline_us - now;
     if (wait > 1000000) wait = 1000000;  // waits for ever come round once a second
     if (decoder_.Pending()) {
+      // Wake at the Esc timeout; once it is past, one look at the input settles it.
       std::uint64_t esc = decoder_.Deadline() * 1000;
       if (esc > now && esc - now < wait) wait = esc - now;
       if (esc <= now) wait = 0;
@@ -465,16 +507,20 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
     int r = ppoll(fds, static_cast<nfds_t>(n), &ts, nullptr);
     if (r < 0 && errno != EINTR) return false;
     input_quiet_ = r == 0;
+    if (r == 0) quiet_ms_ = NowMs();
     if (g_winch || g_redraw || (n > 1 && (fds[1].revents & POLLIN) != 0)) {
       HandleSignals();
       if (entered_) Flush(true);  // a resize or a return from a stop: redraw while waiting
     }
-    if (r > 0 && has_terminal_ && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      if (Pump()) return true;
-      if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
-        // The terminal is gone; its hang-up signal ends the program. Do not spin meanwhile.
-        timespec pause{0, 10000000};
-        nanosleep(&pause, nullptr);
+    // Pump also notices a terminal that has hung up, and ends the program.
+    if (r > 0 && has_terminal_ && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      if (Pump()) {
+        // The pointer follows the mouse while the program waits, as the driver's did. The
+        // screen itself was shown before the wait and has not changed since.
+        if (entered_ && PointerVisible() && (mouse_.col() != shown_col_ || mouse_.row() != shown_row_)) {
+          Flush(true);
+        }
+        return true;
       }
     }
   }

@@ -51,7 +51,9 @@ class TermHost : public Host, private InputSink {
 
   std::uint64_t NowMs() const;
   // Reads what the terminal has sent so far and decodes it; true when anything arrived.
+  // A terminal that has hung up ends the program.
   bool Pump();
+  [[noreturn]] void TerminalGone();
   // Waits in poll() until deadline_ms (monotonic) or input, decoding what comes; true on input.
   bool WaitInput(std::uint64_t deadline_ms);
   // A poll that found nothing new: flushes, and once the program has polled in vain for a while,
@@ -103,6 +105,7 @@ class TermHost : public Host, private InputSink {
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
   bool input_quiet_ = false;  // the last wait timed out without input
+  std::uint64_t quiet_ms_ = 0;  // when the input was last seen empty (NowMs)
   std::uint64_t last_flush_us_ = 0;
   std::uint64_t idle_since_us_ = 0;  // 0: the last poll found something, or a wait came between
   std::uint64_t timeline_us_ = 0;     // where the last Delay ended, for deadline-based delays

@@ -128,10 +128,12 @@ void TermDecoder::Reset() {
   utf8_left_ = 0;
 }
 
-void TermDecoder::Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now_ms, InputSink& sink) {
+void TermDecoder::Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now_ms, InputSink& sink,
+                       std::uint64_t quiet_ms) {
   if (count == 0) return;
   // Bytes that follow a long silence do not continue what was held before it.
-  if (Pending() && now_ms >= Deadline()) Tick(now_ms, sink);
+  std::uint64_t silent_until = quiet_ms < now_ms ? quiet_ms : now_ms;
+  if (Pending() && silent_until >= Deadline()) Tick(silent_until, sink);
   for (std::size_t i = 0; i < count; ++i) Byte(bytes[i], sink);
   last_byte_ms_ = now_ms;
 }

@@ -38,9 +38,13 @@ class TermDecoder {
   static constexpr std::uint64_t kEscTimeoutMs = 25;
 
   void SetFlavour(KeyFlavour flavour) { flavour_ = flavour; }
-  // Decodes bytes that arrived at now_ms (a monotonic millisecond clock).
-  void Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now_ms, InputSink& sink);
-  // Settles what is still held once the timeout has passed since the last byte.
+  // Decodes bytes read at now_ms (a monotonic millisecond clock). quiet_ms: when the input was
+  // last seen empty before them. Bytes found waiting after the reader was away may have come
+  // right after that, so only the silence seen until then can end what is held.
+  void Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now_ms, InputSink& sink,
+            std::uint64_t quiet_ms = ~std::uint64_t{0});
+  // Settles what is still held once the timeout has passed since the last byte. now_ms must be a
+  // moment at which the input was seen empty: a byte waiting unread might continue the sequence.
   void Tick(std::uint64_t now_ms, InputSink& sink);
   // True while bytes of an unfinished sequence or character are held.
   bool Pending() const { return state_ != State::Ground; }

@@ -159,9 +159,33 @@ void TermRenderer::Render(const ScreenState& s, bool pointer_visible, int pointe
   }
 }
 
-void TermRenderer::RenderNotice(std::string_view utf8, std::string& out) {
+void TermRenderer::RenderNotice(std::string_view utf8, int columns, std::string& out) {
   out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
-  out.append(utf8);
+  // The terminal does not wrap (autowrap is off): each line starts with a cursor move.
+  int row = 1, width = 0;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    if (utf8[i] == ' ') { ++i; continue; }
+    std::size_t end = utf8.find(' ', i);
+    if (end == std::string_view::npos) end = utf8.size();
+    int word = 0;
+    for (std::size_t k = i; k < end; ++k) {
+      if ((static_cast<unsigned char>(utf8[k]) & 0xC0) != 0x80) ++word;
+    }
+    if (width > 0 && width + 1 + word > columns) {
+      out += "\x1b[";
+      AppendInt(out, ++row);
+      out += ";1H";
+      width = 0;
+    }
+    if (width > 0) {
+      out += ' ';
+      ++width;
+    }
+    out.append(utf8.substr(i, end - i));
+    width += word;
+    i = end;
+  }
   valid_ = false;
   cursor_visible_ = 0;
 }

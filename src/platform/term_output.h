@@ -24,8 +24,9 @@ class TermRenderer {
   // Appends what brings the terminal to screen s, with the pointer drawn as the inverted cell
   // (attribute XOR 0x77) at (pointer_col, pointer_row) when pointer_visible.
   void Render(const ScreenState& s, bool pointer_visible, int pointer_col, int pointer_row, std::string& out);
-  // Clears the terminal and writes a UTF-8 notice at its top left instead of the screen.
-  void RenderNotice(std::string_view utf8, std::string& out);
+  // Clears the terminal and writes a UTF-8 notice from its top left instead of the screen,
+  // broken between words to fit a terminal of the given width.
+  void RenderNotice(std::string_view utf8, int columns, std::string& out);
 
  private:
   void MoveTo(int col, int row, std::string& out);  // screen cell

@@ -2,8 +2,8 @@
 // even: raw bytes cut into reads at random points; the decoder must not crash or hang, must settle
 //       after the Esc timeout and must then read a typed character as itself;
 // odd:  a random mix of real key sequences, mouse reports, text and sequences that are no keys,
-//       cut into reads at random points; exactly the keys of the real sequences must come out,
-//       so that no byte of a sequence is ever typed as text.
+//       cut into reads at random points, some of them read late; exactly the keys of the real
+//       sequences must come out, so that no byte of a sequence is ever typed as text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -118,7 +118,15 @@ void TokenMode(Bytes& in) {
     std::size_t end = pos + len < stream.size() ? pos + len : stream.size();
     if (next_pause < n_pauses && pauses[next_pause] < end) end = pauses[next_pause];
     if (end > pos) {
-      d.Feed(reinterpret_cast<const std::uint8_t*>(stream.data() + pos), end - pos, t, r);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data() + pos);
+      if (in.next() % 4 == 0) {
+        // The reader was away: the bytes came within the burst but are read much later.
+        std::uint64_t read_at = t + in.next() % 200;
+        d.Feed(bytes, end - pos, read_at, r, t);
+        t = read_at;
+      } else {
+        d.Feed(bytes, end - pos, t, r);
+      }
       pos = end;
     }
     if (next_pause < n_pauses && pauses[next_pause] == pos) {

@@ -1,10 +1,27 @@
-// The terminal decoder: real byte sequences of today's terminals to PC key codes and mouse reports.
+// The terminal decoder: real byte sequences of today's terminals to PC key codes and mouse reports;
+// the polled mouse; and the real host's input side on a pseudo-terminal.
 #include "platform/term_input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/term_host.h"
 
 namespace {
 
@@ -217,6 +234,22 @@ TEST(TermDecoderTest, BytesAfterTheTimeoutDoNotContinueTheEsc) {
   EXPECT_EQ(r.keys, "\x1b[A");
 }
 
+TEST(TermDecoderTest, BytesWaitingWhileTheReaderWasAwayContinueTheSequence) {
+  // The first half of an arrow was read at 1000; the reader was busy (a long write to a slow
+  // terminal) and found the rest at 1100, having last seen the input empty at 1002.
+  TermDecoder d;
+  Recorder r;
+  Feed(d, E + "[", 1000, r);
+  d.Feed(reinterpret_cast<const std::uint8_t*>("A"), 1, 1100, r, 1002);
+  EXPECT_EQ(r.keys, Ext(72));
+  // Silence seen for the whole timeout still ends the Esc before the next bytes.
+  TermDecoder e;
+  Recorder s;
+  Feed(e, E, 1000, s);
+  e.Feed(reinterpret_cast<const std::uint8_t*>("x"), 1, 1100, s, 1000 + TermDecoder::kEscTimeoutMs);
+  EXPECT_EQ(s.keys, "\x1bx");
+}
+
 TEST(TermDecoderTest, HalfReadSequencesAreDroppedNeverTyped) {
   const char* partial[] = {"\x1b[", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1bO1;", "\x1b[[", "\x1b[<0;12",
                            "\x1b[M", "\x1b[M !", "\xC3", "\xE2\x96"};
@@ -418,6 +451,212 @@ TEST(MouseTrackerTest, WheelMovesThePointerButPressesNothing) {
   EXPECT_FALSE(s.left);
   EXPECT_EQ(s.col, 7);
   EXPECT_EQ(s.row, 8);
+}
+
+// ---- the real host on a pseudo-terminal ----
+
+// In the child: the end of a pipe on which the parent says when to go on.
+int g_go_fd = -1;
+
+// Blocks the child until the parent calls Go(), without touching the terminal.
+void WaitForParent() {
+  char c;
+  while (read(g_go_fd, &c, 1) < 0 && errno == EINTR) {
+  }
+}
+
+// Runs body with a TermHost on a fresh pseudo-terminal in a child process. The terminal is not
+// the child's controlling terminal, so no hang-up signal ever comes from it.
+class HostOnPty {
+ public:
+  explicit HostOnPty(const std::function<void(TermHost&)>& body, int cols = 80, int rows = 25) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &ws);
+    int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave < 0 || pipe(go_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(slave, 0);
+      dup2(slave, 1);
+      close(slave);
+      close(master_);
+      close(go_[1]);
+      g_go_fd = go_[0];
+      setenv("TERM", "xterm", 1);
+      TermHost host;
+      if (!host.HasTerminal()) _exit(3);
+      body(host);
+      _exit(2);
+    }
+    close(slave);
+    close(go_[0]);
+  }
+  ~HostOnPty() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (go_[1] >= 0) close(go_[1]);
+  }
+  void Go() {
+    ssize_t w = write(go_[1], "g", 1);
+    (void)w;
+  }
+  bool started() const { return pid_ > 0; }
+  const std::string& output() const { return output_; }
+  // Reads what the child writes until text has come; false after 10 s.
+  bool WaitFor(const std::string& text) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      pollfd pfd{master_, POLLIN, 0};
+      if (poll(&pfd, 1, 100) > 0) {
+        char buf[4096];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) output_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return true;
+  }
+  void Send(const std::string& bytes) {
+    ssize_t w = write(master_, bytes.data(), bytes.size());
+    (void)w;
+  }
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  // The child's wait status, or -1 when it is still running after 5 s.
+  int Wait() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ended_ = true;
+    return status;
+  }
+
+ private:
+  int master_ = -1;
+  int go_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string output_;
+};
+
+void Say(const char* text) {
+  ssize_t w = write(1, text, std::strlen(text));
+  (void)w;
+}
+
+TEST(TermHostTest, TerminalThatHangsUpEndsTheProgramInEveryKindOfWait) {
+  struct Case {
+    const char* what;
+    bool take_screen;  // draw first, so that the host takes the terminal
+    std::function<void(TermHost&)> wait;
+  };
+  const Case cases[] = {
+      {"waiting for a key", false, [](TermHost& h) { h.ReadKey(); }},
+      {"polling the keyboard", false, [](TermHost& h) { for (;;) h.KeyWaiting(); }},
+      {"polling the mouse", false, [](TermHost& h) { for (;;) h.MouseRead(); }},
+      {"in a long delay", false, [](TermHost& h) { h.Delay(20000); }},
+      {"with the screen taken", true, [](TermHost& h) { h.ReadKey(); }},
+  };
+  for (const Case& c : cases) {
+    HostOnPty pty([&](TermHost& h) {
+      if (c.take_screen) Screen.cells[0][0].ch = 'x';
+      Say("@");
+      c.wait(h);
+    });
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.WaitFor("@")) << c.what;
+    if (c.take_screen) {
+      ASSERT_TRUE(pty.WaitFor("\x1b[?1049h")) << c.what;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pty.HangUp();
+    int status = pty.Wait();
+    EXPECT_NE(status, -1) << c.what << ": still running 5 s after the hang-up";
+    if (status != -1) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << c.what << ": " << status;
+    }
+  }
+}
+
+TEST(TermHostTest, PointerFollowsTheMouseWhileTheProgramWaits) {
+  HostOnPty pty([](TermHost& h) {
+    Screen.cells[0][0].ch = 'x';
+    h.SetPointerLevel(0);
+    h.Delay(10000);
+    Say("#");
+    h.ReadKey();
+  });
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.WaitFor("\x1b[?1049h"));
+  pty.Send("\x1b[<35;10;5M");  // to screen column 10, row 5
+  EXPECT_TRUE(pty.WaitFor("\x1b[5;10H")) << "the pointer was never drawn at its new cell";
+  EXPECT_EQ(pty.output().find('#'), std::string::npos) << "drawn only after the delay";
+}
+
+TEST(TermHostTest, TooSmallTerminalShowsTheNoticeAndClicksOnItDoNothing) {
+  HostOnPty pty(
+      [](TermHost& h) {
+        Screen.cells[0][0].ch = 'x';
+        h.KeyWaiting();  // takes the terminal, asks for 80 x 25 in vain, shows the notice
+        Say("@");
+        bool clicked = false;
+        for (;;) {  // until a key comes after the click
+          MouseSample m = h.MouseRead();
+          clicked = clicked || m.left || m.middle || m.right;
+          if (h.KeyWaiting()) break;
+        }
+        Say(clicked ? "<clicked>" : "<nothing>");
+        h.ReadKey();
+      },
+      40, 10);
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.WaitFor("@"));
+  EXPECT_NE(pty.output().find("\x1b[8;25;80t"), std::string::npos) << "asks for the size";
+  EXPECT_NE(pty.output().find("Bitte das Terminal"), std::string::npos);
+  pty.Send("\x1b[<0;3;1Mk");  // a press held down, then a key
+  ASSERT_TRUE(pty.WaitFor("<"));
+  EXPECT_TRUE(pty.WaitFor("<nothing>"));
+}
+
+TEST(TermHostTest, SequenceSplitAcrossABusyMomentIsStillOneKey) {
+  // The host reads the first half of an arrow, is then busy for 200 ms without reading, and
+  // finds the second half waiting: an arrow, not Esc and a typed "A".
+  HostOnPty pty([](TermHost& h) {
+    Screen.cells[0][0].ch = 'x';
+    h.KeyWaiting();  // takes the terminal: raw mode
+    Say("@");
+    WaitForParent();  // the first half is on its way
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    h.KeyWaiting();  // and is read
+    Say("@");
+    WaitForParent();  // the second half is on its way
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    char text[16];
+    int a = h.ReadKey();
+    int b = h.KeyWaiting() ? h.ReadKey() : -1;
+    std::snprintf(text, sizeof text, "<%d,%d>", a, b);
+    Say(text);
+    h.ReadKey();
+  });
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.WaitFor("\x1b[?1049h"));
+  ASSERT_TRUE(pty.WaitFor("@"));
+  pty.Send("\x1b[");
+  pty.Go();
+  ASSERT_TRUE(pty.WaitFor("@@"));
+  pty.Send("A");
+  pty.Go();
+  EXPECT_TRUE(pty.WaitFor("<0,72>")) << pty.output();
 }
 
 }  // namespace

@@ -315,13 +315,35 @@ TEST_F(RendererTest, CentredInALargerTerminal) {
 TEST_F(RendererTest, NoticeReplacesTheScreenAndTheScreenComesBackWhole) {
   Render();
   std::string out;
-  renderer.RenderNotice("Bitte gr\xC3\xB6\xC3\x9F" "er.", out);
+  renderer.RenderNotice("Bitte gr\xC3\xB6\xC3\x9F" "er.", 80, out);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(out.find("Bitte gr\xC3\xB6\xC3\x9F" "er."), std::string::npos);
   term.Play(out);
   Render();
   EXPECT_EQ(term.glyphs(), kScreenRows * kScreenColumns);
   ExpectTerminalShowsScreen();
+}
+
+TEST(NoticeTest, NoticeIsBrokenBetweenWordsToFitANarrowTerminal) {
+  // The terminal does not wrap: a line longer than it is would lose its end.
+  const std::string notice = "Bitte das Terminal auf mindestens 80 x 25 Zeichen vergr\xC3\xB6\xC3\x9F" "ern.";
+  for (int cols : {80, 61, 40, 24, 11}) {
+    TermModel term(cols, 10);
+    TermRenderer renderer;
+    std::string out;
+    renderer.RenderNotice(notice, cols, out);
+    term.Play(out);
+    std::string shown;  // the rows read back, in code page 437, joined by blanks
+    for (int r = 0; r < 10; ++r) {
+      std::string line;
+      for (int c = 0; c < cols; ++c) line += static_cast<char>(term.Ch(c, r));
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (line.empty()) continue;
+      if (!shown.empty()) shown += ' ';
+      shown += line;
+    }
+    EXPECT_EQ(shown, "Bitte das Terminal auf mindestens 80 x 25 Zeichen vergr\x94\xE1" "ern.") << cols << " columns";
+  }
 }
 
 TEST_F(RendererTest, GlyphsOfTheWholeCodePage) {
