@@ -581,15 +581,9 @@ TEST_P(FullDiskE2ETest, SavingWaitsUntilThereIsRoomAndKeepsBothVersionsWhole) {
   int bells = t.Bells();
   t.Send(key::kEsc);  // ends the editing: sort, save
 
+  // The over-limit write fails like a full disk and goes to the error dialog; the program lives on.
   ASSERT_TRUE(t.WaitUntil([&] { return MessageLine(t) == kWriteError || !t.Running(); }, kWriteError));
-  if (!t.Running()) {
-    auto status = t.WaitExit();
-    ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(status->signalled && status->signal == SIGXFSZ) << Describe(*status) << "\n" << t.Dump();
-    EXPECT_TRUE(TerminalRestored(t));
-    EXPECT_EQ(ReadFile(File(kSample)).value_or(""), s.bytes) << "the lesson changed";
-    GTEST_SKIP() << "the program dies of SIGXFSZ under a file-size limit instead of showing the write error";
-  }
+  ASSERT_TRUE(t.Running()) << t.Dump();
   ASSERT_TRUE(t.WaitForRow(25, kRemoveCause));
   EXPECT_EQ(t.Bells(), bells + 3);
   EXPECT_EQ(ReadFile(File(kSample)).value_or(""), s.bytes) << "the lesson changed while the disk was full";
