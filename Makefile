@@ -19,7 +19,8 @@ run: configure
 	cmake --build $(BUILD) -j$(JOBS) --target wfalk
 	@mkdir -p $(BUILD)/lektionen
 	@if [ -d lessons ]; then cp -n lessons/*.WFK $(BUILD)/lektionen/ 2>/dev/null || true; fi
-	cd $(BUILD)/lektionen && ../wfalk $(ARGS)
+	@# Exit code 1 is the normal end through the quit box (0 without a mouse).
+	cd $(BUILD)/lektionen && ../wfalk $(ARGS); test $$? -le 1
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
