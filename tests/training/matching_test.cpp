@@ -120,6 +120,10 @@ const VerdictCase kVerdictCases[] = {
     {"Hund", "der Hund", kFrench, kGerman, kRight},
     {"Katze", "eine Katze", kEnglish, kGerman, kRight},
     {"Katze", "der die Katze", kEnglish, kGerman, kRight},  // each article test sees what the last left
+    {"der", "Der ", kEnglish, kGerman, kRight},    // not longer than the article: kept
+    {"das", "das ", kFrench, kGerman, kRight},
+    {"eine", "eine ", kEnglish, kGerman, kRight},  // "eine " needs more than 5 characters
+    {"Katze", "eine  Katze", kEnglish, kGerman, kRight},
     {"Katze", "die der Katze", kEnglish, kGerman, kWrong},
     {"Bär"_cp, "Baer", kEnglish, kGerman, kRight},
     {"Äpfel"_cp, "aepfel", kEnglish, kGerman, kRight},
