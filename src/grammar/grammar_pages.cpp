@@ -932,7 +932,7 @@ const GrammarPage GrammarPages[kGrammarPageCount] = {
          {5, 11, "  - Gleichzeitigkeit (während, als, beim):"_cp},
          {5, 12, "      Il chante en travaillant. - Er singt bei der Arbeit."_cp},
          {5, 13, "      En sortant, j'ai vu Marie. - Als ich hinausging, sah ich Marie."_cp},
-         {5, 14, "  - Art und Weise oder Mittel (indem, dadurch dass):"_cp},
+         {5, 14, "  - Art und Weise oder Mittel (indem, dadurch, dass):"_cp},
          {5, 15, "      Il a appris le français en lisant. - Er hat Französisch"_cp},
          {5, 16, "      gelernt, indem er las."_cp},
          {5, 17, "  - Bedingung (wenn):"_cp},
