@@ -226,25 +226,27 @@ bool HomeNow(Terminal& t) {
                      "the text cursor on row " + std::to_string(row));
 }
 
-// Chooses a lesson in the file dialog that the menu key opened.
-::testing::AssertionResult ChooseLesson(Terminal& t, char menuKey, std::string_view name) {
+// Chooses a lesson of dir in the file dialog that the menu key opened. The path is typed whole,
+// because the storm may have left the program in another directory.
+::testing::AssertionResult ChooseLesson(Terminal& t, char menuKey, const std::string& dir, std::string_view name) {
   t.Send(std::string(1, menuKey));
   if (auto r = t.WaitForRow(25, "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."); !r) return r;
   if (auto r = WaitForCursorRow(t, 21); !r) return r;
-  t.Send(std::string(name) + "\r");
+  t.Send(std::string(60, '\x7f'));  // the field starts with the current directory
+  t.Send(dir + "/" + std::string(name) + "\r");
   return ::testing::AssertionSuccess();
 }
 
 // The screens on which the rounds of the storm begin, each reached from the home screen.
 struct StormStart {
   const char* name;
-  ::testing::AssertionResult (*reach)(Terminal&);
+  ::testing::AssertionResult (*reach)(Terminal&, const std::string& dir);
 };
 const StormStart kStormStarts[] = {
-    {"the main menu", [](Terminal&) { return ::testing::AssertionSuccess(); }},
+    {"the main menu", [](Terminal&, const std::string&) { return ::testing::AssertionSuccess(); }},
     {"the editor with a French lesson",
-     [](Terminal& t) {
-       if (auto r = ChooseLesson(t, '1', "F6ESSEN"); !r) return r;
+     [](Terminal& t, const std::string& dir) {
+       if (auto r = ChooseLesson(t, '1', dir, "F6ESSEN"); !r) return r;
        if (auto r = t.WaitForText(26, 7, " INFORMATIONEN ZUR VOKABELDATEI "); !r) return r;
        if (auto r = WaitForCursorRow(t, 9); !r) return r;
        t.Send("\r");
@@ -253,8 +255,8 @@ const StormStart kStormStarts[] = {
        return t.WaitForText(5, 9, "Französische Vokabel:");
      }},
     {"the typed quiz in mixed directions",
-     [](Terminal& t) {
-       if (auto r = ChooseLesson(t, '2', "E6FREIZT"); !r) return r;
+     [](Terminal& t, const std::string& dir) {
+       if (auto r = ChooseLesson(t, '2', dir, "E6FREIZT"); !r) return r;
        if (auto r = t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."); !r) return r;
        t.Send("3");
        if (auto r = t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."); !r) return r;
@@ -262,8 +264,8 @@ const StormStart kStormStarts[] = {
        return t.WaitForText(5, 11, "Deine Übersetzung   :");
      }},
     {"the flashcards",
-     [](Terminal& t) {
-       if (auto r = ChooseLesson(t, '2', "F5FAMIL"); !r) return r;
+     [](Terminal& t, const std::string& dir) {
+       if (auto r = ChooseLesson(t, '2', dir, "F5FAMIL"); !r) return r;
        if (auto r = t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."); !r) return r;
        t.Send("2");
        if (auto r = t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."); !r) return r;
@@ -271,7 +273,7 @@ const StormStart kStormStarts[] = {
        return t.WaitForScreen(" Noch ");
      }},
     {"the grammar viewer",
-     [](Terminal& t) {
+     [](Terminal& t, const std::string&) {
        t.Send("4");
        return t.WaitForText(6, 23, " Seite: 1 ");
      }},
@@ -304,7 +306,7 @@ TEST(StormE2ETest, TenThousandRandomEventsNeitherCrashNorHang) {
   for (int r = 0; r < kRounds; ++r) {
     round = kStormStarts[r].name;
     CopySampleLessons(work);  // every round finds the lessons as shipped
-    ASSERT_TRUE(kStormStarts[r].reach(t)) << round;
+    ASSERT_TRUE(kStormStarts[r].reach(t, work)) << round;
     for (int sent = 0, events = kEvents / kRounds; sent < events;) {
       // Events go in chunks of random size, so that the decoder also meets sequences that follow
       // each other without a pause; an Esc at the end of a chunk arrives as a key of its own.
