@@ -290,6 +290,9 @@ bool HostPrinterOpen(std::string_view target) {
     case PrinterRouteKind::File:
       g_file = std::fopen(route.path.c_str(), "wbe");
       if (g_file == nullptr) return false;
+      // A path naming a device (a printer port given as /dev/...) gets each write at once, as PRN does.
+      if (struct stat st; ::fstat(::fileno(g_file), &st) == 0 && S_ISCHR(st.st_mode))
+        std::setvbuf(g_file, nullptr, _IONBF, 0);
       g_channel = Channel::File;
       return true;
     case PrinterRouteKind::Queue: return OpenQueue();

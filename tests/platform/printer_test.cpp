@@ -2,8 +2,12 @@
 // stand-in lp and lpstat programs, and the status byte mapping.
 #include "platform/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +162,37 @@ TEST_F(PrinterBackEndTest, DeviceWritesArePassedOnAtOnce) {
   HostPrinterWrite(std::string("\0x", 2));
   EXPECT_EQ(ReadAll(device), std::string(" \x1B@\0x", 5));
   HostPrinterClose();
+}
+
+// A device given by its path (here the slave side of a pseudo terminal) is no plain file: each write
+// must reach it at once, or a page prompt would come while the page's end is still held back.
+TEST_F(PrinterBackEndTest, DeviceNamedByItsPathGetsEachWriteAtOnce) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo terminal";
+  std::string slavePath = ::ptsname(master);
+  int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+
+  ASSERT_TRUE(HostPrinterOpen(slavePath));
+  const std::string bytes = std::string(" \x1B@\x11\x1Bx\x01", 7);  // no line end that might flush a buffer
+  HostPrinterWrite(bytes);
+  std::string got;
+  while (got.size() < bytes.size()) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) break;  // a bound against hanging, not a measured time
+    char buf[64];
+    ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, bytes);  // before the channel is closed
+  HostPrinterClose();
+  ::close(slave);
+  ::close(master);
 }
 
 TEST_F(PrinterBackEndTest, DeviceWithoutAStatusIsNotReady) {
