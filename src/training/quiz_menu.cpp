@@ -73,7 +73,7 @@ int Choose(int firstColumn, int lastColumn, int firstRow) {
     LastKey = ReadKey();
     if (LastKey >= '1' && LastKey <= '3') return LastKey - '0';
     if (LastKey == 27) return 0;
-    if (LastKey == 0) LastKey = ReadKey();  // the scan code of an extended key, ignored with it
+    // An extended key's scan code is left for the next pass, which takes it as a key of its own.
   }
 }
 

@@ -158,10 +158,19 @@ TEST_F(QuizMenuTest, AChoiceByKeyIsNoClick) {
 TEST_F(QuizMenuTest, ClicksBesideTheItemsDoNothing) {
   // Separator lines, beside the box, the left and right ends just outside the hit area.
   host.Click(10, 2).Click(10, 4).Click(2, 3).Click(49, 5).Click(20, 9).Click(30, 1);
-  host.Key('x').ExtKey(49);  // Alt-N: its scan code is the code of "1", yet it is no "1"
+  host.Key('x').ExtKey(72).ExtKey(81);  // Up ("H") and PgDn ("Q") are no choice either
   EXPECT_FALSE(Run());
   EXPECT_FALSE(OptionMenuShown());
   EXPECT_TRUE(host.ScriptDone());
+}
+
+// As in every menu loop, the scan code of an extended key is read as a key of its own:
+// Alt-N (49) and Alt-M (50) carry the codes of "1" and "2".
+TEST_F(QuizMenuTest, ScanCodeOfAnExtendedKeyCountsAsAKey) {
+  host.ExtKey(50).After(50).ExtKey(49);  // direction 2, then flashcards
+  EXPECT_FALSE(Run());
+  EXPECT_TRUE(FlashcardsShown());
+  EXPECT_EQ(QuizDirection, 2);
 }
 
 TEST_F(QuizMenuTest, ClickOnAnItemLineChoosesIt) {
