@@ -26,7 +26,8 @@ constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long 
 std::uint64_t IdleWaitUs(std::uint64_t idle_us) {
   if (idle_us < 200000) return 4000;
   if (idle_us < 1000000) return 10000;
-  return 20000;
+  if (idle_us < 3000000) return 20000;
+  return 40000;
 }
 constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
 constexpr unsigned kBellBelowHz = 5000;

@@ -120,11 +120,14 @@ enum class PollResult { Key, MouseAction, Return };
 PollResult Poll(Field& f, const CharSet& allowed, std::uint8_t& key) {
   int polls = 0;
   int bottom = InputWindowBottomRow();
+  int minute = TheHost->Now().minute;
   for (;;) {
     bool mouse_action = false;
     MouseRead();
-    if (f.ClockShown() && ++polls == kClockPolls) {
+    // An idle host passes this loop far less often than the PC did: a new minute is shown at once.
+    if (f.ClockShown() && (++polls == kClockPolls || TheHost->Now().minute != minute)) {
       polls = 0;
+      minute = TheHost->Now().minute;
       ShowClock(bottom);
       f.PlaceCursor();
     }

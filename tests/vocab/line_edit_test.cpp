@@ -364,6 +364,19 @@ TEST_F(LineEditTest, ClockIsRefreshedWhileWaiting) {
   EXPECT_EQ(h2.TextAt(71, 16, 5), "     ");
 }
 
+TEST_F(LineEditTest, ClockShowsANewMinuteAtOnce) {
+  // Polls come every virtual millisecond here, so the poll count alone would show the new minute
+  // only some hundred milliseconds late; the change itself refreshes it.
+  CurrentLanguage = 1;
+  for (std::uint64_t at : {60001u, 60002u, 120001u}) {
+    TestHost h;
+    h.SetDate(2026, 3, 4, 3, 10, 30);
+    h.At(at).Key(kEsc);
+    Run(1, "");
+    EXPECT_EQ(h.TextAt(71, 14, 5), at < 120000 ? "10:31" : "10:32") << at;
+  }
+}
+
 TEST_F(LineEditTest, FileDialogPicksListedNames) {
   FileNames[1] = "A.WFK";
   FileNames[2] = "LEKTION2.WFK";
