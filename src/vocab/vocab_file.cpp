@@ -238,6 +238,9 @@ void SaveVocabFile() {
       if ((code = LinkOrCopyFile(actual, scratch)) != 0) return code;
       return RenameFile(scratch, backup);
     });
+    // The backup must be on the disk before the name moves on, or a power loss could keep the
+    // new file with a backup one version too old.
+    RetryLoop([&] { return SyncDirectory(dir); });
   }
 
   Str target(onDisk);

@@ -577,6 +577,34 @@ TEST_F(VocabFileTest, SaveVocabFileRetriesEveryFailedOperationAndEndsWithNewFile
       });
 }
 
+// Each directory sync fixes what the directory holds at that moment: the backup is made durable
+// while the name still holds the old version, before the new one takes the name.
+TEST_F(VocabFileTest, BackupReachesTheDiskBeforeTheNewVersionTakesTheName) {
+  RetryHost host;
+  const std::string older = VocabBytes(kEnglish, "older", "", {{"o", "O"}});
+  const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
+  const Entries e = {{"n", "N"}};
+  WriteBytes("LEKTION1.WFK", old);
+  WriteBytes("LEKTION1.BAK", older);
+  SetList(e);
+  Remark1 = "new";
+  CurrentLanguage = 1;
+  CurrentFileName = "LEKTION1.WFK";
+  static std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> synced;  // (name, backup) at each sync
+  synced.clear();
+  SetFileFaultHook([](FileOp op, std::string_view) {
+    if (op == FileOp::SyncDir) synced.emplace_back(ReadBytes("LEKTION1.WFK"), ReadBytes("LEKTION1.BAK"));
+    return 0;
+  });
+  SaveVocabFile();
+  SetFileFaultHook(nullptr);
+  ASSERT_EQ(synced.size(), 2u);
+  EXPECT_EQ(synced[0].first, old);
+  EXPECT_EQ(synced[0].second, old);
+  EXPECT_EQ(synced[1].first, VocabBytes(kEnglish, "new", "", e));
+  EXPECT_EQ(synced[1].second, old);
+}
+
 TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
   const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
   WriteBytes("LEKTION1.WFK", old);
