@@ -72,6 +72,9 @@ bool SendLetterKey(InputSink& sink, std::uint8_t final_byte, int mods) {
   return false;
 }
 
+// rxvt spells the arrows with Shift as CSI a-d and with Ctrl as SS3 a-d, without parameters.
+constexpr Key kRxvtArrows[4] = {kUp, kDown, kRight, kLeft};
+
 void SendControl(InputSink& sink, std::uint8_t b) {
   if (b == 0x7F || b == 0x08) sink.OnKey(false, 8);
   else if (b == 0) sink.OnKey(true, 3);
@@ -326,6 +329,10 @@ void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
     return i < param_count_ && params_[i] >= 0 ? params_[i] : fallback;
   };
   int mods = ModBits(param(1, 1));
+  if (final_byte >= 'a' && final_byte <= 'd') {
+    if (param_count_ == 1 && params_[0] < 0) SendKey(sink, kRxvtArrows[final_byte - 'a'], kShift);
+    return;
+  }
   if (SendLetterKey(sink, final_byte, mods)) return;
   switch (final_byte) {
     case 'Z': sink.OnKey(true, 15); return;  // Shift-Tab
@@ -374,6 +381,10 @@ void TermDecoder::FinishSs3(std::uint8_t final_byte, InputSink& sink) {
   // ESC O 2 P and ESC O 1;2 P: the modifier stands in the last parameter.
   int last = param_count_ > 0 ? params_[param_count_ - 1] : -1;
   int mods = ModBits(last < 0 ? 1 : last);
+  if (final_byte >= 'a' && final_byte <= 'd') {
+    if (param_count_ == 1 && last < 0) SendKey(sink, kRxvtArrows[final_byte - 'a'], kCtrl);
+    return;
+  }
   if (SendLetterKey(sink, final_byte, mods)) return;
   switch (final_byte) {
     case 'M': sink.OnKey(false, 13); return;  // keypad Enter
