@@ -100,6 +100,16 @@ void RetakeTerminal() {
   Wake();
 }
 
+// Async-signal-safe: lets the signal take its default action now, even while it is blocked.
+void RaiseWithDefaultAction(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
 void OnTerminate(int sig) {
   RestoreTerminal();
   g_active = 0;
@@ -112,12 +122,7 @@ void OnStop(int) {
     RestoreTerminal();
     g_stopped = 1;
   }
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  RaiseWithDefaultAction(SIGTSTP);
   // Running again.
   struct sigaction sa {};
   sa.sa_handler = OnStop;
@@ -474,12 +479,7 @@ void TermHost::TerminalGone() {
   SpeakerOff();
   SoundShutdown();
   Leave();
-  signal(SIGHUP, SIG_DFL);
-  sigset_t hup;
-  sigemptyset(&hup);
-  sigaddset(&hup, SIGHUP);
-  sigprocmask(SIG_UNBLOCK, &hup, nullptr);
-  raise(SIGHUP);
+  RaiseWithDefaultAction(SIGHUP);
   std::exit(128 + SIGHUP);
 }
 

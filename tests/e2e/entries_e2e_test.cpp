@@ -322,10 +322,7 @@ TEST_F(EntriesE2ETest, FlashcardsInAutomaticModeRunOnTheirOwn) {
   t.Send("2");
   ASSERT_TRUE(WaitForFileDialog(t));
   t.Send("farben\r");
-  ASSERT_TRUE(t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."));
-  t.Send("1");
-  ASSERT_TRUE(t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."));
-  t.Send("1");
+  ASSERT_TRUE(ChooseInQuizMenu(t, '1', '1'));
 
   ASSERT_TRUE(t.WaitForText(20, 7, "║           [A]utomatik: AUS            ║"));
   ASSERT_TRUE(t.WaitForText(27, 22, " Noch   2 Vokabel(n) ... "));

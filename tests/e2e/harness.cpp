@@ -820,6 +820,14 @@ std::string CreditLine() {
   return WaitForMainMenu(t);
 }
 
+::testing::AssertionResult ChooseInQuizMenu(Terminal& t, char direction, char option) {
+  if (auto r = t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."); !r) return r;
+  t.Send(std::string(1, direction));
+  if (auto r = t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."); !r) return r;
+  t.Send(std::string(1, option));
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult HomeScreenShown(const Terminal& t, int pointer_col, int pointer_row) {
   std::ostringstream bad;
   int faults = 0;

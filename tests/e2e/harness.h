@@ -272,6 +272,9 @@ std::string CreditLine();
 // From start-up to the running main menu: waits for the main screen, ends the opening sequence
 // with a key the menu discards (a blank), waits for the menu.
 ::testing::AssertionResult ReachMainMenu(Terminal& t);
+// In the quiz menu: waits for the direction menu and types the direction, then for the option
+// menu and types the option.
+::testing::AssertionResult ChooseInQuizMenu(Terminal& t, char direction, char option);
 // The home screen with its panel, cell by cell (characters and attributes) on rows 1 to 24; the
 // pointer, an inverted cell, stands at (pointer_col, pointer_row).
 ::testing::AssertionResult HomeScreenShown(const Terminal& t, int pointer_col, int pointer_row);

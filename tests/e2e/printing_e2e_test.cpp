@@ -192,10 +192,7 @@ TEST_F(PrintingE2ETest, TestSheetInEachDirection) {
     ASSERT_TRUE(ReachMainMenu(t));
     t.Send("2");
     ASSERT_TRUE(ChooseLesson(t));
-    ASSERT_TRUE(t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung"));
-    t.Send(std::string(1, direction));
-    ASSERT_TRUE(t.WaitForRow(25, "Wähle eine Abfrage-Option"));
-    t.Send("3");
+    ASSERT_TRUE(ChooseInQuizMenu(t, direction, '3'));
     ASSERT_TRUE(t.WaitForRow(25, kAskReady));
     t.Send("x");
     ASSERT_TRUE(WaitForMainMenu(t));  // the quiz menus covered the panel until the sheet was done

@@ -257,19 +257,13 @@ const StormStart kStormStarts[] = {
     {"the typed quiz in mixed directions",
      [](Terminal& t, const std::string& dir) {
        if (auto r = ChooseLesson(t, '2', dir, "E6FREIZT"); !r) return r;
-       if (auto r = t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."); !r) return r;
-       t.Send("3");
-       if (auto r = t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."); !r) return r;
-       t.Send("2");
+       if (auto r = ChooseInQuizMenu(t, '3', '2'); !r) return r;
        return t.WaitForText(5, 11, "Deine Übersetzung   :");
      }},
     {"the flashcards",
      [](Terminal& t, const std::string& dir) {
        if (auto r = ChooseLesson(t, '2', dir, "F5FAMIL"); !r) return r;
-       if (auto r = t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."); !r) return r;
-       t.Send("2");
-       if (auto r = t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."); !r) return r;
-       t.Send("1");
+       if (auto r = ChooseInQuizMenu(t, '2', '1'); !r) return r;
        return t.WaitForScreen(" Noch ");
      }},
     {"the grammar viewer",

@@ -35,6 +35,15 @@ class ShellTest : public ::testing::Test {
     EXPECT_THROW(MainMenu(), HostStopped);
   }
   std::string Message() const { return Trim(host.Row(25)); }
+  // The exit code the quit box ended the program with; -1 when it returned.
+  static int QuitDialogExitCode() {
+    try {
+      QuitDialog();
+    } catch (const HostExit& e) {
+      return e.code;
+    }
+    return -1;
+  }
   TestHost host;
 };
 
@@ -187,13 +196,7 @@ TEST_F(ShellTest, QuitBoxIgnoresEscAndSlashAndQuitsWithSmallJ) {
   ASSERT_EQ(ChangeDir("/tmp"), 0);
   host.Key(27).Click(46, 20).After(20).Key('J');
   host.capture_row = 21;
-  int code = -1;
-  try {
-    QuitDialog();
-  } catch (const HostExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(QuitDialogExitCode(), 1);
   ASSERT_FALSE(host.frames.empty());
   EXPECT_EQ(host.frames.back()[50], 'j');  // the small letter stands during the last pause
   EXPECT_EQ(QuitRequested, 1);
@@ -216,13 +219,7 @@ TEST_F(ShellTest, QuitBoxNoRestoresTheHomeScreen) {
 
 TEST_F(ShellTest, QuitBoxClickOnJQuitsWithCodeOne) {
   host.Click(45, 20);
-  int code = -1;
-  try {
-    QuitDialog();
-  } catch (const HostExit& e) {
-    code = e.code;
-  }
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(QuitDialogExitCode(), 1);
   EXPECT_EQ(host.Row(12), std::string(80, ' '));  // the screen was cleared for the terminal
   EXPECT_EQ(WhereY(), 24);
 }

@@ -279,6 +279,14 @@ std::string TestHost::TextAt(int column, int row, int count) const {
   return Row(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
 }
 
+::testing::AssertionResult TestHost::Shows(int column, int row, const std::string& utf8) const {
+  std::string want = Cp(utf8);
+  std::string got = TextAt(column, row, static_cast<int>(want.size()));
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "at column " << column << ", row " << row << ": \"" << Utf8(got)
+                                       << "\" instead of \"" << utf8 << "\"";
+}
+
 std::uint8_t TestHost::Char(int column, int row) const { return Screen.cells[row - 1][column - 1].ch; }
 std::uint8_t TestHost::Attr(int column, int row) const { return Screen.cells[row - 1][column - 1].attr; }
 

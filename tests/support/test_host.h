@@ -2,6 +2,8 @@
 // the program sent to the machine. Every wait is instant and advances virtual time.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -60,6 +62,8 @@ class TestHost : public Host {
   std::string Row(int row) const;          // 80 code page 437 bytes of a 1-based row
   std::string RowUtf8(int row) const;      // the same as UTF-8, trailing blanks removed
   std::string TextAt(int column, int row, int count) const;
+  // Whether the UTF-8 text stands from (column, row); the failure names the text found there.
+  ::testing::AssertionResult Shows(int column, int row, const std::string& utf8) const;
   std::uint8_t Char(int column, int row) const;
   std::uint8_t Attr(int column, int row) const;
   std::string ScreenDump() const;          // all rows as UTF-8, for failure messages

@@ -32,12 +32,6 @@ class QuizMenuTest : public ::testing::Test {
     }
   }
 
-  bool Has(int column, int row, const std::string& utf8) {
-    std::string want = Cp(utf8);
-    std::string got = host.TextAt(column, row, static_cast<int>(want.size()));
-    EXPECT_EQ(Utf8(got), utf8) << "at column " << column << ", row " << row;
-    return got == want;
-  }
   bool HomeShown() const { return host.RowUtf8(15).find("Vokabeln abfragen            (2)") != std::string::npos; }
   bool OptionMenuShown() const { return host.RowUtf8(11).find("Abfrage mit Vokabeleingabe") != std::string::npos; }
   // The flashcards run and wait at their first question.
@@ -51,16 +45,16 @@ TEST_F(QuizMenuTest, DirectionMenuForAnEnglishList) {
   std::string line = " ";
   for (int i = 0; i < 44; ++i) line += "─";
   line += " ";
-  for (int row : {3, 5, 7, 9}) EXPECT_TRUE(Has(4, row, line)) << row;
-  EXPECT_TRUE(Has(4, 4, " Abfrage Deutsch → Englisch               (1) "));
-  EXPECT_TRUE(Has(4, 6, " Abfrage Englisch → Deutsch               (2) "));
-  EXPECT_TRUE(Has(4, 8, " Abfrage Deutsch ↔ Englisch gemischt      (3) "));
+  for (int row : {3, 5, 7, 9}) EXPECT_TRUE(host.Shows(4, row, line)) << row;
+  EXPECT_TRUE(host.Shows(4, 4, " Abfrage Deutsch → Englisch               (1) "));
+  EXPECT_TRUE(host.Shows(4, 6, " Abfrage Englisch → Deutsch               (2) "));
+  EXPECT_TRUE(host.Shows(4, 8, " Abfrage Deutsch ↔ Englisch gemischt      (3) "));
   EXPECT_EQ(host.Char(21, 4), 26);
   EXPECT_EQ(host.Char(21, 8), 29);
   EXPECT_EQ(host.Attr(21, 4), 112);
-  EXPECT_TRUE(Has(50, 4, "░░"));
+  EXPECT_TRUE(host.Shows(50, 4, "░░"));
   EXPECT_EQ(host.Attr(51, 9), 7);
-  EXPECT_TRUE(Has(6, 10, std::string("░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░")));
+  EXPECT_TRUE(host.Shows(6, 10, std::string("░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░")));
   EXPECT_EQ(host.Attr(6, 10), 7);
   EXPECT_EQ(host.Attr(52, 4), 112);
   EXPECT_EQ(host.Attr(1, 20), 112);
@@ -71,9 +65,9 @@ TEST_F(QuizMenuTest, DirectionMenuForAnEnglishList) {
 TEST_F(QuizMenuTest, DirectionMenuForAFrenchList) {
   CurrentLanguage = 2;
   EXPECT_FALSE(Run());
-  EXPECT_TRUE(Has(4, 4, " Abfrage Deutsch → Französisch            (1) "));
-  EXPECT_TRUE(Has(4, 6, " Abfrage Französisch → Deutsch            (2) "));
-  EXPECT_TRUE(Has(4, 8, " Abfrage Deutsch ↔ Französisch gemischt   (3) "));
+  EXPECT_TRUE(host.Shows(4, 4, " Abfrage Deutsch → Französisch            (1) "));
+  EXPECT_TRUE(host.Shows(4, 6, " Abfrage Französisch → Deutsch            (2) "));
+  EXPECT_TRUE(host.Shows(4, 8, " Abfrage Deutsch ↔ Französisch gemischt   (3) "));
 }
 
 TEST_F(QuizMenuTest, OptionMenuIsDrawnOverTheDirectionMenu) {
@@ -82,18 +76,18 @@ TEST_F(QuizMenuTest, OptionMenuIsDrawnOverTheDirectionMenu) {
   std::string line = " ";
   for (int i = 0; i < 37; ++i) line += "─";
   line += " ";
-  for (int row : {8, 10, 12, 14}) EXPECT_TRUE(Has(32, row, line)) << row;
-  EXPECT_TRUE(Has(32, 9, " Mündliche Abfrage (ohne Eingabe)  (1) "));
-  EXPECT_TRUE(Has(32, 11, " Abfrage mit Vokabeleingabe        (2) "));
-  EXPECT_TRUE(Has(32, 13, " Vokabeltestdruck                  (3) "));
-  EXPECT_TRUE(Has(71, 9, "░░"));
+  for (int row : {8, 10, 12, 14}) EXPECT_TRUE(host.Shows(32, row, line)) << row;
+  EXPECT_TRUE(host.Shows(32, 9, " Mündliche Abfrage (ohne Eingabe)  (1) "));
+  EXPECT_TRUE(host.Shows(32, 11, " Abfrage mit Vokabeleingabe        (2) "));
+  EXPECT_TRUE(host.Shows(32, 13, " Vokabeltestdruck                  (3) "));
+  EXPECT_TRUE(host.Shows(71, 9, "░░"));
   EXPECT_EQ(host.Attr(72, 14), 7);
   EXPECT_EQ(host.Attr(73, 14), 112);
   EXPECT_EQ(host.Attr(34, 15), 7);
   EXPECT_EQ(host.Attr(72, 15), 7);
   EXPECT_EQ(host.Attr(73, 15), 112);
   // The direction menu stays visible around it.
-  EXPECT_TRUE(Has(4, 4, " Abfrage Deutsch → Englisch    "));
+  EXPECT_TRUE(host.Shows(4, 4, " Abfrage Deutsch → Englisch    "));
   EXPECT_EQ(host.RowUtf8(25), std::string(13, ' ') + "Wähle eine Abfrage-Option mit Maus oder Tastatur aus.");
 }
 
@@ -208,8 +202,8 @@ TEST_F(QuizMenuTest, KeysChooseDirectionAndOption) {
 TEST_F(QuizMenuTest, OptionTwoStartsTheTypedQuiz) {
   host.Key('1').After(50).Key('2');
   EXPECT_FALSE(Run());
-  EXPECT_TRUE(Has(5, 9, "Deutsche Vokabel    :"));
-  EXPECT_TRUE(Has(27, 9, "Hund"));
+  EXPECT_TRUE(host.Shows(5, 9, "Deutsche Vokabel    :"));
+  EXPECT_TRUE(host.Shows(27, 9, "Hund"));
 }
 
 }  // namespace

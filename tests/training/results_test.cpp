@@ -136,12 +136,6 @@ class PassResultTest : public ::testing::Test {
     for (int s = 1; s <= 14; ++s) n += host.Char(3 * s + 13, 19) == 0xDF ? 1 : 0;
     return n;
   }
-  bool Has(int column, int row, const std::string& utf8) {
-    std::string want = Cp(utf8);
-    std::string got = host.TextAt(column, row, static_cast<int>(want.size()));
-    EXPECT_EQ(Utf8(got), utf8) << "at column " << column << ", row " << row;
-    return got == want;
-  }
   // Number of cells of ▒ from column 17 of a bar row.
   int BarCells(int row) {
     int n = 0;
@@ -166,29 +160,29 @@ TEST_F(PassResultTest, LayoutOfCountsGradeAndComment) {
                                   "Drücke eine beliebige Taste, nachdem Du diese Bewertung gelesen hast.");
   EXPECT_EQ(host.Row(2), Cp("  ╔") + std::string(21, '\xCD') + " ABFRAGE-BEWERTUNG/STATISTIK " +
                             std::string(23, '\xCD') + Cp("╗") + "   ");
-  EXPECT_TRUE(Has(3, 3, "║ Diese Vokabeldatei enthält insgesamt 9 Vokabel(n). "));
-  EXPECT_TRUE(Has(5, 4, "Du wurdest davon eben 4 Vokabel(n) im 2. Durchgang abgefragt. "));
-  EXPECT_TRUE(Has(5, 5, "3 Vokabel(n) hast Du richtig übersetzt. Falsch übersetzt hast Du "));
-  EXPECT_TRUE(Has(5, 6, "1 Vokabel(n). Als Stabdiagramm sieht das so aus: "));
-  EXPECT_TRUE(Has(5, 11, "Dieses Ergebnis entspricht (ungefähr) der Schulnote 2-. "));
-  EXPECT_TRUE(Has(5, 20, "Und das sagt Wortfalke zu diesem Ergebnis: "));
-  EXPECT_TRUE(Has(5, 21, "\"Das ist ein durchaus akzeptables Ergebnis!\" "));
-  EXPECT_TRUE(Has(3, 13, "║ Note  1 ─┤ "));
-  EXPECT_TRUE(Has(3, 17, "║       5 ─┤ "));
-  EXPECT_TRUE(Has(3, 18, "║       6 ─┤ "));
-  EXPECT_TRUE(Has(5, 19, "         └─"));
-  EXPECT_TRUE(Has(55, 19, "─── Abfragedurchgänge ║"));
-  EXPECT_TRUE(Has(59, 13, " Dieses Diagramm "));
-  EXPECT_TRUE(Has(59, 16, " fragedurchgänge "));
-  EXPECT_TRUE(Has(59, 17, " an.              ║"));
+  EXPECT_TRUE(host.Shows(3, 3, "║ Diese Vokabeldatei enthält insgesamt 9 Vokabel(n). "));
+  EXPECT_TRUE(host.Shows(5, 4, "Du wurdest davon eben 4 Vokabel(n) im 2. Durchgang abgefragt. "));
+  EXPECT_TRUE(host.Shows(5, 5, "3 Vokabel(n) hast Du richtig übersetzt. Falsch übersetzt hast Du "));
+  EXPECT_TRUE(host.Shows(5, 6, "1 Vokabel(n). Als Stabdiagramm sieht das so aus: "));
+  EXPECT_TRUE(host.Shows(5, 11, "Dieses Ergebnis entspricht (ungefähr) der Schulnote 2-. "));
+  EXPECT_TRUE(host.Shows(5, 20, "Und das sagt Wortfalke zu diesem Ergebnis: "));
+  EXPECT_TRUE(host.Shows(5, 21, "\"Das ist ein durchaus akzeptables Ergebnis!\" "));
+  EXPECT_TRUE(host.Shows(3, 13, "║ Note  1 ─┤ "));
+  EXPECT_TRUE(host.Shows(3, 17, "║       5 ─┤ "));
+  EXPECT_TRUE(host.Shows(3, 18, "║       6 ─┤ "));
+  EXPECT_TRUE(host.Shows(5, 19, "         └─"));
+  EXPECT_TRUE(host.Shows(55, 19, "─── Abfragedurchgänge ║"));
+  EXPECT_TRUE(host.Shows(59, 13, " Dieses Diagramm "));
+  EXPECT_TRUE(host.Shows(59, 16, " fragedurchgänge "));
+  EXPECT_TRUE(host.Shows(59, 17, " an.              ║"));
   EXPECT_EQ(host.Attr(59, 14), 7);
   EXPECT_EQ(host.Attr(58, 14), 112);
   // Frame, its shadow and the colours.
   EXPECT_EQ(host.Char(78, 22), 0xB0);
   EXPECT_EQ(host.Attr(79, 3), 7);
   EXPECT_EQ(host.TextAt(5, 23, 75), std::string(75, '\xB0'));
-  EXPECT_TRUE(Has(3, 22, "╚═"));
-  EXPECT_TRUE(Has(76, 22, "═╝"));
+  EXPECT_TRUE(host.Shows(3, 22, "╚═"));
+  EXPECT_TRUE(host.Shows(76, 22, "═╝"));
   EXPECT_EQ(host.Char(77, 21), 0xBA);
   EXPECT_EQ(host.Attr(40, 11), 112);
   EXPECT_TRUE(host.PointerVisible());
@@ -197,26 +191,26 @@ TEST_F(PassResultTest, LayoutOfCountsGradeAndComment) {
 TEST_F(PassResultTest, ThirtyThreePercentGivesBarsOf17And34Cells) {
   ShowPassResult(Percent(33), 1, history);
   EXPECT_EQ(BarCells(8), 17);
-  EXPECT_TRUE(Has(17 + 17, 8, "   33% "));
+  EXPECT_TRUE(host.Shows(17 + 17, 8, "   33% "));
   EXPECT_EQ(BarCells(9), 34);
-  EXPECT_TRUE(Has(17 + 34, 9, "   67% "));
+  EXPECT_TRUE(host.Shows(17 + 34, 9, "   67% "));
   // The frame line stands in column 6, over the second blank of the label.
-  EXPECT_TRUE(Has(5, 8, " │ Richtig: ▒"));
-  EXPECT_TRUE(Has(5, 9, " │ Falsch : ▒"));
-  EXPECT_TRUE(Has(6, 7, "┌──"));
-  EXPECT_TRUE(Has(73, 7, "─┐"));
-  EXPECT_TRUE(Has(73, 8, " │"));
-  EXPECT_TRUE(Has(6, 10, "└──"));
-  EXPECT_TRUE(Has(73, 10, "─┘"));
-  EXPECT_TRUE(Has(57, 11, "4-5. "));
+  EXPECT_TRUE(host.Shows(5, 8, " │ Richtig: ▒"));
+  EXPECT_TRUE(host.Shows(5, 9, " │ Falsch : ▒"));
+  EXPECT_TRUE(host.Shows(6, 7, "┌──"));
+  EXPECT_TRUE(host.Shows(73, 7, "─┐"));
+  EXPECT_TRUE(host.Shows(73, 8, " │"));
+  EXPECT_TRUE(host.Shows(6, 10, "└──"));
+  EXPECT_TRUE(host.Shows(73, 10, "─┘"));
+  EXPECT_TRUE(host.Shows(57, 11, "4-5. "));
 }
 
 TEST_F(PassResultTest, FullAndOddPercentagesRoundTheBarUp) {
   ShowPassResult(Percent(100), 1, history);
   EXPECT_EQ(BarCells(8), 50);
-  EXPECT_TRUE(Has(67, 8, "  100% "));
+  EXPECT_TRUE(host.Shows(67, 8, "  100% "));
   EXPECT_EQ(BarCells(9), 0);
-  EXPECT_TRUE(Has(17, 9, "    0% "));
+  EXPECT_TRUE(host.Shows(17, 9, "    0% "));
   ShowPassResult(Percent(1), 2, history);
   EXPECT_EQ(BarCells(8), 1);
   EXPECT_EQ(BarCells(9), 50);
@@ -224,14 +218,14 @@ TEST_F(PassResultTest, FullAndOddPercentagesRoundTheBarUp) {
 
 TEST_F(PassResultTest, EmptyPassShowsZerosNoBarsAndTheLowestGrade) {
   ShowPassResult(PassCounters{}, 1, history);
-  EXPECT_TRUE(Has(5, 3, "Diese Vokabeldatei enthält insgesamt 0 Vokabel(n). "));
-  EXPECT_TRUE(Has(5, 4, "Du wurdest davon eben 0 Vokabel(n) im 1. Durchgang"));
-  EXPECT_TRUE(Has(5, 5, "0 Vokabel(n) hast"));
-  EXPECT_TRUE(Has(5, 6, "0 Vokabel(n). Als"));
-  EXPECT_TRUE(Has(16, 8, "     0% "));
-  EXPECT_TRUE(Has(16, 9, "     0% "));
-  EXPECT_TRUE(Has(57, 11, "6 (ungenügend). "));
-  EXPECT_TRUE(Has(5, 21, "\"Kleiner Trost: Schlechter kann es nicht mehr werden, Du Depp!\" "));
+  EXPECT_TRUE(host.Shows(5, 3, "Diese Vokabeldatei enthält insgesamt 0 Vokabel(n). "));
+  EXPECT_TRUE(host.Shows(5, 4, "Du wurdest davon eben 0 Vokabel(n) im 1. Durchgang"));
+  EXPECT_TRUE(host.Shows(5, 5, "0 Vokabel(n) hast"));
+  EXPECT_TRUE(host.Shows(5, 6, "0 Vokabel(n). Als"));
+  EXPECT_TRUE(host.Shows(16, 8, "     0% "));
+  EXPECT_TRUE(host.Shows(16, 9, "     0% "));
+  EXPECT_TRUE(host.Shows(57, 11, "6 (ungenügend). "));
+  EXPECT_TRUE(host.Shows(5, 21, "\"Kleiner Trost: Schlechter kann es nicht mehr werden, Du Depp!\" "));
   EXPECT_EQ(history.slots[0], 12);
   EXPECT_EQ(ColumnHeight(1), 1);
 }
