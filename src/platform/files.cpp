@@ -32,15 +32,6 @@ struct Path {
   const char* CStr() const { return n == 0 ? "." : s; }
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 // Searches dir for an entry whose name equals name without regard to case.
 bool FindIgnoringCase(const Path& dir, std::string_view name, char (&found)[256]) {
   DIR* d = opendir(dir.CStr());
@@ -201,7 +192,7 @@ void DosMask(std::string_view pattern, char (&mask)[11]) {
         for (std::size_t j = i; j < width; ++j) out[j] = '?';
         return;
       }
-      out[i] = Lower(part[i]);
+      out[i] = AsciiLower(part[i]);
     }
   };
   fill(name, mask, 8);

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/text.h"
+
 extern char** environ;
 
 namespace {
@@ -30,15 +32,6 @@ pid_t g_queue_client = -1;
 struct sigaction g_saved_sigpipe {};
 
 constexpr std::uint8_t kReady = 0x90;  // not busy and selected
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -224,9 +217,9 @@ void SetPrinterDeviceDirectory(std::string_view directory) { g_device_directory 
 PrinterRoute ResolvePrinterTarget(std::string_view target) {
   PrinterRoute route;
   int port = -1;  // 0-based device number
-  if (target.empty() || SameName(target, "PRN") || SameName(target, "LPT1")) port = 0;
-  else if (SameName(target, "LPT2")) port = 1;
-  else if (SameName(target, "LPT3")) port = 2;
+  if (target.empty() || SameIgnoringCase(target, "PRN") || SameIgnoringCase(target, "LPT1")) port = 0;
+  else if (SameIgnoringCase(target, "LPT2")) port = 1;
+  else if (SameIgnoringCase(target, "LPT3")) port = 2;
   if (port < 0) {
     route.kind = PrinterRouteKind::File;
     route.path = std::string(target);

@@ -234,3 +234,13 @@ template <cp437_detail::Utf8Literal L>
 constexpr std::string_view operator""_cp() {
   return std::string_view(cp437_detail::kConverted<L>.bytes.data(), cp437_detail::kConverted<L>.len);
 }
+
+// Letter case as DOS saw it: only A-Z and a-z have a second case.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}

@@ -7,12 +7,6 @@
 
 namespace {
 
-bool IsPrnName(const Str& target) {
-  if (target.size() != 3) return false;
-  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
-  return lower(target[0]) == 'p' && lower(target[1]) == 'r' && lower(target[2]) == 'n';
-}
-
 // Bits 7 (not busy) and 4 (selected) of a parallel-port status byte; the others do not matter.
 constexpr std::uint8_t kReadyBits = 0x90;
 
@@ -22,7 +16,7 @@ Str PrinterTarget() { return ParamStr(1); }
 
 bool PrinterReady() {
   Str target = PrinterTarget();
-  if (!target.empty() && !IsPrnName(target)) return true;  // a file or another device: no status
+  if (!target.empty() && !SameIgnoringCase(target.view(), "PRN")) return true;  // a file or another device: no status
   std::uint8_t status = TheHost->PrinterStatus(target);
   return (status & kReadyBits) == kReadyBits;
 }
@@ -36,10 +30,7 @@ bool PreparePrinter() {
     if (ClickHandled == 0) return false;
     if (!PrinterReady()) {
       ShowMessage(25, 3, 15, "Drucker konnte nicht angesprochen werden."_cp);
-      Sound(567);
-      Delay(220);
-      NoSound();
-      Delay(2200);
+      Beep(220, 2200);
       ShowMessage(25, 0, 0, "");
     }
     if (PrinterReady()) break;

@@ -8,5 +8,13 @@
 // waiting) before it returns with ok false, so that the caller repeats the operation.
 void FileErrorDialog(int code, bool& ok);
 
+// Repeats op (which returns an error code) until the file-error dialog reports success.
+template <class Op>
+void RetryLoop(Op op) {
+  bool ok = false;
+  do FileErrorDialog(op(), ok);
+  while (!ok);
+}
+
 // The message-line text for a non-zero error code.
 std::string_view FileErrorText(int code);

@@ -91,6 +91,14 @@ Str IntText(long value) {
   return s;
 }
 
+Str RightAligned(long value, int width) {
+  Str digits = IntText(value);
+  Str s;
+  for (int i = static_cast<int>(digits.size()); i < width; ++i) s += ' ';
+  s += digits;
+  return s;
+}
+
 Text<8> TwoDigits(int number) {
   Text<8> s;
   if (number >= 0 && number < 10) s += '0';
@@ -118,11 +126,11 @@ void NoSound() { TheHost->SpeakerOff(); }
 void Delay(unsigned ms) { TheHost->Delay(ms); }
 void ConsoleBell() { TheHost->ConsoleBell(); }
 
-void Beep() {
+void Beep(unsigned tone_ms, unsigned pause_ms) {
   Sound(567);
-  Delay(40);
+  Delay(tone_ms);
   NoSound();
-  Delay(10);
+  Delay(pause_ms);
 }
 
 namespace {

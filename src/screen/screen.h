@@ -37,11 +37,14 @@ void FlushKeyboard();  // reads and drops every waiting character into LastKey
 void Sound(unsigned hz);
 void NoSound();
 void Delay(unsigned ms);
-void Beep();  // the refusal tone: 567 Hz for 40 ms, then 10 ms of silence
+// The refusal tone: 567 Hz for tone_ms, then silence for pause_ms.
+void Beep(unsigned tone_ms = 40, unsigned pause_ms = 10);
 void ConsoleBell();
 
 // Decimal text of a number.
 Str IntText(long value);
+// The number right-aligned in width characters (longer numbers are not cut).
+Str RightAligned(long value, int width);
 
 // The program's one random generator.
 void Randomize();                  // seeds from the time of day

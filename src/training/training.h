@@ -19,6 +19,3 @@ void Flashcards(int direction);
 void ShuffleList();
 // The goodbye box of the trainings, shown for pauseMs before the home screen returns.
 void ShowGoodbye(unsigned pauseMs);
-
-// The decimal text of value, right-aligned in width characters (longer numbers are not cut).
-Str RightAligned(long value, int width);

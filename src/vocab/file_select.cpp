@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view kAskForName = "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."_cp;
 constexpr std::string_view kInvalidName = "Ungültiger Dateiname."_cp;
-constexpr std::string_view kEnglishHeader = "Englische Vokabeln."_cp;
-constexpr std::string_view kFrenchHeader = "Französische Vokabeln."_cp;
 
 // The input field of the dialog.
 constexpr int kFieldColumn = 24, kFieldRow = 21, kFieldWidth = 54;
@@ -33,23 +31,7 @@ Str Repeat(char c, int n) {
   return s;
 }
 
-Str RightAligned(std::uint64_t value, std::size_t width) {
-  Str digits = IntText(static_cast<long>(value));
-  Str s;
-  if (digits.size() < width) s.resize(width - digits.size(), ' ');
-  s += digits;
-  return s;
-}
-
 Str NotAVocabFileText() { return "Dies ist keine gültige "_cp + CreditStrings.ProductName + " Vokabeldatei."; }
-
-// The refusal tone of the dialogs: 567 Hz for tone_ms, then silence for pause_ms.
-void RefusalTone(unsigned tone_ms, unsigned pause_ms) {
-  Sound(567);
-  Delay(tone_ms);
-  NoSound();
-  Delay(pause_ms);
-}
 
 // The dialog's screen: background, the listing frame and the input box with its prompt.
 void DrawDialog(int mode) {
@@ -149,18 +131,6 @@ void DrawFileNames() {
   }
 }
 
-std::uint8_t LanguageOfHeader(std::string_view line) {
-  if (line == kEnglishHeader) return 1;
-  if (line == kFrenchHeader) return 2;
-  return 0;
-}
-
-void OpenWithRetry(FileHandle& f, std::string_view name) {
-  bool ok = false;
-  do FileErrorDialog(OpenFileForReading(f, name), ok);
-  while (!ok);
-}
-
 void BlankPreviewRow(int row) { FillAt(24, row, 54, ' ', 112); }
 
 // One remark of the preview, cut to the box, shown for a time that grows with its length.
@@ -224,11 +194,11 @@ void ListVocabFiles(std::string_view pattern) {
   }
   DrawFileNames();
 
-  WriteAt(3, 24, " " + RightAligned(static_cast<std::uint64_t>(count), 3) + " Dateien, ", 7);
+  WriteAt(3, 24, " " + RightAligned(count, 3) + " Dateien, ", 7);
   std::uint64_t free_bytes = 0;
   bool known = FreeSpace(free_bytes) == 0;
   std::uint8_t attr = !known || free_bytes < kLowFreeSpace ? 15 : 7;
-  Str kbytes = RightAligned(known ? free_bytes / 1024 : 0, 5) + " K";
+  Str kbytes = RightAligned(known ? static_cast<long>(free_bytes / 1024) : 0, 5) + " K";
   WriteAt(17, 24, kbytes, attr);
   // Five digits end in column 23; a longer number pushes " frei " on instead of being overwritten.
   WriteAt(17 + static_cast<int>(kbytes.size()), 24, " frei ", attr);
@@ -276,7 +246,7 @@ void FileDialog(int mode) {
     if (split.extension.empty()) split.extension = ".WFK";
     if (split.rest.size() > 12) {
       ShowMessage(25, 3, 15, kInvalidName);
-      RefusalTone(220, 780);
+      Beep(220, 780);
       continue;
     }
     CurrentFileName = split.name + split.extension;
@@ -291,14 +261,14 @@ void FileDialog(int mode) {
 void FilePreview(std::string_view name) {
   if (name.empty()) return;
   FileHandle f;
-  OpenWithRetry(f, name);
+  RetryLoop([&] { return OpenFileForReading(f, name); });
   Str header;
   bool got = false;
   ReadFileLine(f, header, got);
   CurrentLanguage = LanguageOfHeader(header);
   if (CurrentLanguage == 0) {
     ShowMessage(25, 3, 15, NotAVocabFileText());
-    RefusalTone(220, 1400);
+    Beep(220, 1400);
     ShowMessage(25, 3, 7, kAskForName);
     CloseFile(f);
     return;
@@ -377,7 +347,7 @@ void ChooseOrCreateFile() {
       LoadVocabFile(CurrentFileName);
     } else if (exists) {
       ShowMessage(25, 3, 15, NotAVocabFileText());
-      RefusalTone(260, 1600);
+      Beep(260, 1600);
       CurrentLanguage = 9;
     } else {
       ChooseLanguage();
@@ -394,7 +364,7 @@ void ChooseExistingFile() {
     bool vocab = exists && IsVocabFile(CurrentFileName);
     if (exists && !vocab) {
       ShowMessage(25, 3, 15, NotAVocabFileText());
-      RefusalTone(260, 1600);
+      Beep(260, 1600);
     }
     if (vocab) break;
   }

@@ -18,20 +18,6 @@ constexpr int kLastEntrySlot = kMaxVocabEntries - 1;  // slot 500
 // The second name the previous version gets before it replaces the old backup in one step.
 constexpr std::string_view kBackupScratchName = "WFALK.$$B";
 
-std::uint8_t LanguageOfHeader(std::string_view line) {
-  if (line == kEnglishHeader) return 1;
-  if (line == kFrenchHeader) return 2;
-  return 0;
-}
-
-// Repeats op (which returns an error code) until the file-error dialog reports success.
-template <class Op>
-void RetryLoop(Op op) {
-  bool ok = false;
-  do FileErrorDialog(op(), ok);
-  while (!ok);
-}
-
 // Closes f and returns the first error of the operation and the close.
 int CloseAfter(FileHandle& f, int code) {
   int closed = CloseFile(f);
@@ -138,17 +124,13 @@ int WriteCompleteFile(std::string_view name, std::string_view header) {
   return CloseAfter(f, code);
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
+
+std::uint8_t LanguageOfHeader(std::string_view line) {
+  if (line == kEnglishHeader) return 1;
+  if (line == kFrenchHeader) return 2;
+  return 0;
+}
 
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;

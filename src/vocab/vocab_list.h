@@ -26,6 +26,8 @@ extern Text<12> CurrentFileName;
 
 int VocabCount();  // the first slot with an empty side
 void ClearVocabList();
+// 1 for the English header line, 2 for the French one, 0 for anything else.
+std::uint8_t LanguageOfHeader(std::string_view line);
 bool FileExists(std::string_view name);
 bool IsVocabFile(std::string_view name);
 void LoadVocabFile(std::string_view name);
