@@ -21,23 +21,11 @@ void DrawBody(const GrammarPage& page) {
 }  // namespace
 
 void DrawGrammarFrame(std::string_view title, int page) {
-  for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', kPanel);
+  FillBackground(1, 24);
   ShowMessage(25, 0, 0, "");
-
-  WriteAt(3, 2, "╔"_cp, kPanel);
-  FillAt(4, 2, 74, '\xCD', kPanel);
-  WriteAt(78, 2, "╗"_cp, kPanel);
-  for (int row = 3; row <= 22; ++row) {
-    WriteAt(3, row, "║"_cp, kPanel);
-    FillAt(4, row, 74, ' ', kPanel);
-    WriteAt(78, row, "║"_cp, kPanel);
-  }
-  WriteAt(3, 23, "╚"_cp, kPanel);
-  FillAt(4, 23, 74, '\xCD', kPanel);
-  WriteAt(78, 23, "╝"_cp, kPanel);
-
-  for (int row = 3; row <= 23; ++row) FillAt(79, row, 1, '\xB0', kShadow);
-  FillAt(4, 24, 76, '\xB0', kShadow);
+  DrawDoubleFrame(3, 2, 78, 23, kPanel);
+  for (int row = 3; row <= 23; ++row) FillAt(79, row, 1, kShade, kShadow);
+  FillAt(4, 24, 76, kShade, kShadow);
 
   Str framedTitle(" ");
   framedTitle += title;

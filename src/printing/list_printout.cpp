@@ -160,9 +160,7 @@ void SendHeader(int& lineCount) {
   PrinterChannel(escp::BoldOff);
   PrinterNewLines(2);
   lineCount += 2;
-  PrinterChannel(escp::Initialise);
-  PrinterChannel(escp::DeselectPrinter);
-  PrinterChannel(escp::SelectPrinter);
+  ResetPrinter();
   SelectPrinterFont();
 }
 
@@ -197,8 +195,7 @@ void PrintVocabList() {
   MouseMoveTo(38, 14);
   ShowMessage(25, 0, 0, "");
   DrawPrintBox(kBoxColumn, 16, kAskLines);
-  FillAt(19, 23, 47, '\xB0', 7);
-  for (int row = 17; row <= 22; ++row) FillAt(64, row, 2, '\xB0', 7);
+  DrawShadow(kBoxColumn, 16, kBoxColumn + 46, 22);
   MouseShow();
 
   if (!PreparePrinter()) return;

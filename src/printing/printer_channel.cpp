@@ -78,6 +78,12 @@ void SelectPrinterFont() {
   if (!fontsOff) PrinterChannel(escp::LetterQuality);
 }
 
+void ResetPrinter() {
+  PrinterChannel(escp::Initialise);
+  PrinterChannel(escp::DeselectPrinter);
+  PrinterChannel(escp::SelectPrinter);
+}
+
 void SendOpeningSequence() {
   PrinterChannel(escp::Initialise);
   PrinterChannel(escp::SelectPrinter);

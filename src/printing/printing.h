@@ -26,6 +26,9 @@ using BoxText = std::string_view[5];
 void DrawPrintBox(int column, int topRow, const BoxText& lines);
 void WritePrintBoxLines(int column, int topRow, const BoxText& lines);
 
+// ESC "@", DC3, DC1: the reset between the parts of a printout and at its end.
+void ResetPrinter();
+
 // ESC "@", DC1, the font, 27 144 0, ESC "w" 1, ESC "E": the start of every printout.
 void SendOpeningSequence();
 

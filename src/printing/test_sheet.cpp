@@ -55,9 +55,7 @@ void SendSheet(int direction) {
   PrinterChannel("╘═════════════╛"_cp);
   PrinterChannel(escp::NewLine);
 
-  PrinterChannel(escp::Initialise);
-  PrinterChannel(escp::DeselectPrinter);
-  PrinterChannel(escp::SelectPrinter);
+  ResetPrinter();
   SelectPrinterFont();
   PrinterChannel(escp::DoubleHeightOn);
   PrinterChannel(escp::BoldOn);
@@ -94,9 +92,7 @@ void SendSheet(int direction) {
   PrinterChannel(CurrentLanguage == 1 ? "GOOD LUCK!" : "BONNE CHANCE!");
   PrinterChannel(escp::NewLine);
 
-  PrinterChannel(escp::Initialise);
-  PrinterChannel(escp::DeselectPrinter);
-  PrinterChannel(escp::SelectPrinter);
+  ResetPrinter();
   PrinterNewLines(18);
 }
 

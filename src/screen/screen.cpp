@@ -56,6 +56,11 @@ void DrawDoubleFrame(int left, int top, int right, int bottom, std::uint8_t attr
   WriteAt(right, bottom, "╝"_cp, attribute);
 }
 
+void DrawShadow(int left, int top, int right, int bottom) {
+  for (int row = top + 1; row <= bottom; ++row) FillAt(right + 1, row, 2, kShade, 7);
+  FillAt(left + 2, bottom + 1, right - left + 1, kShade, 7);
+}
+
 std::uint8_t CharAt(int column, int row) {
   return OnScreen(column, row) ? Screen.cells[row - 1][column - 1].ch : 0;
 }

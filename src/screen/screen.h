@@ -23,6 +23,9 @@ inline constexpr char kShade = '\xB0';
 void FillBackground(int firstRow, int lastRow);  // whole rows of ░ in attribute 112
 // A double-lined frame from column left to right and row top to bottom, blank inside.
 void DrawDoubleFrame(int left, int top, int right, int bottom, std::uint8_t attribute);
+// The shadow of the box from (left, top) to (right, bottom): two columns of ░ in attribute 7 to its
+// right from its second row down, and a row of ░ under it, shifted two columns to the right.
+void DrawShadow(int left, int top, int right, int bottom);
 
 // Reading the screen back (used where a routine restores what it covered).
 std::uint8_t CharAt(int column, int row);

@@ -66,8 +66,7 @@ void DrawMainMenu() {
     WriteAt(41, 12 + i, kRight[i], 112);
   }
   for (int row : {13, 15, 17}) WriteAt(39, row, "│"_cp, 112);
-  for (int row = 13; row <= 18; ++row) FillAt(75, row, 2, '\xB0', 7);
-  FillAt(6, 19, 71, '\xB0', 7);
+  DrawShadow(4, 12, 74, 18);
   MouseShow();
 }
 

@@ -13,9 +13,7 @@ void QuitDialog() {
   WriteAt(25, 21, "│ Wirklich beenden? (j/n)    │"_cp, 112);
   WriteAt(25, 22, "└────────────────────────────┘"_cp, 112);
   FillAt(51, 21, 2, ' ', 7);
-  FillAt(55, 21, 2, '\xB0', 7);
-  FillAt(55, 22, 2, '\xB0', 7);
-  FillAt(27, 23, 30, '\xB0', 7);
+  DrawShadow(25, 20, 54, 22);
   ShowMessage(25, 3, 7, "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N]."_cp);
   MouseShow();
   ShowCursor();

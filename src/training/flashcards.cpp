@@ -21,8 +21,7 @@ void DrawInstructionBox() {
       "║           [A]utomatik: AUS            ║"_cp, "╚═══════════════════════════════════════╝"_cp,
   };
   for (int i = 0; i < 6; ++i) WriteAt(20, 3 + i, kBox[i], 112);
-  for (int row = 4; row <= 8; ++row) FillAt(61, row, 2, kShade, 7);
-  FillAt(22, 9, 41, kShade, 7);
+  DrawShadow(20, 3, 60, 8);
 }
 
 void ShowAutoMode() {

@@ -25,8 +25,7 @@ void DrawDirectionMenu() {
   WriteAt(21, 4, Str("→ "_cp) + LanguageWord(), 112);
   WriteAt(13, 6, Str(LanguageWord()) + " → Deutsch"_cp, 112);
   WriteAt(21, 8, Str("↔ "_cp) + LanguageWord() + " gemischt", 112);
-  for (int row = 4; row <= 9; ++row) FillAt(50, row, 2, kShade, 7);
-  FillAt(6, 10, 46, kShade, 7);
+  DrawShadow(4, 3, 49, 9);
   MouseShow();
   ShowMessage(25, 3, 7, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."_cp);
 }
@@ -40,8 +39,7 @@ void DrawOptionMenu() {
   WriteAt(32, 9, " Mündliche Abfrage (ohne Eingabe)  (1) "_cp, 112);
   WriteAt(32, 11, " Abfrage mit Vokabeleingabe        (2) ", 112);
   WriteAt(32, 13, " Vokabeltestdruck                  (3) ", 112);
-  for (int row = 9; row <= 14; ++row) FillAt(71, row, 2, kShade, 7);
-  FillAt(34, 15, 39, kShade, 7);
+  DrawShadow(32, 8, 70, 14);
   MouseShow();
   ShowMessage(25, 3, 7, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."_cp);
 }

@@ -49,8 +49,7 @@ constexpr GradeRow kGradeScale[] = {
 
 void DrawFrame() {
   DrawDoubleFrame(3, 2, 77, 22, 112);
-  for (int row = 3; row <= 22; ++row) FillAt(78, row, 2, kShade, 7);
-  FillAt(5, 23, 75, kShade, 7);
+  DrawShadow(3, 2, 77, 22);
   WriteAt(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK "_cp, 112);
 }
 

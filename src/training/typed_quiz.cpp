@@ -53,8 +53,7 @@ void DrawStatisticsBox(int pass) {
     WriteAt(5, 21, "Es werden " + IntText(Counters.toAsk) + " Vokabeln abgefragt.", 112);
   else
     WriteAt(5, 21, "Es wird 1 Vokabel abgefragt.", 112);
-  for (int row = 19; row <= 22; ++row) FillAt(78, row, 2, kShade, 7);
-  FillAt(5, 23, 75, kShade, 7);
+  DrawShadow(3, 18, 77, 22);
 }
 
 void DrawQuizScreen(int pass) {
@@ -96,8 +95,7 @@ void UpdateStatistics() {
 // The notice panel over rows 2 to last (3 or 4), with its shadow.
 void DrawPanel(int last) {
   for (int row = 2; row <= last; ++row) FillAt(3, row, 75, kBlock, 7);
-  for (int row = 3; row <= last; ++row) FillAt(78, row, 2, kShade, 7);
-  FillAt(5, last + 1, 75, kShade, 7);
+  DrawShadow(3, 2, 77, last);
 }
 
 // Reads the answer into input; the field starts with what input holds. Returns the ending key.

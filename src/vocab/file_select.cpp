@@ -41,8 +41,8 @@ void DrawDialog(int mode) {
   WriteAt(1, 24, "\xC0" + Repeat('\xC4', 73) + "\xD9", 7);
   for (int row = 2; row <= 16; ++row) FillAt(76, row, 2, '\xB0', 7);
 
-  WriteAt(22, 17, "╔═[ ]"_cp + Repeat('\xCD', 52) + "\xBB", 112);
-  WriteAt(25, 17, "\xFE", 112);
+  DrawDoubleFrame(22, 17, 79, 23, 112);
+  WriteAt(24, 17, "[\xFE]", 112);
   if (mode == 1) {
     WriteAt(22, 18, "║ Wähle einen Dateinamen aus oder tippe einen neuen (max.║"_cp, 112);
     WriteAt(22, 19, "║ 8 Buchstaben) zum Erstellen einer neuen Datei ein:     ║"_cp, 112);
@@ -50,8 +50,6 @@ void DrawDialog(int mode) {
     WriteAt(22, 18, "║ Wähle einen Dateinamen mit der Maus aus oder tippe den ║"_cp, 112);
     WriteAt(22, 19, "║ Dateinamen ein und drücke danach die Taste [ENTER]:    ║"_cp, 112);
   }
-  for (int row = 20; row <= 22; ++row) WriteAt(22, row, "\xBA" + Repeat(' ', 56) + "\xBA", 112);
-  WriteAt(22, 23, "\xC8" + Repeat('\xCD', 56) + "\xBC", 112);
 
   WriteAt(24, 24, Repeat('\xC4', 51) + "\xD9", 7);
   FillAt(76, 24, 5, '\xB0', 7);

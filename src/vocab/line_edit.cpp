@@ -39,8 +39,6 @@ struct Field {
   bool ClockShown() const { return mode != kEditFileMode; }
 };
 
-bool ButtonDown() { return MouseLeft != 0 || MouseMiddle != 0 || MouseRight != 0; }
-
 // Mouse position as a 1-based screen column and row.
 int PointerColumn() { return MouseCol + 1; }
 int PointerRow() { return MouseRow + 1; }
@@ -131,7 +129,7 @@ PollResult Poll(Field& f, const CharSet& allowed, std::uint8_t& key) {
       ShowClock(bottom);
       f.PlaceCursor();
     }
-    bool down = ButtonDown();
+    bool down = AnyButton();
     int col = PointerColumn(), row = PointerRow();
 
     // The close box [■] of the input window.
