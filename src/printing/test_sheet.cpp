@@ -35,8 +35,7 @@ void DrawShadowColumns(int fromRow) {
 
 // The side the pupil sees: German for direction 1, foreign for 2, drawn per word when mixed.
 const VocabText& ShownSide(int slot, int direction) {
-  bool german = direction == 1 || (direction != 2 && Random(2) == 0);
-  return german ? VocabList.German[slot] : VocabList.Foreign[slot];
+  return AnswerSideFor(direction) == Side::Foreign ? VocabList.German[slot] : VocabList.Foreign[slot];
 }
 
 void UnderlinedField(int width) {

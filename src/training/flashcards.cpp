@@ -89,8 +89,8 @@ void Flashcards(int direction) {
   // An empty list has no card to show; it goes straight to the goodbye.
   for (int i = 0; i < n; ++i) {
     CurrentEntry = i;
-    bool showGerman = direction == 1 || (direction == 3 && Random(2) == 0);
-    AnswerSide = showGerman ? Side::Foreign : Side::German;
+    AnswerSide = AnswerSideFor(direction);
+    bool showGerman = AnswerSide == Side::Foreign;
     const VocabText& shown = showGerman ? VocabList.German[i] : VocabList.Foreign[i];
     const VocabText& hidden = showGerman ? VocabList.Foreign[i] : VocabList.German[i];
 

@@ -10,6 +10,9 @@ enum class Side : std::uint8_t { Foreign, German };
 
 extern int QuizDirection;  // 1 German to foreign, 2 foreign to German, 3 mixed
 extern Side AnswerSide;    // the column the user supplies
+
+// The side to be answered for a quiz direction: foreign for 1, German for 2, drawn for 3.
+Side AnswerSideFor(int direction);
 extern int CurrentEntry;   // the slot being asked or shown
 inline constexpr std::string_view KnownMarker = "\x01";  // marks an entry answered right
 

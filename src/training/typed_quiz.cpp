@@ -168,9 +168,7 @@ bool AskEntry(int i, int direction) {
   MouseShow();
   ShowMessage(25, 3, 7, "Übersetze die Vokabel und drücke dann [ENTER]. Drücke [ESC] zum Abbrechen."_cp);
 
-  if (direction == 1) AnswerSide = Side::Foreign;
-  else if (direction == 2) AnswerSide = Side::German;
-  else AnswerSide = Random(2) == 0 ? Side::Foreign : Side::German;
+  AnswerSide = AnswerSideFor(direction);
   // The side as loaded: every attempt is judged against it and it is what the notices show.
   const VocabText stored = AnswerSide == Side::Foreign ? VocabList.Foreign[i] : VocabList.German[i];
 
