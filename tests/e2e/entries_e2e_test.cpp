@@ -20,21 +20,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const std::string kAskName = "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab.";
-const std::string kQuitBox = "│ Wirklich beenden? (j/n)    │";
-
 // Number of cells a UTF-8 text takes: one per code point.
 int Cells(std::string_view utf8) {
   int n = 0;
   for (char c : utf8)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
-}
-
-std::string Repeat(std::string_view s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
 }
 
 // One entry line: foreign word, the separator byte 254, translation (code page 437).
@@ -54,13 +45,6 @@ std::string Lesson(std::string_view header, std::string_view credit, std::string
 // The cells at (col, row) that a text of that many characters would cover.
 std::string At(const Terminal& t, int col, int row, std::string_view utf8) { return t.Text(col, row, Cells(utf8)); }
 
-// The text cursor stands, shown, at (col, row): the line editor has emptied the keyboard buffer
-// and takes keys.
-::testing::AssertionResult WaitForCursor(Terminal& t, int col, int row) {
-  return t.WaitUntil([&] { return t.CursorVisible() && t.CursorCol() == col && t.CursorRow() == row; },
-                     "the text cursor at " + std::to_string(col) + "," + std::to_string(row));
-}
-
 // The home screen after an entry: the menu runs again and, with the pointer moved to a cell off
 // the panel, every cell of rows 1 to 24 is as the home screen has it.
 ::testing::AssertionResult BackHome(Terminal& t) {
@@ -77,11 +61,6 @@ class EntriesE2ETest : public ::testing::Test {
     Options o;
     o.cwd = dir.path();
     return o;
-  }
-  // The file dialog of entry 1 or 2 is up and its input field takes keys.
-  ::testing::AssertionResult WaitForFileDialog(Terminal& t) {
-    if (auto r = t.WaitForRow(25, kAskName); !r) return r;
-    return t.WaitUntil([&] { return t.CursorVisible() && t.CursorRow() == 21; }, "the cursor in the name field");
   }
 };
 
@@ -608,8 +587,8 @@ TEST_F(EntriesE2ETest, QuitBoxAfterTheFileDialogChangedTheDirectory) {
 
   // The box, answered with the mouse on the n: the home screen is whole again.
   t.Click(home::kEntryCol[6], home::kEntryRow[6]);
-  ASSERT_TRUE(t.WaitForText(25, 21, kQuitBox));
-  ASSERT_TRUE(t.WaitForRow(25, "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N]."));
+  ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
+  ASSERT_TRUE(t.WaitForRow(25, home::kQuitPrompt));
   t.Click(48, 21);
   ASSERT_TRUE(t.WaitUntil([&] { return !t.ScreenContains("Wirklich beenden?"); }, "the box gone"));
   ASSERT_TRUE(BackHome(t));
@@ -617,7 +596,7 @@ TEST_F(EntriesE2ETest, QuitBoxAfterTheFileDialogChangedTheDirectory) {
 
   // The key 6 and j end the program with exit code 1 and give the terminal back.
   t.Send("6");
-  ASSERT_TRUE(t.WaitForText(25, 21, kQuitBox));
+  ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
   ASSERT_TRUE(WaitForCursor(t, 51, 21));
   t.Send("j");
   ASSERT_TRUE(t.ExitsWith(1));

@@ -202,18 +202,20 @@ TempDir::~TempDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream f(File(name), std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> TempDir::Read(std::string_view name) const {
-  std::ifstream f(File(name), std::ios::binary);
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
   if (!f) return std::nullopt;
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
 }
+
+void TempDir::Write(std::string_view name, std::string_view bytes) const {
+  std::ofstream f(File(name), std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> TempDir::Read(std::string_view name) const { return ReadFile(File(name)); }
 
 // ---------------------------------------------------------------- Terminal
 
@@ -788,6 +790,12 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
+std::string Repeat(std::string_view s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
 std::string MessageLine(const Terminal& t) { return Trim(t.RowText(25)); }
 
 std::string CreditLine() {
@@ -826,6 +834,18 @@ std::string CreditLine() {
   if (auto r = t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."); !r) return r;
   t.Send(std::string(1, option));
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WaitForCursor(Terminal& t, int col, int row) {
+  return t.WaitUntil(
+      [&] { return t.CursorVisible() && (col == kAnyColumn || t.CursorCol() == col) && t.CursorRow() == row; },
+      col == kAnyColumn ? "the text cursor on row " + std::to_string(row)
+                        : "the text cursor at " + std::to_string(col) + "," + std::to_string(row));
+}
+
+::testing::AssertionResult WaitForFileDialog(Terminal& t) {
+  if (auto r = t.WaitForRow(25, "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."); !r) return r;
+  return WaitForCursor(t, kAnyColumn, 21);
 }
 
 ::testing::AssertionResult HomeScreenShown(const Terminal& t, int pointer_col, int pointer_row) {

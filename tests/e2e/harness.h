@@ -76,6 +76,9 @@ struct ExitStatus {
 };
 std::string Describe(const ExitStatus& status);
 
+// The bytes of a file; nullopt when it cannot be opened.
+std::optional<std::string> ReadFile(const std::string& path);
+
 // A fresh temporary directory, removed with everything in it when destroyed.
 class TempDir {
  public:
@@ -256,10 +259,18 @@ inline constexpr int kEntryRow[7] = {0, 13, 15, 17, 13, 15, 17};
 // Where start-up puts the pointer.
 inline constexpr int kPointerCol = 39;
 inline constexpr int kPointerRow = 15;
+// The quit box, rows 20 to 22 from column 25, and its prompt on the message line.
+inline constexpr std::string_view kQuitBox[3] = {"┌────────────────────────────┐",
+                                                 "│ Wirklich beenden? (j/n)    │",
+                                                 "└────────────────────────────┘"};
+inline constexpr std::string_view kQuitPrompt =
+    "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N].";
 }  // namespace home
 
 // Leading and trailing blanks removed.
 std::string Trim(std::string_view s);
+// The text n times over.
+std::string Repeat(std::string_view s, int n);
 // The message line (row 25) without its surrounding blanks.
 std::string MessageLine(const Terminal& t);
 // The credit line of the console and the message line, for the current year.
@@ -275,6 +286,14 @@ std::string CreditLine();
 // In the quiz menu: waits for the direction menu and types the direction, then for the option
 // menu and types the option.
 ::testing::AssertionResult ChooseInQuizMenu(Terminal& t, char direction, char option);
+// For WaitForCursor: the cursor may stand in any column of the row.
+inline constexpr int kAnyColumn = 0;
+// The text cursor stands, shown, at (col, row): the line editor has emptied the keyboard buffer
+// and takes keys.
+::testing::AssertionResult WaitForCursor(Terminal& t, int col, int row);
+// The file dialog of entries 1 to 3 is up (its prompt on the message line) and its name field on
+// row 21 takes keys.
+::testing::AssertionResult WaitForFileDialog(Terminal& t);
 // The home screen with its panel, cell by cell (characters and attributes) on rows 1 to 24; the
 // pointer, an inverted cell, stands at (pointer_col, pointer_row).
 ::testing::AssertionResult HomeScreenShown(const Terminal& t, int pointer_col, int pointer_row);

@@ -15,7 +15,6 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,16 +38,6 @@ void CopySampleLessons(const std::string& to) {
   for (const auto& e : fs::directory_iterator(fs::path(WFALK_SOURCE_DIR) / "lessons"))
     if (e.path().extension() == ".WFK")
       fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing);
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string s;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  std::fclose(f);
-  return s;
 }
 
 // Control bytes made readable for failure messages.
@@ -221,17 +210,11 @@ bool HomeNow(Terminal& t) {
   return ::testing::AssertionFailure() << "no home screen after the keys " << sent.str() << "\n" << t.Dump();
 }
 
-::testing::AssertionResult WaitForCursorRow(Terminal& t, int row) {
-  return t.WaitUntil([&] { return t.CursorVisible() && t.CursorRow() == row; },
-                     "the text cursor on row " + std::to_string(row));
-}
-
 // Chooses a lesson of dir in the file dialog that the menu key opened. The path is typed whole,
 // because the storm may have left the program in another directory.
 ::testing::AssertionResult ChooseLesson(Terminal& t, char menuKey, const std::string& dir, std::string_view name) {
   t.Send(std::string(1, menuKey));
-  if (auto r = t.WaitForRow(25, "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."); !r) return r;
-  if (auto r = WaitForCursorRow(t, 21); !r) return r;
+  if (auto r = WaitForFileDialog(t); !r) return r;
   t.Send(std::string(60, '\x7f'));  // the field starts with the current directory
   t.Send(dir + "/" + std::string(name) + "\r");
   return ::testing::AssertionSuccess();
@@ -248,9 +231,9 @@ const StormStart kStormStarts[] = {
      [](Terminal& t, const std::string& dir) {
        if (auto r = ChooseLesson(t, '1', dir, "F6ESSEN"); !r) return r;
        if (auto r = t.WaitForText(26, 7, " INFORMATIONEN ZUR VOKABELDATEI "); !r) return r;
-       if (auto r = WaitForCursorRow(t, 9); !r) return r;
+       if (auto r = WaitForCursor(t, kAnyColumn, 9); !r) return r;
        t.Send("\r");
-       if (auto r = WaitForCursorRow(t, 11); !r) return r;
+       if (auto r = WaitForCursor(t, kAnyColumn, 11); !r) return r;
        t.Send("\r");
        return t.WaitForText(5, 9, "Französische Vokabel:");
      }},
@@ -400,11 +383,6 @@ std::string SortKey(const std::string& entry) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult WaitForCursor(Terminal& t, int col, int row) {
-  return t.WaitUntil([&] { return t.CursorVisible() && t.CursorCol() == col && t.CursorRow() == row; },
-                     "the text cursor at " + std::to_string(col) + "," + std::to_string(row));
-}
-
 const std::string kAddition = ", Lehranstalt";
 
 // Opens the sample in the editor, passes the remark lines and adds to the first translation;
@@ -412,8 +390,7 @@ const std::string kAddition = ", Lehranstalt";
 ::testing::AssertionResult EditFirstTranslation(Terminal& t, const Sample& s) {
   if (auto r = ReachMainMenu(t); !r) return r;
   t.Send("1");
-  if (auto r = t.WaitForRow(25, "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."); !r) return r;
-  if (auto r = t.WaitUntil([&] { return t.CursorVisible() && t.CursorRow() == 21; }, "the name field"); !r) return r;
+  if (auto r = WaitForFileDialog(t); !r) return r;
   t.Send(kSample.substr(0, kSample.find('.')) + "\r");
   if (auto r = t.WaitForText(26, 7, " INFORMATIONEN ZUR VOKABELDATEI "); !r) return r;
   // Code page 437 has one byte per character, so the cursor stands behind as many cells.
@@ -598,8 +575,7 @@ TEST_P(FullDiskE2ETest, SavingWaitsUntilThereIsRoomAndKeepsBothVersionsWhole) {
 
   // The program goes on: the saved lesson loads in the editor again.
   t.Send("1");
-  ASSERT_TRUE(t.WaitForRow(25, "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
-  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorVisible() && t.CursorRow() == 21; }, "the name field"));
+  ASSERT_TRUE(WaitForFileDialog(t));
   t.Send("E5SCHULE\r");
   ASSERT_TRUE(t.WaitForText(18, 9, s.head[3]));
 }

@@ -18,9 +18,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
 
 const std::string kNoDriver = "Sorry, kein Maustreiber vorhanden.";
-const std::string kQuitPrompt = "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N].";
-const std::string kQuitBox[3] = {"┌────────────────────────────┐", "│ Wirklich beenden? (j/n)    │",
-                                 "└────────────────────────────┘"};
 
 std::string Year() {
   std::time_t now = std::time(nullptr);
@@ -57,12 +54,6 @@ Options Wfalk(std::vector<std::string> args = {}) {
   Options o;
   o.args = std::move(args);
   return o;
-}
-
-std::string Repeat(std::string_view s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
 }
 
 int RowOf(const Terminal& t, std::string_view text) {
@@ -335,7 +326,7 @@ TEST(HomeE2ETest, CtrlCIsAKeyAndEndsNothing) {
   EXPECT_TRUE(HomeScreenShown(t, home::kPointerCol, home::kPointerRow));
   // The program still reads keys.
   t.Send("6");
-  ASSERT_TRUE(t.WaitForText(25, 21, kQuitBox[1]));
+  ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
   t.Send("j");
   EXPECT_TRUE(t.ExitsWith(1));
 }
@@ -347,12 +338,11 @@ TEST(QuitE2ETest, JEndsTheProgramWithCode1AndRestoresTheTerminal) {
   ASSERT_TRUE(ReachMainMenu(t));
   t.Watch(21);
   t.Send("6");
-  ASSERT_TRUE(t.WaitForText(25, 20, kQuitBox[0]));
-  ASSERT_TRUE(t.WaitForText(25, 21, kQuitBox[1]));
-  ASSERT_TRUE(t.WaitForText(25, 22, kQuitBox[2]));
-  ASSERT_TRUE(t.WaitUntil([&] { return MessageLine(t) == kQuitPrompt; }, kQuitPrompt));
-  ASSERT_TRUE(t.WaitUntil([&] { return t.CursorVisible() && t.CursorCol() == 51 && t.CursorRow() == 21; },
-                          "the cursor shown in the answer field"));
+  ASSERT_TRUE(t.WaitForText(25, 20, home::kQuitBox[0]));
+  ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
+  ASSERT_TRUE(t.WaitForText(25, 22, home::kQuitBox[2]));
+  ASSERT_TRUE(t.WaitUntil([&] { return MessageLine(t) == home::kQuitPrompt; }, home::kQuitPrompt));
+  ASSERT_TRUE(WaitForCursor(t, 51, 21));  // the answer field
   EXPECT_EQ(t.Attr(25, 21), 0x70);
   EXPECT_EQ(t.Attr(51, 21), 0x07);                  // the answer field
   EXPECT_EQ(t.Text(55, 21, 2), "░░");               // the box's shadow
@@ -373,12 +363,12 @@ TEST(QuitE2ETest, MouseChoosesEntry6AndTheJOfTheBox) {
   Terminal t;
   ASSERT_TRUE(ReachMainMenu(t));
   t.Click(home::kEntryCol[6], home::kEntryRow[6]);
-  ASSERT_TRUE(t.WaitForText(25, 21, kQuitBox[1]));
+  ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
   // The slash between j and n answers nothing.
   t.Click(47, 21);
   t.Settle(std::chrono::milliseconds(300));
   ASSERT_TRUE(t.Running());
-  EXPECT_EQ(t.Text(25, 21, 30), kQuitBox[1]);
+  EXPECT_EQ(t.Text(25, 21, 30), home::kQuitBox[1]);
   t.Click(46, 21);
   ASSERT_TRUE(t.ExitsWith(1));
   EXPECT_TRUE(TerminalRestored(t));
@@ -389,13 +379,13 @@ TEST(QuitE2ETest, EscOpensTheBoxIgnoresEscInsideAndNRestoresTheHomeScreen) {
   ASSERT_TRUE(ReachMainMenu(t));
   t.Watch(21);
   t.Send(key::kEsc);
-  ASSERT_TRUE(t.WaitForText(25, 21, kQuitBox[1]));
+  ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
   t.Send(key::kEsc);
   t.Send("x");
   t.Settle(std::chrono::milliseconds(300));
   ASSERT_TRUE(t.Running());
-  EXPECT_EQ(t.Text(25, 21, 30), kQuitBox[1]) << t.Dump();
-  EXPECT_EQ(MessageLine(t), kQuitPrompt);
+  EXPECT_EQ(t.Text(25, 21, 30), home::kQuitBox[1]) << t.Dump();
+  EXPECT_EQ(MessageLine(t), home::kQuitPrompt);
 
   t.Send("N");
   ASSERT_TRUE(t.WaitUntil([&] { return !t.ScreenContains("Wirklich beenden?"); }, "the box gone"));

@@ -11,26 +11,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
 void WriteScript(const fs::path& p, const std::string& body) {
-  WriteFile(p, "#!/bin/sh\n" + body);
+  WriteFileBytes(p, "#!/bin/sh\n" + body);
   fs::permissions(p, fs::perms::owner_all);
 }
 
@@ -68,8 +58,8 @@ class PrinterBackEndTest : public ::testing::Test {
                                 (dir / "lp.input").string() + "'\n");
   }
   void InstallLpstat(const std::string& defaultAnswer, const std::string& acceptAnswer) {
-    WriteFile(dir / "default.txt", defaultAnswer);
-    WriteFile(dir / "accept.txt", acceptAnswer);
+    WriteFileBytes(dir / "default.txt", defaultAnswer);
+    WriteFileBytes(dir / "accept.txt", acceptAnswer);
     WriteScript(bin / "lpstat",
                 "[ \"$LC_ALL\" = C ] || exit 3\n"
                 "case \"$1\" in\n"
@@ -98,8 +88,8 @@ TEST_F(PrinterBackEndTest, TargetNamesWithoutDevices) {
 }
 
 TEST_F(PrinterBackEndTest, DevicesAreFoundUsbFirst) {
-  WriteFile(dev / "lp0", "");
-  WriteFile(dev / "lp2", "");
+  WriteFileBytes(dev / "lp0", "");
+  WriteFileBytes(dev / "lp2", "");
   PrinterRoute r = ResolvePrinterTarget("");
   EXPECT_EQ(r.kind, PrinterRouteKind::Device);
   EXPECT_EQ(r.path, (dev / "lp0").string());
@@ -108,8 +98,8 @@ TEST_F(PrinterBackEndTest, DevicesAreFoundUsbFirst) {
   EXPECT_EQ(ResolvePrinterTarget("LPT2").kind, PrinterRouteKind::Missing);
 
   fs::create_directories(dev / "usb");
-  WriteFile(dev / "usb" / "lp0", "");
-  WriteFile(dev / "usb" / "lp1", "");
+  WriteFileBytes(dev / "usb" / "lp0", "");
+  WriteFileBytes(dev / "usb" / "lp1", "");
   for (const char* t : {"", "Prn", "lpt1"}) {
     r = ResolvePrinterTarget(t);
     EXPECT_EQ(r.kind, PrinterRouteKind::Device) << t;
@@ -126,13 +116,13 @@ TEST_F(PrinterBackEndTest, FileTargetIsCreatedOrEmptiedAndGetsEveryByte) {
   HostPrinterWrite(all.substr(0, 4));
   HostPrinterWrite(all.substr(4));
   HostPrinterClose();
-  EXPECT_EQ(ReadAll(file), all);
+  EXPECT_EQ(ReadFileBytes(file).value_or(""), all);
 
-  WriteFile(file, std::string(5000, 'o'));  // an older, longer printout
+  WriteFileBytes(file, std::string(5000, 'o'));  // an older, longer printout
   ASSERT_TRUE(HostPrinterOpen(file.string()));
   HostPrinterWrite("new");
   HostPrinterClose();
-  EXPECT_EQ(ReadAll(file), "new");
+  EXPECT_EQ(ReadFileBytes(file).value_or(""), "new");
 
   ASSERT_TRUE(HostPrinterOpen(file.string()));  // a printout that sends nothing leaves an empty file
   HostPrinterClose();
@@ -155,12 +145,12 @@ TEST_F(PrinterBackEndTest, UnopenableTargetsFailAndWritesGoNowhere) {
 
 TEST_F(PrinterBackEndTest, DeviceWritesArePassedOnAtOnce) {
   fs::path device = dev / "lp0";
-  WriteFile(device, "");
+  WriteFileBytes(device, "");
   ASSERT_TRUE(HostPrinterOpen("PRN"));
   HostPrinterWrite(std::string(" \x1B@", 3));
-  EXPECT_EQ(ReadAll(device), " \x1B@");  // before the channel is closed
+  EXPECT_EQ(ReadFileBytes(device).value_or(""), " \x1B@");  // before the channel is closed
   HostPrinterWrite(std::string("\0x", 2));
-  EXPECT_EQ(ReadAll(device), std::string(" \x1B@\0x", 5));
+  EXPECT_EQ(ReadFileBytes(device).value_or(""), std::string(" \x1B@\0x", 5));
   HostPrinterClose();
 }
 
@@ -196,7 +186,7 @@ TEST_F(PrinterBackEndTest, DeviceNamedByItsPathGetsEachWriteAtOnce) {
 }
 
 TEST_F(PrinterBackEndTest, DeviceWithoutAStatusIsNotReady) {
-  WriteFile(dev / "lp0", "");  // a plain file answers no status request
+  WriteFileBytes(dev / "lp0", "");  // a plain file answers no status request
   EXPECT_EQ(HostPrinterStatus("PRN"), 0);
   EXPECT_EQ(HostPrinterStatus("LPT2"), 0);  // missing
 }
@@ -224,8 +214,8 @@ TEST_F(PrinterBackEndTest, QueueGetsARawJobThroughLp) {
   HostPrinterWrite(bytes.substr(0, 6));
   HostPrinterWrite(bytes.substr(6));
   HostPrinterClose();
-  EXPECT_EQ(ReadAll(dir / "lp.args"), "-o\nraw\n");
-  EXPECT_EQ(ReadAll(dir / "lp.input"), bytes);
+  EXPECT_EQ(ReadFileBytes(dir / "lp.args").value_or(""), "-o\nraw\n");
+  EXPECT_EQ(ReadFileBytes(dir / "lp.input").value_or(""), bytes);
 }
 
 TEST_F(PrinterBackEndTest, ClientThatStopsReadingDoesNotEndTheProgram) {
@@ -249,7 +239,7 @@ TEST_F(PrinterBackEndTest, QueueReadinessFromLpstat) {
     InstallLpstat(c.defaultAnswer, c.acceptAnswer);
     EXPECT_EQ(HostPrinterStatus(""), c.status) << c.name;
   }
-  EXPECT_EQ(ReadAll(dir / "asked.txt"), "office\n");
+  EXPECT_EQ(ReadFileBytes(dir / "asked.txt").value_or(""), "office\n");
 }
 
 TEST_F(PrinterBackEndTest, QueueWithoutLpstatIsNotReady) {

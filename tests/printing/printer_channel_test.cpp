@@ -51,7 +51,7 @@ TEST_F(PrinterChannelTest, PromptThenReady) {
   EXPECT_TRUE(Prepare());
   EXPECT_EQ(host.status_queries, 2);  // once in step 3, once in step 4
   EXPECT_TRUE(host.tones.empty());
-  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Schalte Deinen Drucker ein und versorge ihn mit Papier.");
+  EXPECT_EQ(Trim(host.RowUtf8(25)), "Schalte Deinen Drucker ein und versorge ihn mit Papier.");
   EXPECT_EQ(host.Attr(40, 25), 7);
   EXPECT_EQ(host.printer_opens, 0);  // the dialogue itself opens nothing
   EXPECT_TRUE(host.PointerVisible());
@@ -61,7 +61,7 @@ TEST_F(PrinterChannelTest, NamedTargetIsShownAfterTheDialogue) {
   SetCommandLine({"Prn"});
   host.After(5).Key('x');
   EXPECT_TRUE(Prepare());
-  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Druckversuch nach: Prn");
+  EXPECT_EQ(Trim(host.RowUtf8(25)), "Druckversuch nach: Prn");
   EXPECT_EQ(host.Attr(40, 25), 15);
   EXPECT_EQ(host.status_queries, 2);
 }
@@ -77,9 +77,9 @@ TEST_F(PrinterChannelTest, NotReadyComplainsRetestsAndPromptsAgain) {
   EXPECT_EQ(host.tones[0].length_ms, 220u);
   // The complaint stands during the tone and the pause, then the line is cleared and the prompt returns.
   ASSERT_GE(host.frames.size(), 2u);
-  EXPECT_EQ(Trimmed(Utf8(host.frames[host.frames.size() - 2])), "Drucker konnte nicht angesprochen werden.");
-  EXPECT_EQ(Trimmed(Utf8(host.frames.back())), "Drucker konnte nicht angesprochen werden.");
-  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Schalte Deinen Drucker ein und versorge ihn mit Papier.");
+  EXPECT_EQ(Trim(Utf8(host.frames[host.frames.size() - 2])), "Drucker konnte nicht angesprochen werden.");
+  EXPECT_EQ(Trim(Utf8(host.frames.back())), "Drucker konnte nicht angesprochen werden.");
+  EXPECT_EQ(Trim(host.RowUtf8(25)), "Schalte Deinen Drucker ein und versorge ihn mit Papier.");
 }
 
 TEST_F(PrinterChannelTest, PauseAfterTheToneAndSilentRetest) {
@@ -137,7 +137,7 @@ TEST_F(PrinterChannelTest, FailingTargetDoesNotStopTheListPrintout) {
   PrintVocabList();
   EXPECT_EQ(host.printer_opens, 1);
   EXPECT_TRUE(host.printer.empty());
-  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
+  EXPECT_EQ(Trim(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
   EXPECT_TRUE(host.HomeShown());
 }
 

@@ -18,12 +18,6 @@
 
 namespace printing_test {
 
-inline std::string Trimmed(const std::string& s) {
-  std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return s.substr(first, s.find_last_not_of(' ') + 1 - first);
-}
-
 class PrintHost : public TestHost {
  public:
   // Keys that answer the page prompts, one per bell; each arrives just after the bell's flush.
@@ -67,7 +61,7 @@ class PrintHost : public TestHost {
 
   void PrinterWrite(std::string_view bytes) override {
     TestHost::PrinterWrite(bytes);
-    Write w{std::string(bytes), Trimmed(RowUtf8(25)), {}};
+    Write w{std::string(bytes), Trim(RowUtf8(25)), {}};
     for (int row = 1; row <= 25; ++row) w.rows.push_back(RowUtf8(row));
     writes.push_back(std::move(w));
     if (!key_trigger.empty() && bytes == key_trigger) {

@@ -186,7 +186,7 @@ TEST_F(ListPrintTest, MessageLineNamesEachEntry) {
   EXPECT_EQ(host.MessageAt(Word('w', 31)), "1. Vokabel wird an den Drucker geschickt: " + Word('w', 30) + "...");
   EXPECT_EQ(host.MessageAt("zwei"), "2. Vokabel wird an den Drucker geschickt: zwei...");
   EXPECT_EQ(host.MessageAt(Bytes({27, '-', 0})), "Lektion und Thema doppelt hoch, unterstrichen und fett zentriert ausdrucken.");
-  EXPECT_EQ(Trimmed(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
+  EXPECT_EQ(Trim(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
   EXPECT_EQ(host.printer, ListHeader("", "") +
                               kMagenta + Blanks(39 - 31) + Word('w', 31) + kBlack + " - " + kCyan + "x" + CrLf() +
                               kMagenta + Blanks(25) + Word('w', 14) + "   " + CrLf() + OneLine("zwei", "two") + kClosing);

@@ -30,12 +30,6 @@ class DialogHost : public TestHost {
   std::vector<std::string> polled_rows;
 };
 
-std::string Centred(const std::string& text) {
-  std::string row(80, ' ');
-  row.replace(static_cast<std::size_t>(40 - static_cast<int>(text.size()) / 2 - 1), text.size(), text);
-  return row;
-}
-
 class FileErrorTest : public ::testing::Test {
  protected:
   DialogHost host;

@@ -141,3 +141,5 @@ std::string Cp(std::string_view utf8);
 std::string Utf8(std::string_view cp437);
 // The text without its leading and trailing blanks.
 std::string Trim(const std::string& s);
+// An 80-column row of blanks with the text centred as the message line centres it.
+std::string Centred(std::string_view text);

@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string Trim(std::string s) {
-  std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
 // A test host with a learner at the keyboard: whenever the quiz waits with nothing typed, the
 // learner looks at the screen and reacts as a user would, and notes what it saw.
 class LearnerHost : public TestHost {

@@ -5,29 +5,17 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "screen/mouse.h"
 #include "shell/credits.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", at);
-    out.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return out;
-}
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -41,13 +29,7 @@ class EditorTest : public ::testing::Test {
   static void WriteLesson(const std::string& name, int entries) {
     std::string s = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\n";
     for (int k = 0; k < entries; ++k) s += "w" + std::to_string(100 + k) + "\xFE" "g" + std::to_string(100 + k) + "\r\n";
-    std::ofstream(name, std::ios::binary) << s;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    WriteFileBytes(name, s);
   }
   // One field: what is typed, then the key that ends it. Every field empties the keyboard first.
   TestHost& Field(std::string_view text, std::uint8_t end = 13, bool extended = false) {
@@ -89,7 +71,7 @@ TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {
   Field("house"); Field("Haus");
   Field("house"); Field("Haus", 27);
   ASSERT_TRUE(Run()) << host.ScreenDump();
-  std::vector<std::string> lines = Lines(Read("NEU.WFK"));
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("NEU.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[0], "Englische Vokabeln.");
   EXPECT_EQ(lines[2], "");
@@ -203,12 +185,12 @@ TEST_F(EditorTest, AnEntryEmptiedOnBothSidesIsRemoved) {
   host.capture_row = 25;
   ASSERT_TRUE(Run());
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
-  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[6], "w101\xFE" "g101");
   EXPECT_EQ(lines[7], "w103\xFE" "g103");
   EXPECT_EQ(lines[8], "w104\xFE" "g104");
-  EXPECT_EQ(Lines(Read("L5.BAK")).size(), 10u);
+  EXPECT_EQ(CrLfLines(ReadFileBytes("L5.BAK").value_or("")).size(), 10u);
 }
 
 TEST_F(EditorTest, HalfEmptyEntriesAreDroppedWithANoticeAndTheRestIsKept) {
@@ -218,7 +200,7 @@ TEST_F(EditorTest, HalfEmptyEntriesAreDroppedWithANoticeAndTheRestIsKept) {
   Field("\b\b\b\b", 80, true); Field("", 27);  // slot 1 keeps only its translation
   host.capture_row = 25;
   ASSERT_TRUE(Run());
-  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[5], "w100\xFE" "g100");
   EXPECT_EQ(lines[6], "w102\xFE" "g102");
@@ -247,14 +229,14 @@ TEST_F(EditorTest, CtrlF10InAForeignWordKeepsThatFieldsText) {
 
 TEST_F(EditorTest, CtrlF10InATranslationDeletesTheFileAndKeepsItsBackup) {
   WriteLesson("L5.WFK", 5);
-  std::string before = Read("L5.WFK");
+  std::string before = ReadFileBytes("L5.WFK").value_or("");
   OpenLesson("L5");
   Field("");
   Ext(103);
   host.capture_row = 25;
   ASSERT_TRUE(Run());
   EXPECT_FALSE(std::filesystem::exists("L5.WFK"));
-  EXPECT_EQ(Read("L5.BAK"), before);
+  EXPECT_EQ(ReadFileBytes("L5.BAK").value_or(""), before);
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
 }
 
@@ -272,7 +254,7 @@ TEST_F(EditorTest, AnEntryEmptiedFromItsForeignWordDoesNotCutTheListOff) {
   host.capture_row = 25;
   ASSERT_TRUE(Run());
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
-  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[5], "w100\xFE" "g100");
   EXPECT_EQ(lines[6], "w101\xFE" "g101");
@@ -296,11 +278,11 @@ TEST_F(EditorTest, EntriesTypedAfterCtrlF10InAForeignWordAreSaved) {
   host.capture_row = 25;
   ASSERT_TRUE(Run());
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
-  std::vector<std::string> lines = Lines(Read("L5.WFK"));
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[5], "w103\xFE" "Neu");
   EXPECT_EQ(lines[6], "x\xFE" "X");
-  EXPECT_EQ(Lines(Read("L5.BAK")).size(), 10u);
+  EXPECT_EQ(CrLfLines(ReadFileBytes("L5.BAK").value_or("")).size(), 10u);
 }
 
 // After Ctrl-F10 in the foreign word of slot 3 the user goes up into the emptied slot 2 and leaves
@@ -355,7 +337,7 @@ TEST_F(EditorTest, EditingEndsBehindEntry500) {
     h.After(5).Key(13);  // foreign word of the last slot reached
     if (page) h.After(5).ExtKey(81); else h.After(5).Key(13);
     ASSERT_TRUE(Run());
-    std::vector<std::string> lines = Lines(Read("FULL.WFK"));
+    std::vector<std::string> lines = CrLfLines(ReadFileBytes("FULL.WFK").value_or(""));
     ASSERT_EQ(lines.size(), 506u);
     EXPECT_EQ(lines[505], "w600\xFE" "g600");
     std::filesystem::remove("FULL.WFK");

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/credits.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
@@ -42,16 +42,13 @@ class FileSelectTest : public ::testing::Test {
     SetFileFaultHook(nullptr);
   }
 
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
   // A vocabulary file: header (1 English, 2 French), the remarks and the entries as written.
   static void WriteVocab(const std::string& name, int language, const std::string& r1, const std::string& r2,
                          const std::vector<std::string>& entries) {
     std::string s = language == 1 ? "Englische Vokabeln." : Cp("Französische Vokabeln.");
     s += "\r\nWortfalke 4.0\r\n\r\n" + r1 + "\r\n" + r2 + "\r\n";
     for (const auto& e : entries) s += e + "\r\n";
-    Write(name, s);
+    WriteFileBytes(name, s);
   }
   static std::string Cwd() {
     char buf[PATH_MAX];
@@ -147,9 +144,9 @@ TEST_F(FileSelectTest, LongCurrentDirectoryStartsTheFieldAsDot) {
 TEST_F(FileSelectTest, ListingOfOnlyVocabularyNamesThatFit) {
   WriteVocab("lektion1.wfk", 1, "", "", {});
   WriteVocab("B.WFK", 2, "", "", {});
-  Write("NOTES.TXT", "x");
-  Write("toolongname.wfk", "x");
-  Write(".HID.WFK", "x");
+  WriteFileBytes("NOTES.TXT", "x");
+  WriteFileBytes("toolongname.wfk", "x");
+  WriteFileBytes(".HID.WFK", "x");
   ASSERT_EQ(mkdir("SUB.WFK", 0700), 0);
   ListVocabFiles("*.WFK");
   EXPECT_EQ(FileNames[1], "B.WFK");
@@ -169,10 +166,10 @@ TEST_F(FileSelectTest, ListingOfOnlyVocabularyNamesThatFit) {
 }
 
 TEST_F(FileSelectTest, ListedNamesLoseTheirLastFourCharacters) {
-  Write("README", "x");
-  Write("NOTES.TX", "x");
-  Write("AB.C", "x");
-  Write("LEKTION1.WFK", "x");
+  WriteFileBytes("README", "x");
+  WriteFileBytes("NOTES.TX", "x");
+  WriteFileBytes("AB.C", "x");
+  WriteFileBytes("LEKTION1.WFK", "x");
   ListVocabFiles("*.*");
   ASSERT_EQ(FileNames[3], "NOTES.TX");
   // AB.C, LEKTION1.WFK, NOTES.TX, README in bands 0-3; AB.C leaves its band blank but pickable.
@@ -206,7 +203,7 @@ TEST_F(FileSelectTest, AtMost134NamesInTheirLayout) {
     for (int i = 0; i < n; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "F%03d.WFK", i);
-      Write(name, "x");
+      WriteFileBytes(name, "x");
     }
     TestHost h;
     ListVocabFiles("*.WFK");
@@ -276,7 +273,7 @@ TEST_F(FileSelectTest, RefusalMessageStandsForItsPauses) {
 
 TEST_F(FileSelectTest, PatternListsAnotherDirectory) {
   WriteVocab("TOP.WFK", 1, "", "", {});
-  Write("README.TXT", "x");
+  WriteFileBytes("README.TXT", "x");
   ASSERT_EQ(mkdir("sub", 0700), 0);
   ASSERT_EQ(chdir("sub"), 0);
   WriteVocab("INNER.WFK", 1, "", "", {});
@@ -391,7 +388,7 @@ TEST_F(FileSelectTest, PreviewShowsHeaderAndNameWhileItRuns) {
 }
 
 TEST_F(FileSelectTest, RightClickOnANonVocabularyFileIsRefused) {
-  Write("JUNK.WFK", "hello\r\n");
+  WriteFileBytes("JUNK.WFK", "hello\r\n");
   WriteVocab("GOOD.WFK", 1, "", "", {});
   host.After(600).Click(11, 1, true);  // JUNK, second in the listing
   EXPECT_FALSE(Dialog(2));
@@ -420,7 +417,7 @@ TEST_F(FileSelectTest, ChooseExistingFileComesBackSilentlyForAMissingName) {
 }
 
 TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
-  Write("JUNK.WFK", "Englische Vokabeln. \r\n");
+  WriteFileBytes("JUNK.WFK", "Englische Vokabeln. \r\n");
   WriteVocab("GOOD.WFK", 2, "R1", "R2", {"maison\xFE" "Haus", "chat\xFE" "Katze"});
   host.After(5).Keys("junk").Key(13).After(2500).Keys("good").Key(13);
   ChooseExistingFile();
@@ -489,7 +486,7 @@ TEST_F(FileSelectTest, ChooseOrCreateAsksTheLanguageForANewName) {
 }
 
 TEST_F(FileSelectTest, ChooseOrCreateLoadsAnExistingFileAndRefusesOthers) {
-  Write("JUNK.WFK", "englische Vokabeln.\r\n");
+  WriteFileBytes("JUNK.WFK", "englische Vokabeln.\r\n");
   WriteVocab("OLD.WFK", 1, "", "", {"dog\xFE" "Hund"});
   host.After(5).Keys("junk").Key(13).After(2500).Keys("old").Key(13);
   ChooseOrCreateFile();

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/credits.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
@@ -18,30 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The lines of a file with CR LF line ends; a last line without its CR LF shows as a line of its
-// own that keeps whatever follows, so that such a file never compares equal to a proper one.
-std::vector<std::string> CrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(at) + "<no line end>");
-      break;
-    }
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 std::vector<fs::path> SampleLessons() {
   std::vector<fs::path> found;
@@ -72,7 +47,7 @@ TEST_F(SampleLessonsTest, EachLoadsWholeAndSavesBackUnchanged) {
   for (const fs::path& source : lessons) {
     const std::string name = source.filename().string();
     SCOPED_TRACE(name);
-    const std::string original = ReadAll(source);
+    const std::string original = ReadFileBytes(source).value_or("");
     const std::vector<std::string> lines = CrLfLines(original);
     fs::copy_file(source, name);
 
@@ -93,14 +68,14 @@ TEST_F(SampleLessonsTest, EachLoadsWholeAndSavesBackUnchanged) {
 
     CurrentFileName = Text<12>(name);
     SaveVocabFile();
-    std::vector<std::string> saved = CrLfLines(ReadAll(name));
+    std::vector<std::string> saved = CrLfLines(ReadFileBytes(name).value_or(""));
     ASSERT_EQ(saved.size(), lines.size());
     EXPECT_EQ(saved[1], CreditLine().view());
     for (std::size_t n = 0; n < lines.size(); ++n)
       if (n != 1) {
         EXPECT_EQ(saved[n], lines[n]) << "line " << n + 1;
       }
-    EXPECT_EQ(ReadAll(fs::path(name).replace_extension(".BAK")), original);
+    EXPECT_EQ(ReadFileBytes(fs::path(name).replace_extension(".BAK")).value_or(""), original);
   }
   EXPECT_GT(english, 0);
   EXPECT_GT(french, 0);

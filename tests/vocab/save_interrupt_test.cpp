@@ -8,17 +8,16 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/files.h"
 #include "shell/credits.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
@@ -36,18 +35,14 @@ using Files = std::map<std::string, std::string>;
 
 Files ReadDirectory() {
   Files files;
-  for (const auto& e : fs::directory_iterator(".")) {
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    files[e.path().filename().string()] = s.str();
-  }
+  for (const auto& e : fs::directory_iterator("."))
+    files[e.path().filename().string()] = ReadFileBytes(e.path()).value_or("");
   return files;
 }
 
 void WriteFiles(const Files& files) {
   for (const auto& p : fs::directory_iterator(".")) fs::remove(p.path());
-  for (const auto& [name, bytes] : files) std::ofstream(name, std::ios::binary) << bytes;
+  for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
 }
 
 bool IsScratch(const std::string& name) { return name.rfind("WFALK.", 0) == 0; }

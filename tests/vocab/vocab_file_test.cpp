@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "screen/file_error.h"
 #include "screen/screen.h"
 #include "shell/credits.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/vocab_list.h"
@@ -32,27 +32,8 @@ const std::string kEnglish = Cp("Englische Vokabeln.");
 const std::string kFrench = Cp("Französische Vokabeln.");
 const std::string kAskForKey = Cp("Behebe den Fehler und drücke danach eine Taste.");
 
-std::string Centred(std::string_view text) {
-  std::string row(80, ' ');
-  row.replace(static_cast<std::size_t>(39 - static_cast<int>(text.size()) / 2), text.size(), text);
-  return row;
-}
-
 // Each test runs in a fresh directory of its own.
 using TempDir = ScratchDir;
-
-std::optional<std::string> ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::vector<std::string> Listing(const fs::path& dir = ".") {
   std::vector<std::string> names;
@@ -221,7 +202,7 @@ std::vector<ReaderCase> ReaderCases() {
 TEST_F(VocabFileTest, ReaderCases) {
   for (const auto& c : ReaderCases()) {
     SCOPED_TRACE(c.what);
-    WriteBytes("CASE.WFK", c.bytes);
+    WriteFileBytes("CASE.WFK", c.bytes);
     // Whatever was in memory before is replaced completely.
     SetList({{"old", "alt"}, {"old2", "alt2"}, {"old3", "alt3"}});
     VocabList.Foreign[501] = "stale";
@@ -254,7 +235,7 @@ TEST_F(VocabFileTest, ReaderCases) {
 
 TEST_F(VocabFileTest, FileExists) {
   RetryHost host;
-  WriteBytes("lektion1.wfk", "x");
+  WriteFileBytes("lektion1.wfk", "x");
   fs::create_directory("ORDNER.WFK");
   EXPECT_TRUE(FileExists("lektion1.wfk"));
   EXPECT_TRUE(FileExists("LEKTION1.WFK"));  // letter case does not matter, as on DOS
@@ -267,10 +248,10 @@ TEST_F(VocabFileTest, FileExists) {
 
 TEST_F(VocabFileTest, NamesDifferingOnlyInCase) {
   RetryHost host;
-  WriteBytes("A.WFK", CrLf({kEnglish}));
-  WriteBytes("a.wfk", CrLf({kFrench}));
+  WriteFileBytes("A.WFK", CrLf({kEnglish}));
+  WriteFileBytes("a.wfk", CrLf({kFrench}));
   fs::create_directory("sub");
-  WriteBytes("sub/lektion1.wfk", CrLf({kFrench, "", "", "unten"}));
+  WriteFileBytes("sub/lektion1.wfk", CrLf({kFrench, "", "", "unten"}));
   // An exact match wins over one that differs in case.
   EXPECT_TRUE(IsVocabFile("A.WFK"));
   EXPECT_EQ(CurrentLanguage, 1);
@@ -293,7 +274,7 @@ TEST_F(VocabFileTest, SaveWritesExactBytesAndLoadsBackTheSameList) {
   CurrentLanguage = 1;
   CurrentFileName = "LEKTION1.WFK";
   SaveVocabFile();
-  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), VocabBytes(kEnglish, Cp("Lektion 1 - Tiere"), std::string(255, 'z'), e));
+  EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), VocabBytes(kEnglish, Cp("Lektion 1 - Tiere"), std::string(255, 'z'), e));
   EXPECT_EQ(Listing(), std::vector<std::string>{"LEKTION1.WFK"});  // no backup of a new file, no scratch file
 
   ClearVocabList();
@@ -315,18 +296,18 @@ TEST_F(VocabFileTest, HeaderByLanguage) {
     CurrentLanguage = static_cast<std::uint8_t>(lang);
     CurrentFileName = "H.WFK";
     SaveVocabFile();
-    EXPECT_EQ(ReadBytes("H.WFK"), VocabBytes(header, "", "", {})) << lang;  // an empty list: five lines
+    EXPECT_EQ(ReadFileBytes("H.WFK"), VocabBytes(header, "", "", {})) << lang;  // an empty list: five lines
   }
 }
 
 TEST_F(VocabFileTest, LoadThenSaveNormalisesTheFile) {
   RetryHost host;
   // x■y■z comes back as x■yz; the lines behind the empty one are dropped; LF becomes CR LF.
-  WriteBytes("N.WFK", CrLf({kEnglish, "alt", "zeile 3", "r1", "r2", "x" + S + "y" + S + "z", "a" + S + "b", "", "c" + S + "d"}, "\n"));
+  WriteFileBytes("N.WFK", CrLf({kEnglish, "alt", "zeile 3", "r1", "r2", "x" + S + "y" + S + "z", "a" + S + "b", "", "c" + S + "d"}, "\n"));
   LoadVocabFile("N.WFK");
   CurrentFileName = "N.WFK";
   SaveVocabFile();
-  EXPECT_EQ(ReadBytes("N.WFK"), VocabBytes(kEnglish, "r1", "r2", {{"x", "yz"}, {"a", "b"}}));
+  EXPECT_EQ(ReadFileBytes("N.WFK"), VocabBytes(kEnglish, "r1", "r2", {{"x", "yz"}, {"a", "b"}}));
   // 600 lines come back as 501.
   std::string big = CrLf({kFrench, "", "", "", ""});
   Entries first501;
@@ -334,11 +315,11 @@ TEST_F(VocabFileTest, LoadThenSaveNormalisesTheFile) {
     big += "f" + std::to_string(i) + S + "g" + std::to_string(i) + "\r\n";
     if (i <= 501) first501.emplace_back("f" + std::to_string(i), "g" + std::to_string(i));
   }
-  WriteBytes("BIG.WFK", big);
+  WriteFileBytes("BIG.WFK", big);
   LoadVocabFile("BIG.WFK");
   CurrentFileName = "BIG.WFK";
   SaveVocabFile();
-  EXPECT_EQ(ReadBytes("BIG.WFK"), VocabBytes(kFrench, "", "", first501));
+  EXPECT_EQ(ReadFileBytes("BIG.WFK"), VocabBytes(kFrench, "", "", first501));
 }
 
 TEST_F(VocabFileTest, BackupRules) {
@@ -349,7 +330,7 @@ TEST_F(VocabFileTest, BackupRules) {
   const std::string fresh = VocabBytes(kEnglish, "new", "", e);
   auto prepare = [&](std::initializer_list<std::pair<const char*, std::string>> files) {
     for (const auto& p : Listing()) fs::remove(p);
-    for (const auto& [name, bytes] : files) WriteBytes(name, bytes);
+    for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
     SetList(e);
     Remark1 = "new";
     Remark2.clear();
@@ -361,16 +342,16 @@ TEST_F(VocabFileTest, BackupRules) {
   CurrentFileName = "LEKTION1.WFK";
   SaveVocabFile();
   EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.BAK", "LEKTION1.WFK"}));
-  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), fresh);
-  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), fresh);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.BAK"), old);
 
   // A backup file saved under its own name is written anew without a backup.
   prepare({{"LEKTION1.WFK", old}, {"LEKTION1.BAK", older}});
   CurrentFileName = "LEKTION1.BAK";
   SaveVocabFile();
   EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.BAK", "LEKTION1.WFK"}));
-  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), fresh);
-  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), old);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.BAK"), fresh);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), old);
 
   // The names on the disk are kept; the backup's name is formed from the name on the disk
   // and replaces a backup whose name differs only in case.
@@ -378,28 +359,28 @@ TEST_F(VocabFileTest, BackupRules) {
   CurrentFileName = "LEKTION1.WFK";
   SaveVocabFile();
   EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.bak", "lektion1.wfk"}));
-  EXPECT_EQ(ReadBytes("lektion1.wfk"), fresh);
-  EXPECT_EQ(ReadBytes("LEKTION1.bak"), old);
+  EXPECT_EQ(ReadFileBytes("lektion1.wfk"), fresh);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.bak"), old);
 
   prepare({{"lektion1.wfk", old}});
   CurrentFileName = "LEKTION1.WFK";
   SaveVocabFile();
   EXPECT_EQ(Listing(), (std::vector<std::string>{"lektion1.BAK", "lektion1.wfk"}));
-  EXPECT_EQ(ReadBytes("lektion1.BAK"), old);
+  EXPECT_EQ(ReadFileBytes("lektion1.BAK"), old);
 
   // A backup of a new file's name that lies around is left alone.
   prepare({{"NEU.BAK", older}});
   CurrentFileName = "NEU.WFK";
   SaveVocabFile();
   EXPECT_EQ(Listing(), (std::vector<std::string>{"NEU.BAK", "NEU.WFK"}));
-  EXPECT_EQ(ReadBytes("NEU.BAK"), older);
+  EXPECT_EQ(ReadFileBytes("NEU.BAK"), older);
 
   // Scratch files left by an interrupted save are cleaned up by the next one.
   prepare({{"X.WFK", old}, {"WFALK.$$$", "half"}, {"WFALK.$$B", "stale"}});
   CurrentFileName = "X.WFK";
   SaveVocabFile();
   EXPECT_EQ(Listing(), (std::vector<std::string>{"X.BAK", "X.WFK"}));
-  EXPECT_EQ(ReadBytes("X.BAK"), old);
+  EXPECT_EQ(ReadFileBytes("X.BAK"), old);
   EXPECT_EQ(host.dialogs, 0);
 }
 
@@ -411,19 +392,19 @@ TEST_F(VocabFileTest, LessonNamedLikeAScratchFile) {
   for (const char* name : {"WFALK.$$B", "WFALK.$$$"}) {
     SCOPED_TRACE(name);
     for (const auto& p : Listing()) fs::remove(p);
-    WriteBytes(name, old);
+    WriteFileBytes(name, old);
     SetList(e);
     Remark1 = "new";
     Remark2.clear();
     CurrentLanguage = 1;
     CurrentFileName = name;
     SaveVocabFile();
-    EXPECT_EQ(ReadBytes(name), VocabBytes(kEnglish, "new", "", e));
+    EXPECT_EQ(ReadFileBytes(name), VocabBytes(kEnglish, "new", "", e));
     EXPECT_EQ(host.dialogs, 0);
     // The write test removes a file of the first scratch name, as it removes any; the other
     // keeps its previous version as the backup.
     if (std::string_view(name) == "WFALK.$$B") {
-      EXPECT_EQ(ReadBytes("WFALK.BAK"), old);
+      EXPECT_EQ(ReadFileBytes("WFALK.BAK"), old);
       EXPECT_EQ(Listing(), (std::vector<std::string>{"WFALK.$$B", "WFALK.BAK"}));
     }
   }
@@ -431,14 +412,14 @@ TEST_F(VocabFileTest, LessonNamedLikeAScratchFile) {
 
 TEST_F(VocabFileTest, WriteVocabHeaderAndAppendVocabEntries) {
   RetryHost host;
-  WriteBytes("W.WFK", "previous content that is longer than the header lines together, to be cut away");
+  WriteFileBytes("W.WFK", "previous content that is longer than the header lines together, to be cut away");
   Remark1 = "r1";
   Remark2 = "r2";
   SetList({{"a", "A"}, {"b", "B"}});
   WriteVocabHeader("W.WFK", kFrench);
-  EXPECT_EQ(ReadBytes("W.WFK"), VocabBytes(kFrench, "r1", "r2", {}));
+  EXPECT_EQ(ReadFileBytes("W.WFK"), VocabBytes(kFrench, "r1", "r2", {}));
   AppendVocabEntries("W.WFK");
-  EXPECT_EQ(ReadBytes("W.WFK"), VocabBytes(kFrench, "r1", "r2", {{"a", "A"}, {"b", "B"}}));
+  EXPECT_EQ(ReadFileBytes("W.WFK"), VocabBytes(kFrench, "r1", "r2", {{"a", "A"}, {"b", "B"}}));
 }
 
 // ---------------------------------------------------------------- failures and retries
@@ -506,7 +487,7 @@ void ForEachSingleFault(const std::function<void()>& prepare, const std::functio
 TEST_F(VocabFileTest, IsVocabFileRetriesEveryFailedOperation) {
   ForEachSingleFault(
       [] {
-        WriteBytes("L.WFK", CrLf({kFrench, "c", "", "", ""}));
+        WriteFileBytes("L.WFK", CrLf({kFrench, "c", "", "", ""}));
         CurrentLanguage = 9;
       },
       [] { EXPECT_TRUE(IsVocabFile("L.WFK")); },
@@ -519,7 +500,7 @@ TEST_F(VocabFileTest, LoadVocabFileRetriesEveryFailedOperationAndKeepsTheListUnt
   const Entries before = {{"old", "alt"}};
   ForEachSingleFault(
       [&] {
-        WriteBytes("L.WFK", VocabBytes(kFrench, "R1", "R2", loaded));
+        WriteFileBytes("L.WFK", VocabBytes(kFrench, "R1", "R2", loaded));
         SetList(before);
         Remark1 = "alt1";
         Remark2 = "alt2";
@@ -548,8 +529,8 @@ TEST_F(VocabFileTest, SaveVocabFileRetriesEveryFailedOperationAndEndsWithNewFile
   ForEachSingleFault(
       [&] {
         for (const auto& p : Listing()) fs::remove(p);
-        WriteBytes("LEKTION1.WFK", old);
-        WriteBytes("LEKTION1.BAK", older);
+        WriteFileBytes("LEKTION1.WFK", old);
+        WriteFileBytes("LEKTION1.BAK", older);
         SetList(e);
         Remark1 = "new";
         Remark2 = "zwei";
@@ -559,8 +540,8 @@ TEST_F(VocabFileTest, SaveVocabFileRetriesEveryFailedOperationAndEndsWithNewFile
       [] { SaveVocabFile(); },
       [&](RetryHost&) {
         // While the dialog waits the name holds a whole version, and the backup one too.
-        auto now = ReadBytes("LEKTION1.WFK");
-        auto bak = ReadBytes("LEKTION1.BAK");
+        auto now = ReadFileBytes("LEKTION1.WFK");
+        auto bak = ReadFileBytes("LEKTION1.BAK");
         EXPECT_TRUE(now == old || now == fresh);
         if (now == fresh) {
           EXPECT_EQ(bak, old);
@@ -570,8 +551,8 @@ TEST_F(VocabFileTest, SaveVocabFileRetriesEveryFailedOperationAndEndsWithNewFile
         EXPECT_EQ(ListEntries(), e);
       },
       [&](int, const std::string&) {
-        EXPECT_EQ(ReadBytes("LEKTION1.WFK"), fresh);
-        EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+        EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), fresh);
+        EXPECT_EQ(ReadFileBytes("LEKTION1.BAK"), old);
         EXPECT_EQ(Listing(), (std::vector<std::string>{"LEKTION1.BAK", "LEKTION1.WFK"}));
         EXPECT_EQ(ListEntries(), e);
       });
@@ -584,8 +565,8 @@ TEST_F(VocabFileTest, BackupReachesTheDiskBeforeTheNewVersionTakesTheName) {
   const std::string older = VocabBytes(kEnglish, "older", "", {{"o", "O"}});
   const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
   const Entries e = {{"n", "N"}};
-  WriteBytes("LEKTION1.WFK", old);
-  WriteBytes("LEKTION1.BAK", older);
+  WriteFileBytes("LEKTION1.WFK", old);
+  WriteFileBytes("LEKTION1.BAK", older);
   SetList(e);
   Remark1 = "new";
   CurrentLanguage = 1;
@@ -593,7 +574,7 @@ TEST_F(VocabFileTest, BackupReachesTheDiskBeforeTheNewVersionTakesTheName) {
   static std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> synced;  // (name, backup) at each sync
   synced.clear();
   SetFileFaultHook([](FileOp op, std::string_view) {
-    if (op == FileOp::SyncDir) synced.emplace_back(ReadBytes("LEKTION1.WFK"), ReadBytes("LEKTION1.BAK"));
+    if (op == FileOp::SyncDir) synced.emplace_back(ReadFileBytes("LEKTION1.WFK"), ReadFileBytes("LEKTION1.BAK"));
     return 0;
   });
   SaveVocabFile();
@@ -607,7 +588,7 @@ TEST_F(VocabFileTest, BackupReachesTheDiskBeforeTheNewVersionTakesTheName) {
 
 TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
   const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
-  WriteBytes("LEKTION1.WFK", old);
+  WriteFileBytes("LEKTION1.WFK", old);
   SetList({{"n", "N"}});
   CurrentLanguage = 1;
   CurrentFileName = "LEKTION1.WFK";
@@ -619,21 +600,21 @@ TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
   host.capture_row = 25;
   host.After(3001).Key(' ').After(3001).Key(' ').After(3001).Key(' ');
   host.on_wait = [&] {
-    EXPECT_EQ(ReadBytes("LEKTION1.WFK"), old);
+    EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), old);
     EXPECT_EQ(Listing(), std::vector<std::string>{"LEKTION1.WFK"});
   };
   SaveVocabFile();
   EXPECT_EQ(host.dialogs, 3);
   EXPECT_EQ(host.frames, std::vector<std::string>(3, Centred(Cp("Diskette ist schreibgeschützt."))));
-  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), VocabBytes(kEnglish, "", "", {{"n", "N"}}));
-  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), VocabBytes(kEnglish, "", "", {{"n", "N"}}));
+  EXPECT_EQ(ReadFileBytes("LEKTION1.BAK"), old);
 }
 
 TEST_F(VocabFileTest, MissingFileIsReportedUntilTheUserPutsItThere) {
   RetryHost host;
   host.capture_row = 25;
   host.After(3001).Key(' ');
-  host.on_wait = [] { WriteBytes("lektion9.wfk", CrLf({kEnglish, "", "", "da", ""})); };
+  host.on_wait = [] { WriteFileBytes("lektion9.wfk", CrLf({kEnglish, "", "", "da", ""})); };
   LoadVocabFile("LEKTION9.WFK");
   EXPECT_EQ(host.dialogs, 1);
   EXPECT_EQ(host.frames[0], Centred(Cp("Dateifehler.")));
@@ -647,7 +628,7 @@ TEST_F(VocabFileTest, DirectoryInPlaceOfTheFileIsAccessDenied) {
   host.After(3001).Key(' ');
   host.on_wait = [] {
     fs::remove("ORDNER.WFK");
-    WriteBytes("ORDNER.WFK", CrLf({kFrench}));
+    WriteFileBytes("ORDNER.WFK", CrLf({kFrench}));
   };
   EXPECT_TRUE(IsVocabFile("ORDNER.WFK"));
   EXPECT_EQ(host.frames, std::vector<std::string>{Centred(Cp("Dateizugriff verweigert."))});
@@ -679,7 +660,7 @@ class FileSizeLimit {
 
 TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOldOne) {
   const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
-  WriteBytes("LEKTION1.WFK", old);
+  WriteFileBytes("LEKTION1.WFK", old);
   Entries e;
   for (int i = 0; i < 40; ++i) e.emplace_back("word" + std::to_string(i), "Wort" + std::to_string(i));
   SetList(e);
@@ -693,9 +674,9 @@ TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOl
   host.After(3001).Key(' ');
   FileSizeLimit limit(old.size() + 150);
   host.on_wait = [&] {
-    EXPECT_EQ(ReadBytes("LEKTION1.WFK"), old);
+    EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), old);
     // The failed line was taken back: the scratch file ends with a whole line.
-    auto scratch = ReadBytes("WFALK.$$$");
+    auto scratch = ReadFileBytes("WFALK.$$$");
     ASSERT_TRUE(scratch.has_value());
     EXPECT_LT(scratch->size(), fresh.size());
     EXPECT_EQ(fresh.compare(0, scratch->size(), *scratch), 0);
@@ -706,8 +687,8 @@ TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOl
   limit.Lift();
   EXPECT_EQ(host.dialogs, 1);
   EXPECT_EQ(host.frames, std::vector<std::string>{Centred(Cp("Fehler beim Schreiben auf Diskette/Festplatte."))});
-  EXPECT_EQ(ReadBytes("LEKTION1.WFK"), fresh);
-  EXPECT_EQ(ReadBytes("LEKTION1.BAK"), old);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), fresh);
+  EXPECT_EQ(ReadFileBytes("LEKTION1.BAK"), old);
 }
 
 TEST_F(VocabFileTest, AppendRetriesTheFailedLineWithoutLeavingAPartOfIt) {
@@ -723,7 +704,7 @@ TEST_F(VocabFileTest, AppendRetriesTheFailedLineWithoutLeavingAPartOfIt) {
   AppendVocabEntries("A.WFK");
   limit.Lift();
   EXPECT_EQ(host.dialogs, 1);
-  EXPECT_EQ(ReadBytes("A.WFK"), VocabBytes(kEnglish, "r", "", e));
+  EXPECT_EQ(ReadFileBytes("A.WFK"), VocabBytes(kEnglish, "r", "", e));
 }
 
 // ---------------------------------------------------------------- the file layer for the dialog
@@ -773,10 +754,10 @@ TEST(FileLayer, DirectorySearch) {
   TempDir dir;
   for (const char* n : {"lektion1.wfk", "LEKTION2.WFK", "a.wfk", "notes.txt", "README", ".hidden.wfk", "toolongname.wfk",
                         "x.wfkk", "MIT LEER.WFK"})
-    WriteBytes(n, "x");
+    WriteFileBytes(n, "x");
   fs::create_directory("dir.wfk");
   fs::create_directory("Sub");
-  WriteBytes("Sub/inner.wfk", "x");
+  WriteFileBytes("Sub/inner.wfk", "x");
   fs::create_symlink("a.wfk", "link.wfk");
   fs::create_symlink("nowhere", "dangle.wfk");
   int code = 0;
@@ -806,7 +787,7 @@ TEST(FileLayer, CurrentDirectoryAndFreeSpace) {
   EXPECT_EQ(fs::current_path().filename(), "Lektionen");
   EXPECT_EQ(ChangeDir("../../nichtda/"), 3);
   EXPECT_EQ(fs::current_path().filename(), "Lektionen");  // unchanged
-  WriteBytes("datei", "x");
+  WriteFileBytes("datei", "x");
   EXPECT_EQ(ChangeDir("datei"), 3);
   EXPECT_EQ(ChangeDir(std::string(start.view()) + "/"), 0);
   EXPECT_EQ(fs::current_path(), fs::path(std::string(start.view())));
@@ -824,25 +805,25 @@ TEST(FileLayer, CurrentDirectoryAndFreeSpace) {
 TEST(FileLayer, RenameToTheSameNameKeepsTheFile) {
   TempDir dir;
   fs::create_directory("sub");
-  WriteBytes("A.WFK", "inhalt");
-  WriteBytes("sub/B.WFK", "unten");
+  WriteFileBytes("A.WFK", "inhalt");
+  WriteFileBytes("sub/B.WFK", "unten");
   const std::pair<const char*, const char*> same[] = {{"A.WFK", "A.WFK"}, {"A.WFK", "a.wfk"}, {"A.WFK", "./A.WFK"},
                                                       {"sub/B.WFK", "sub/../sub/B.WFK"}};
   for (const auto& [from, to] : same) {
     EXPECT_EQ(RenameFile(from, to), 0) << from << " " << to;
-    EXPECT_EQ(ReadBytes("A.WFK"), "inhalt");
-    EXPECT_EQ(ReadBytes("sub/B.WFK"), "unten");
+    EXPECT_EQ(ReadFileBytes("A.WFK"), "inhalt");
+    EXPECT_EQ(ReadFileBytes("sub/B.WFK"), "unten");
   }
   // A second name of the same file is given up, the file stays under the new one.
   ASSERT_EQ(link("A.WFK", "C.WFK"), 0);
   EXPECT_EQ(RenameFile("C.WFK", "A.WFK"), 0);
-  EXPECT_EQ(ReadBytes("A.WFK"), "inhalt");
+  EXPECT_EQ(ReadFileBytes("A.WFK"), "inhalt");
   EXPECT_FALSE(fs::exists("C.WFK"));
 }
 
 TEST(FileLayer, FaultHookComesFirst) {
   TempDir dir;
-  WriteBytes("A.WFK", "x");
+  WriteFileBytes("A.WFK", "x");
   SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::ChangeDir || op == FileOp::Delete ? 152 : 0; });
   EXPECT_EQ(ChangeDir("/"), 152);
   EXPECT_EQ(DeleteFile("A.WFK"), 152);
