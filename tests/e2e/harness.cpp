@@ -17,7 +17,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -202,20 +201,9 @@ TempDir::~TempDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+void TempDir::Write(std::string_view name, std::string_view bytes) const { WriteFileBytes(File(name), bytes); }
 
-void TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream f(File(name), std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> TempDir::Read(std::string_view name) const { return ReadFile(File(name)); }
+std::optional<std::string> TempDir::Read(std::string_view name) const { return ReadFileBytes(File(name)); }
 
 // ---------------------------------------------------------------- Terminal
 
@@ -783,18 +771,6 @@ std::u32string Decode(std::string_view utf8) {
 }
 
 }  // namespace
-
-std::string Trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-std::string Repeat(std::string_view s, int n) {
-  std::string r;
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
-}
 
 std::string MessageLine(const Terminal& t) { return Trim(t.RowText(25)); }
 

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
+#include "support/strings.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -75,9 +78,6 @@ struct ExitStatus {
   bool Exited(int c) const { return !signalled && code == c; }
 };
 std::string Describe(const ExitStatus& status);
-
-// The bytes of a file; nullopt when it cannot be opened.
-std::optional<std::string> ReadFile(const std::string& path);
 
 // A fresh temporary directory, removed with everything in it when destroyed.
 class TempDir {
@@ -267,10 +267,6 @@ inline constexpr std::string_view kQuitPrompt =
     "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N].";
 }  // namespace home
 
-// Leading and trailing blanks removed.
-std::string Trim(std::string_view s);
-// The text n times over.
-std::string Repeat(std::string_view s, int n);
 // The message line (row 25) without its surrounding blanks.
 std::string MessageLine(const Terminal& t);
 // The credit line of the console and the message line, for the current year.

@@ -67,7 +67,7 @@ TEST(HarnessTest, SendsKeysAndMouseReportsAsExactBytes) {
   t.MouseMove(80, 25);
   t.Click(1, 1, 2);
   ASSERT_TRUE(t.ExitsWith(0));
-  EXPECT_EQ(ReadFile(t.dir() + "/got").value_or(""), expected);
+  EXPECT_EQ(ReadFileBytes(t.dir() + "/got").value_or(""), expected);
 }
 
 TEST(HarnessTest, HoldsTheByteAfterALoneEscBack) {
@@ -87,7 +87,7 @@ TEST(HarnessTest, HoldsTheByteAfterALoneEscBack) {
 TEST(HarnessTest, AnswersTerminalQueries) {
   Terminal t(Shell(R"(stty raw -echo; printf '\033[3;7H\033[6n'; head -c 6 > reply; stty sane)"));
   ASSERT_TRUE(t.ExitsWith(0));
-  EXPECT_EQ(ReadFile(t.dir() + "/reply").value_or(""), "\x1b[3;7R");
+  EXPECT_EQ(ReadFileBytes(t.dir() + "/reply").value_or(""), "\x1b[3;7R");
 }
 
 TEST(HarnessTest, GivesTheProgramTheChosenEnvironmentAndDirectory) {

@@ -23,11 +23,7 @@ std::string Bytes(std::initializer_list<int> values) {
   return s;
 }
 std::string Blanks(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : std::string(); }
-std::string CrLf(int n = 1) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "\r\n";
-  return s;
-}
+std::string CrLf(int n = 1) { return Repeat("\r\n", n); }
 
 struct Entry {
   std::string foreign, german;  // code page 437
@@ -126,16 +122,20 @@ class PrintingE2ETest : public ::testing::Test {
     t.Send("LEKTION\r");
     return ::testing::AssertionSuccess();
   }
+  // From start-up through entry 3 and the lesson's name to the printer prompt.
+  ::testing::AssertionResult OpenListPrintout(Terminal& t) {
+    if (auto r = ReachMainMenu(t); !r) return r;
+    t.Send("3");
+    if (auto r = ChooseLesson(t); !r) return r;
+    return t.WaitForRow(25, kAskReady);
+  }
 };
 
 TEST_F(PrintingE2ETest, ListPrintoutIntoAFileWithTwoPagePrompts) {
   std::vector<Entry> lesson = Lesson();
   dir.Write("LEKTION.WFK", VocabFile("Lektion 12", "Thema: Reisen", lesson));
   Terminal t(With({printFile()}));
-  ASSERT_TRUE(ReachMainMenu(t));
-  t.Send("3");
-  ASSERT_TRUE(ChooseLesson(t));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+  ASSERT_TRUE(OpenListPrintout(t));
   t.Send("x");
   ASSERT_TRUE(t.WaitForScreen(kPagePrompt));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 1; }, "the bell of the first page change"));
@@ -154,10 +154,7 @@ TEST_F(PrintingE2ETest, ListPrintoutIntoAFileWithTwoPagePrompts) {
 TEST_F(PrintingE2ETest, EscAtTheFirstPromptCreatesNoFile) {
   dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
   Terminal t(With({printFile()}));
-  ASSERT_TRUE(ReachMainMenu(t));
-  t.Send("3");
-  ASSERT_TRUE(ChooseLesson(t));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+  ASSERT_TRUE(OpenListPrintout(t));
   t.Send(std::string(key::kEsc));
   ASSERT_TRUE(WaitForMainMenu(t));
   EXPECT_FALSE(dir.Read("liste.prn").has_value());
@@ -170,10 +167,7 @@ TEST_F(PrintingE2ETest, FontSettingsFromTheCommandLine) {
   for (const auto& c : cases) {
     dir.Write("LEKTION.WFK", VocabFile("Lektion", "", lesson));
     Terminal t(With({printFile(), c.font}));
-    ASSERT_TRUE(ReachMainMenu(t));
-    t.Send("3");
-    ASSERT_TRUE(ChooseLesson(t));
-    ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+    ASSERT_TRUE(OpenListPrintout(t));
     t.Send("x");
     ASSERT_TRUE(t.WaitForRow(25, kDone));
     auto printed = dir.Read("liste.prn");
@@ -256,10 +250,7 @@ class PrintQueueE2ETest : public PrintingE2ETest {
 TEST_F(PrintQueueE2ETest, NoQueueMeansNotReadyUntilTheUserCancels) {
   dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
   Terminal t(Queue({}));
-  ASSERT_TRUE(ReachMainMenu(t));
-  t.Send("3");
-  ASSERT_TRUE(ChooseLesson(t));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+  ASSERT_TRUE(OpenListPrintout(t));
   t.Send("x");
   ASSERT_TRUE(t.WaitForRow(25, "Drucker konnte nicht angesprochen werden."));
   ASSERT_TRUE(t.WaitForRow(25, kAskReady));  // after the tone and the pause, the prompt again
@@ -278,10 +269,7 @@ TEST_F(PrintQueueE2ETest, RawJobToTheDefaultQueue) {
          "esac\n");
   Script("lp", "echo \"$@\" > '" + dir.File("lp.args") + "'\n/bin/cat > '" + dir.File("job") + "'\n");
   Terminal t(Queue({"prn"}));
-  ASSERT_TRUE(ReachMainMenu(t));
-  t.Send("3");
-  ASSERT_TRUE(ChooseLesson(t));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+  ASSERT_TRUE(OpenListPrintout(t));
   t.Send("x");
   ASSERT_TRUE(t.WaitForRow(25, kDone));
   ASSERT_TRUE(WaitForMainMenu(t));

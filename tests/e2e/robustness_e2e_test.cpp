@@ -348,7 +348,7 @@ bool SplitLines(const std::string& bytes, std::vector<std::string>& lines) {
 
 Sample LoadSample(const std::string& path) {
   Sample s;
-  s.bytes = ReadFile(path).value_or("");
+  s.bytes = ReadFileBytes(path).value_or("");
   std::vector<std::string> lines;
   EXPECT_TRUE(SplitLines(s.bytes, lines)) << path;
   EXPECT_GT(lines.size(), 6u) << path;
@@ -498,7 +498,19 @@ struct SignalCase {
 };
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
-class EditorSignalE2ETest : public LessonDirTest, public ::testing::WithParamInterface<SignalCase> {};
+class EditorSignalE2ETest : public LessonDirTest, public ::testing::WithParamInterface<SignalCase> {
+ protected:
+  // Sends the case's signal: the program ends by it, gives the terminal back, and the lesson on
+  // disk is byte for byte the one it started with.
+  void SignalAndExpectTheLessonKept(Terminal& t, const Sample& s) {
+    t.Signal(GetParam().sig);
+    auto status = t.WaitExit();
+    ASSERT_TRUE(status.has_value()) << "still running after the signal\n" << t.Dump();
+    EXPECT_TRUE(EndedBy(*status, GetParam().sig));
+    EXPECT_TRUE(TerminalRestored(t));
+    EXPECT_EQ(ReadFileBytes(File(kSample)).value_or(""), s.bytes) << "the lesson changed";
+  }
+};
 
 TEST_P(EditorSignalE2ETest, TheFileStaysAsItWasWhileEditing) {
   Sample s = PutSample();
@@ -508,12 +520,8 @@ TEST_P(EditorSignalE2ETest, TheFileStaysAsItWasWhileEditing) {
   std::size_t sep = s.entries[1].find('\xFE');
   ASSERT_TRUE(WaitForCursor(t, 27 + static_cast<int>(sep), 9));
 
-  t.Signal(GetParam().sig);
-  auto status = t.WaitExit();
-  ASSERT_TRUE(status.has_value()) << "still running after the signal\n" << t.Dump();
-  EXPECT_TRUE(EndedBy(*status, GetParam().sig));
-  EXPECT_TRUE(TerminalRestored(t));
-  EXPECT_EQ(ReadFile(File(kSample)).value_or(""), s.bytes) << "the lesson changed";
+  SignalAndExpectTheLessonKept(t, s);
+  if (HasFatalFailure()) return;
   for (const char* name : {"E5SCHULE.BAK", "WFALK.$$$", "WFALK.$$B"}) EXPECT_FALSE(fs::exists(File(name))) << name;
 }
 
@@ -526,12 +534,8 @@ TEST_P(EditorSignalE2ETest, TheFileStaysAsItWasWhileTheSaveWaitsForAFullDisk) {
   t.Send(key::kEsc);
   ASSERT_TRUE(t.WaitForRow(25, kWriteError));
 
-  t.Signal(GetParam().sig);
-  auto status = t.WaitExit();
-  ASSERT_TRUE(status.has_value()) << "still running after the signal\n" << t.Dump();
-  EXPECT_TRUE(EndedBy(*status, GetParam().sig));
-  EXPECT_TRUE(TerminalRestored(t));
-  EXPECT_EQ(ReadFile(File(kSample)).value_or(""), s.bytes) << "the lesson changed";
+  SignalAndExpectTheLessonKept(t, s);
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(fs::exists(File("E5SCHULE.BAK")));
 }
 
@@ -559,18 +563,18 @@ TEST_P(FullDiskE2ETest, SavingWaitsUntilThereIsRoomAndKeepsBothVersionsWhole) {
   ASSERT_TRUE(t.Running()) << t.Dump();
   ASSERT_TRUE(t.WaitForRow(25, kRemoveCause));
   EXPECT_EQ(t.Bells(), bells + 3);
-  EXPECT_EQ(ReadFile(File(kSample)).value_or(""), s.bytes) << "the lesson changed while the disk was full";
+  EXPECT_EQ(ReadFileBytes(File(kSample)).value_or(""), s.bytes) << "the lesson changed while the disk was full";
   // A key while the disk is still full: the same write fails again and the dialog comes back.
   t.Send(" ");
   ASSERT_TRUE(t.WaitForRow(25, kWriteError));
   ASSERT_TRUE(t.WaitForRow(25, kRemoveCause));
-  EXPECT_EQ(ReadFile(File(kSample)).value_or(""), s.bytes);
+  EXPECT_EQ(ReadFileBytes(File(kSample)).value_or(""), s.bytes);
 
   ASSERT_TRUE(Lift(t.pid()));
   t.Send(" ");
   ASSERT_TRUE(WaitForMainMenu(t));
-  EXPECT_TRUE(CompleteSave(ReadFile(File(kSample)).value_or(""), s, EditedEntries(s)));
-  EXPECT_EQ(ReadFile(File("E5SCHULE.BAK")).value_or(""), s.bytes) << "the backup is not the previous version";
+  EXPECT_TRUE(CompleteSave(ReadFileBytes(File(kSample)).value_or(""), s, EditedEntries(s)));
+  EXPECT_EQ(ReadFileBytes(File("E5SCHULE.BAK")).value_or(""), s.bytes) << "the backup is not the previous version";
   for (const char* name : {"WFALK.$$$", "WFALK.$$B"}) EXPECT_FALSE(fs::exists(File(name))) << name;
 
   // The program goes on: the saved lesson loads in the editor again.

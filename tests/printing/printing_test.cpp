@@ -320,7 +320,7 @@ TEST_F(ListPrintTest, BoxesOnScreen) {
       Blanks(16) + "║ oder eine andere Taste, um den Ausdruck zu  ║" + shadow,
       Blanks(16) + "║ starten.                                    ║" + shadow,
       Blanks(16) + "╚═════════════════════════════════════════════╝" + shadow,
-      Blanks(18) + [] { std::string s; for (int i = 0; i < 47; ++i) s += "░"; return s; }(),
+      Blanks(18) + Repeat("░", 47),
   };
   ASSERT_EQ(host.rows_at_open.size(), 25u);
   EXPECT_EQ(std::vector<std::string>(host.rows_at_open.begin() + 15, host.rows_at_open.begin() + 23), ask);

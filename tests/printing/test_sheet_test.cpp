@@ -200,8 +200,6 @@ TEST_F(TestSheetTest, BoxesOnScreen) {
   host.After(5).Key('x');
   Run(1);
   const std::string shadow = "░░";
-  std::string bottomShadow;
-  for (int i = 0; i < 47; ++i) bottomShadow += "░";
   const std::vector<std::string> ask = {
       Blanks(12) + "╔═════════════════════════════════════════════╗",
       Blanks(12) + "║ Bitte bereite Deinen EPSON-kompatiblen      ║" + shadow,
@@ -210,7 +208,7 @@ TEST_F(TestSheetTest, BoxesOnScreen) {
       Blanks(12) + "║ oder eine andere Taste, um den Ausdruck     ║" + shadow,
       Blanks(12) + "║ zu starten.                                 ║" + shadow,
       Blanks(12) + "╚═════════════════════════════════════════════╝" + shadow,
-      Blanks(14) + bottomShadow,
+      Blanks(14) + Repeat("░", 47),
   };
   ASSERT_EQ(host.rows_at_open.size(), 25u);
   EXPECT_EQ(std::vector<std::string>(host.rows_at_open.begin() + 10, host.rows_at_open.begin() + 18), ask);

@@ -8,6 +8,7 @@
 
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "support/file_errors.h"
 #include "support/test_host.h"
 
 namespace {
@@ -48,19 +49,8 @@ TEST_F(FileErrorTest, CodeZeroDoesNothing) {
 }
 
 TEST_F(FileErrorTest, EachCodeShowsItsTextThenAsksForAKey) {
-  const std::pair<int, const char*> cases[] = {
-      {2, "Dateifehler."},
-      {3, "Pfad nicht gefunden."},
-      {5, "Dateizugriff verweigert."},
-      {100, "Fehler beim Lesen von der Diskette/Festplatte."},
-      {101, "Fehler beim Schreiben auf Diskette/Festplatte."},
-      {150, "Diskette ist schreibgeschützt."},
-      {152, "Laufwerk nicht betriebsbereit."},
-      {4, "Allgemeiner Dateifehler."},
-      {103, "Allgemeiner Dateifehler."},
-      {1, "Allgemeiner Dateifehler."},
-      {999, "Allgemeiner Dateifehler."},
-  };
+  std::vector<std::pair<int, const char*>> cases(std::begin(kTabledFileErrors), std::end(kTabledFileErrors));
+  for (int other : {103, 1, 999}) cases.emplace_back(other, "Allgemeiner Dateifehler.");
   for (const auto& [code, utf8] : cases) {
     SCOPED_TRACE(code);
     DialogHost h;

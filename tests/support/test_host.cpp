@@ -324,12 +324,6 @@ std::string Utf8(std::string_view cp437) {
   return out;
 }
 
-std::string Trim(const std::string& s) {
-  auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 std::string Centred(std::string_view text) {
   std::string row(80, ' ');
   row.replace(static_cast<std::size_t>(39 - static_cast<int>(text.size()) / 2), text.size(), text);

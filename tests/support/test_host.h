@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "support/strings.h"
 
 // Thrown when the program waits for input that the script no longer supplies.
 struct HostStopped {
@@ -139,7 +140,5 @@ class TestHost : public Host {
 std::string Cp(std::string_view utf8);
 // UTF-8 of code page 437 bytes.
 std::string Utf8(std::string_view cp437);
-// The text without its leading and trailing blanks.
-std::string Trim(const std::string& s);
 // An 80-column row of blanks with the text centred as the message line centres it.
 std::string Centred(std::string_view text);

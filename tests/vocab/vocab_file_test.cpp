@@ -18,6 +18,7 @@
 #include "screen/file_error.h"
 #include "screen/screen.h"
 #include "shell/credits.h"
+#include "support/file_errors.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -424,17 +425,6 @@ TEST_F(VocabFileTest, WriteVocabHeaderAndAppendVocabEntries) {
 
 // ---------------------------------------------------------------- failures and retries
 
-const std::pair<int, const char*> kTabledCodes[] = {
-    {2, "Dateifehler."},
-    {3, "Pfad nicht gefunden."},
-    {5, "Dateizugriff verweigert."},
-    {100, "Fehler beim Lesen von der Diskette/Festplatte."},
-    {101, "Fehler beim Schreiben auf Diskette/Festplatte."},
-    {150, "Diskette ist schreibgeschützt."},
-    {152, "Laufwerk nicht betriebsbereit."},
-    {4, "Allgemeiner Dateifehler."},
-};
-
 // Where "not found" is a proper answer (the file to save does not exist yet, no scratch file
 // is left over), a fault of code 2 cannot be told from the truth.
 bool NotFoundIsAnAnswer(FileOp op, const std::string& name) {
@@ -457,7 +447,7 @@ void ForEachSingleFault(const std::function<void()>& prepare, const std::functio
   const auto ops = g_plan.ops;
   ASSERT_FALSE(ops.empty());
   for (std::size_t i = 0; i < ops.size(); ++i) {
-    for (const auto& [code, text] : kTabledCodes) {
+    for (const auto& [code, text] : kTabledFileErrors) {
       if (code == 2 && NotFoundIsAnAnswer(ops[i].first, ops[i].second)) continue;
       std::ostringstream what;
       what << "operation " << i + 1 << " (" << static_cast<int>(ops[i].first) << " " << ops[i].second << "), code "
