@@ -25,8 +25,11 @@ constexpr std::string_view kPrintingLines[5] = {
     "║                                             ║"_cp,
     "║ Einen Moment Geduld bitte...                ║"_cp,
 };
+// The first line of the page prompt, in both wordings.
+constexpr std::string_view kPageFirstLine = "║ Wenn Du auf Einzelblätter druckst, mußt Du  ║"_cp;
+constexpr std::string_view kPageFirstLineToday = "║ Wenn Du auf Einzelblätter druckst, musst Du ║"_cp;
 constexpr std::string_view kPageLines[5] = {
-    "║ Wenn Du auf Einzelblätter druckst, mußt Du  ║"_cp,
+    kPageFirstLine,
     "║ jetzt ein neues Blatt einlegen bzw. die     ║"_cp,
     "║ Seite umdrehen. Drücke danach die Leertaste ║"_cp,
     "║ (=[SPACE]). Drücke eine andere Taste, wenn  ║"_cp,
@@ -169,7 +172,9 @@ bool ChangePage(int& lineCount) {
   ShowMessage(25, 3, 7, "Seite wechseln..."_cp);
   ConsoleBell();
   MouseHide();
-  WritePrintBoxLines(kBoxColumn, 16, kPageLines);
+  const BoxText pageLines = {Wording(kPageFirstLine, kPageFirstLineToday), kPageLines[1], kPageLines[2],
+                             kPageLines[3], kPageLines[4]};
+  WritePrintBoxLines(kBoxColumn, 16, pageLines);
   MouseShow();
   FlushKeyboard();
   LastKey = ReadKey();

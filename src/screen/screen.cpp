@@ -126,10 +126,19 @@ void FlushKeyboard() {
   while (KeyPressed()) LastKey = ReadKey();
 }
 
-void Sound(unsigned hz) { TheHost->SpeakerOn(hz); }
-void NoSound() { TheHost->SpeakerOff(); }
+bool SoundOn = true;
+bool SchoolTexts = false;
+
+void Sound(unsigned hz) {
+  if (SoundOn) TheHost->SpeakerOn(hz);
+}
+void NoSound() {
+  if (SoundOn) TheHost->SpeakerOff();
+}
 void Delay(unsigned ms) { TheHost->Delay(ms); }
-void ConsoleBell() { TheHost->ConsoleBell(); }
+void ConsoleBell() {
+  if (SoundOn) TheHost->ConsoleBell();
+}
 
 void Beep(unsigned tone_ms, unsigned pause_ms) {
   Sound(567);

@@ -36,13 +36,22 @@ bool KeyPressed();
 std::uint8_t ReadKey();
 void FlushKeyboard();  // reads and drops every waiting character into LastKey
 
-// Speaker, timing and the console bell.
+// Speaker, timing and the console bell. With SoundOn false, tones and bells stay silent on every
+// host; the waits between them still take their time.
+extern bool SoundOn;
 void Sound(unsigned hz);
 void NoSound();
 void Delay(unsigned ms);
 // The refusal tone: 567 Hz for tone_ms, then silence for pause_ms.
 void Beep(unsigned tone_ms = 40, unsigned pause_ms = 10);
 void ConsoleBell();
+
+// The wording the learner reads: the original texts, or with SchoolTexts today's spelling and
+// encouraging grade comments. Where the two differ, a text names both forms.
+extern bool SchoolTexts;
+inline std::string_view Wording(std::string_view original, std::string_view school) {
+  return SchoolTexts ? school : original;
+}
 
 // Decimal text of a number.
 Str IntText(long value);

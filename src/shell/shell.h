@@ -9,6 +9,10 @@ extern Str StartDirectory;
 extern std::uint8_t QuitRequested;
 extern Text<2> PrinterFont;
 
+// The opening sequence: in full, only the product name and the credit line, or none at all.
+enum class IntroMode : std::uint8_t { Full, Short, Off };
+extern IntroMode OpeningMode;
+
 int RunWortfalke();  // the whole program; returns only on paths that end it (exit code)
 void SetPrinterFont(const Str& parameter);
 void OpeningSequence();

@@ -9,6 +9,7 @@
 
 Str StartDirectory;
 Text<2> PrinterFont;
+IntroMode OpeningMode = IntroMode::Full;
 
 namespace {
 
@@ -17,8 +18,8 @@ void ConsoleLine(std::string_view text) {
   TheHost->ConsoleWrite("\n");
 }
 
-void ShowHelpScreen(bool clearFirst) {
-  if (clearFirst) TheHost->ConsoleClear();
+void ShowHelpScreen() {
+  TheHost->ConsoleClear();
   static constexpr std::string_view kLines[] = {
       "Aufruf:  WFALK [Druckerdatei] [Schriftart]"_cp,
       ""_cp,
@@ -77,6 +78,7 @@ void OpeningSequence() {
     if (counter >= 251 && counter <= 279) Delay(10);
     if (counter == 280) ShowMessage(25, 5, 15, CreditLine());
     if (counter == 370) clear();
+    if (counter == 370 && OpeningMode == IntroMode::Short) counter = 1000;
     if (counter == 380) ShowMessage(25, 6, 15, CreditStrings.Author);
     if (counter == 547) ShowMessage(25, 10, 15, CreditStrings.Author);
     if (counter == 548) ShowMessage(25, 9, 15, CreditStrings.Author);
@@ -104,17 +106,7 @@ int RunWortfalke() {
   Randomize();
   SetCreditYear(TheHost->Now().year);
 
-  // Linux conventions, answered without a terminal or a mouse.
   Str first = ParamStr(1);
-  if (first == "--version") {
-    ConsoleLine(CreditStrings.ProductName + " (wfalk) " WFALK_VERSION);
-    return 0;
-  }
-  if (first == "--help") {
-    ShowHelpScreen(false);
-    return 0;
-  }
-
   TheHost->ConsoleClear();
   ConsoleLine(CreditLine());
   ConsoleLine("");
@@ -125,14 +117,15 @@ int RunWortfalke() {
     MouseInstalled = installed ? 1 : 0;
   }
   if (MouseInstalled == 0) {
-    TheHost->ConsoleWrite("\r\a"_cp);
+    // The console bells are tones too; without sound only the carriage returns stay.
+    TheHost->ConsoleWrite(SoundOn ? "\r\a" : "\r");
     TheHost->ConsoleWrite("Sorry, kein Maustreiber vorhanden."_cp);
-    TheHost->ConsoleWrite("\a\r\n"_cp);
+    TheHost->ConsoleWrite(SoundOn ? "\a\r\n" : "\r\n");
     return 0;
   }
   HideCursor();
   if (IsHelpRequest(first)) {
-    ShowHelpScreen(true);
+    ShowHelpScreen();
     ShowCursor();
     return 1;
   }
@@ -141,7 +134,7 @@ int RunWortfalke() {
   MouseMoveTo(38, 14);
   MouseTextCursor(0);
   MouseShow();
-  OpeningSequence();
+  if (OpeningMode != IntroMode::Off) OpeningSequence();
   DrawMainMenu();
   while (QuitRequested == 0) MainMenu();
   return 1;

@@ -15,10 +15,13 @@ bool AutoMode = false;
 
 
 void DrawInstructionBox() {
-  constexpr std::string_view kBox[6] = {
-      "╔═══════════════════════════════════════╗"_cp, "║ Übersetze die Vokabel und drücke dann ║"_cp,
-      "║ eine Taste ([ESC] zum Abbrechen).     ║"_cp, "║ Wußtest Du die richtige Übersetzung?  ║"_cp,
-      "║           [A]utomatik: AUS            ║"_cp, "╚═══════════════════════════════════════╝"_cp,
+  const std::string_view kBox[6] = {
+      "╔═══════════════════════════════════════╗"_cp,
+      "║ Übersetze die Vokabel und drücke dann ║"_cp,
+      "║ eine Taste ([ESC] zum Abbrechen).     ║"_cp,
+      Wording("║ Wußtest Du die richtige Übersetzung?  ║"_cp, "║ Wusstest Du die richtige Übersetzung? ║"_cp),
+      "║           [A]utomatik: AUS            ║"_cp,
+      "╚═══════════════════════════════════════╝"_cp,
   };
   for (int i = 0; i < 6; ++i) WriteAt(20, 3 + i, kBox[i], 112);
   DrawShadow(20, 3, 60, 8);

@@ -38,7 +38,11 @@ struct GradeRow {
   std::string_view text;     // as shown after "Schulnote "
   HalfGrades halves;
   std::string_view comment;  // with its enclosing double quotes
+  std::string_view schoolComment;  // the encouraging one of the school texts, never longer
 };
+
+// The comment the result screen shows for the row in the wording in force.
+std::string_view GradeComment(const GradeRow& row);
 
 // The row for a right percentage (values outside 0-100 are taken as the nearest end).
 const GradeRow& GradeScale(int percent);

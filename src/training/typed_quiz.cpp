@@ -78,7 +78,8 @@ void UpdateStatistics() {
     Counters.wrongPercent = 100 - Counters.rightPercent;
   }
   MouseHide();
-  FillAt(5, 21, 70, ' ', 112);
+  // Today's spelling is two characters longer; the line still ends inside the frame.
+  FillAt(5, 21, SchoolTexts ? 72 : 70, ' ', 112);
   int b = Counters.rightPercent / 2;
   FillAt(16, 19, b, kShade, 7);
   FillAt(16 + b, 19, 50 - b, kShade, 112);
@@ -86,8 +87,10 @@ void UpdateStatistics() {
   WriteAt(69, 20, RightAligned(Counters.wrongPercent, 4) + "%", 112);
   if (Counters.toAsk > 1)
     WriteAt(5, 21,
-            "Von " + IntText(Counters.toAsk) + " Vokabeln " + IntText(Counters.right) + " gewußt und "_cp +
-                IntText(Counters.wrong) + " nicht gewußt. Noch "_cp + IntText(Counters.remaining) + " Vokabel(n).",
+            "Von " + IntText(Counters.toAsk) + " Vokabeln " + IntText(Counters.right) +
+                Wording(" gewußt und "_cp, " gewusst und ") + IntText(Counters.wrong) +
+                Wording(" nicht gewußt. Noch "_cp, " nicht gewusst. Noch ") + IntText(Counters.remaining) +
+                " Vokabel(n).",
             112);
   MouseShow();
 }

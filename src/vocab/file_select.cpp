@@ -13,6 +13,11 @@
 
 FileName FileNames[kMaxFileNames + 2];
 
+#ifndef WFALK_SAMPLES_DIR
+#define WFALK_SAMPLES_DIR "/usr/share/wfalk/lektionen"
+#endif
+Str SampleLessonDirs[2] = {WFALK_SAMPLES_DIR, "/usr/share/wfalk/lektionen"};
+
 namespace {
 
 constexpr std::string_view kAskForName = "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."_cp;
@@ -29,6 +34,14 @@ Str Repeat(char c, int n) {
   Str s;
   s.resize(static_cast<std::size_t>(n), c);
   return s;
+}
+
+// The prompt of a dialog whose listing is empty while sample lessons are installed: where they lie.
+Str SamplesNotice(const Str& dir) {
+  Str text = "Beispiel-Lektionen liegen in "_cp + dir;
+  constexpr std::string_view kHint = " - [ESC] bricht ab.";
+  if (text.size() + kHint.size() <= 80) return text + kHint;
+  return text.substr(0, 80);
 }
 
 Str NotAVocabFileText() { return "Dies ist keine gültige "_cp + CreditStrings.ProductName + " Vokabeldatei."; }
@@ -202,14 +215,30 @@ void ListVocabFiles(std::string_view pattern) {
   WriteAt(17 + static_cast<int>(kbytes.size()), 24, " frei ", attr);
 }
 
+Str InstalledSampleLessons() {
+  for (const Str& dir : SampleLessonDirs) {
+    if (dir.empty()) continue;
+    FileSearch search;
+    FileName found;
+    int code = FindFirstFile(search, dir + "/*.WFK", found);
+    EndFileSearch(search);
+    if (code == 0) return dir;
+  }
+  return Str();
+}
+
 void FileDialog(int mode) {
   CurrentFileName.clear();
   MouseHide();
   DrawDialog(mode);
   Str input = StartingInput();
   ListVocabFiles("*.WFK");
+  Str samples = FileNames[1].empty() ? InstalledSampleLessons() : Str();
   for (;;) {
-    ShowMessage(25, 3, 7, kAskForName);
+    if (!samples.empty() && FileNames[1].empty())
+      ShowMessage(25, 3, 7, SamplesNotice(samples));
+    else
+      ShowMessage(25, 3, 7, kAskForName);
     MouseMoveTo(0, 0);
     SplitName split;
     for (;;) {

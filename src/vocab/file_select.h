@@ -15,6 +15,12 @@ extern FileName FileNames[kMaxFileNames + 2];
 // name: rows 2-16 hold eight names a row, rows 17-23 two (screen rows, 1-based).
 int NameUnderPointer(int mouse_col, int mouse_row);
 
+// Where the installed sample lessons may lie: the install prefix's data directory, then the
+// system's. An empty listing of "*.WFK" names on the message line the first that holds any.
+extern Str SampleLessonDirs[2];
+// The first of SampleLessonDirs that holds a "*.WFK", or "" when none does.
+Str InstalledSampleLessons();
+
 // The file dialog, mode 1 (choose or create) or 2 (choose existing): sets CurrentFileName and makes
 // the typed directory current, or sets CurrentLanguage to 9 when the user cancelled.
 void FileDialog(int mode);

@@ -34,7 +34,10 @@ constexpr Millis kEscAlone{80};
 // between the program's frames even when several frames arrive in one read.
 constexpr std::size_t kFeedPiece = 256;
 
-const char* const kDroppedEnv[] = {"TERM", "COLORTERM", "COMSPEC", "LINES", "COLUMNS"};
+const char* const kDroppedEnv[] = {"TERM", "COLORTERM", "COMSPEC", "LINES", "COLUMNS", "XDG_CONFIG_HOME"};
+// Unless a scenario sets or unsets it, the settings file is looked for where none exists, so that
+// the settings of the machine running the tests do not leak in.
+constexpr std::string_view kNoSettings = "XDG_CONFIG_HOME=/nonexistent/wfalk-e2e-settings";
 
 std::string ToUtf8(char32_t c) {
   std::string s;
@@ -82,6 +85,9 @@ ExecImage BuildImage(const Options& o) {
   for (char** e = environ; *e; ++e)
     if (!dropped(*e)) env.emplace_back(*e);
   if (o.term) env.push_back("TERM=" + *o.term);
+  bool settingsChosen = std::find(o.unset.begin(), o.unset.end(), "XDG_CONFIG_HOME") != o.unset.end();
+  for (const auto& [k, v] : o.env) settingsChosen = settingsChosen || k == "XDG_CONFIG_HOME";
+  if (!settingsChosen) env.emplace_back(kNoSettings);
   for (const auto& [k, v] : o.env) env.push_back(k + "=" + v);
   img.strings = args;
   img.strings.insert(img.strings.end(), env.begin(), env.end());

@@ -109,7 +109,8 @@ struct Options {
 };
 
 // The program in a pseudo-terminal. The inherited environment loses TERM, COLORTERM,
-// COMSPEC, LINES and COLUMNS, so that the machine running the tests does not leak in.
+// COMSPEC, LINES and COLUMNS, so that the machine running the tests does not leak in; XDG_CONFIG_HOME
+// names a missing directory unless the options set or unset it.
 class Terminal {
  public:
   explicit Terminal(Options options = {});

@@ -247,8 +247,11 @@ TEST(HelpE2ETest, LinuxHelpAndVersionNeedNoTerminal) {
   Captured h = RunWithoutTerminal(help);
   ASSERT_TRUE(h.status.has_value());
   EXPECT_TRUE(h.status->Exited(0)) << Describe(*h.status);
-  for (const auto& line : {kHelpLines[0], kHelpLines[4], kHelpLines.back()})
-    EXPECT_NE(h.out.find(line + "\n"), std::string::npos) << line << "\n" << h.out;
+  // The Linux usage text, not the help screen of /?.
+  EXPECT_EQ(h.out.find(kHelpLines[0]), std::string::npos) << h.out;
+  for (std::string_view line : {"Aufruf:  wfalk [OPTIONEN] [Druckerdatei] [Schriftart]\n",
+                                "  -h, --help                 diese Hilfe zeigen\n", "Rückgabewerte:\n"})
+    EXPECT_NE(h.out.find(line), std::string::npos) << line << "\n" << h.out;
   EXPECT_EQ(h.out.find('\x1b'), std::string::npos) << "terminal controls in piped output";
 
   Options version = Wfalk({"--version"});
@@ -258,6 +261,8 @@ TEST(HelpE2ETest, LinuxHelpAndVersionNeedNoTerminal) {
   EXPECT_TRUE(v.status->Exited(0)) << Describe(*v.status);
   EXPECT_NE(v.out.find("Wortfalke"), std::string::npos) << v.out;
   EXPECT_NE(v.out.find("4.0.0"), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("GNU General Public License, Version 3 oder später"), std::string::npos) << v.out;
+  EXPECT_EQ(std::count(v.out.begin(), v.out.end(), '\n'), 1) << v.out;
   EXPECT_EQ(v.out.find('\x1b'), std::string::npos) << "terminal controls in piped output";
 }
 

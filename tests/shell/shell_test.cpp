@@ -9,6 +9,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/credits.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 #include "support/test_host.h"
 
@@ -345,13 +346,17 @@ TEST_F(StartupTest, HelpRequestsAreCaseSensitive) {
 }
 
 TEST_F(StartupTest, LinuxHelpAndVersionNeedNoMouse) {
-  TestHost h;
-  h.mouse_present = false;
-  EXPECT_EQ(Run({"--version"}), 0);
-  EXPECT_NE(h.console.find("Wortfalke"), std::string::npos);
-  EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_NE(h.console.find("Aufruf:"), std::string::npos);
-  EXPECT_EQ(h.console_clears, 0);  // a Linux --help leaves the terminal as it is
+  // Answered by the option parser before any host exists: no mouse, no console, no clearing.
+  Host* none = nullptr;
+  std::swap(TheHost, none);
+  for (const char* option : {"--version", "--help", "-h"}) {
+    std::vector<const char*> argv{"wfalk", option};
+    std::string out, err;
+    EXPECT_EQ(PrepareStart(static_cast<int>(argv.size()), argv.data(), out, err), 0) << option;
+    EXPECT_NE(out.find("Wortfalke"), std::string::npos) << option;
+    EXPECT_EQ(err, "") << option;
+  }
+  std::swap(TheHost, none);
 }
 
 TEST_F(StartupTest, ConsoleCreditLineThenOpeningSequenceInOrder) {

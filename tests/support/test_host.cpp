@@ -1,6 +1,8 @@
 #include "support/test_host.h"
 
 #include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
 
 TestHost::TestHost() {
   TheHost = this;
@@ -10,6 +12,10 @@ TestHost::TestHost() {
   Screen.cursor_shown = false;
   MouseLeft = MouseMiddle = MouseRight = MouseCol = MouseRow = 0;
   LastKey = ClickHandled = MouseInstalled = 0;
+  // Every test starts with the settings' defaults.
+  SoundOn = true;
+  SchoolTexts = false;
+  OpeningMode = IntroMode::Full;
   SetDate(2026, 12, 22, 2);
 }
 
