@@ -21,7 +21,8 @@ struct LineReader {
 };
 
 // inih's reader, one whole line per call: the rest of a line longer than the buffer is skipped,
-// so that the line numbers stay those of the file.
+// so that the line numbers stay those of the file. Leading blanks are dropped, so that an
+// indented line is an entry of its own and never the continuation of the one before.
 char* ReadLine(char* buffer, int size, void* stream) {
   auto* r = static_cast<LineReader*>(stream);
   if (std::fgets(buffer, size, r->file) == nullptr) return nullptr;
@@ -32,6 +33,8 @@ char* ReadLine(char* buffer, int size, void* stream) {
     while ((c = std::fgetc(r->file)) != EOF && c != '\n') {
     }
   }
+  std::size_t blanks = std::strspn(buffer, " \t");
+  if (blanks > 0) std::memmove(buffer, buffer + blanks, n - blanks + 1);
   return buffer;
 }
 

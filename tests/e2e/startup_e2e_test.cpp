@@ -250,7 +250,7 @@ TEST(HelpE2ETest, LinuxHelpAndVersionNeedNoTerminal) {
   // The Linux usage text, not the help screen of /?.
   EXPECT_EQ(h.out.find(kHelpLines[0]), std::string::npos) << h.out;
   for (std::string_view line : {"Aufruf:  wfalk [OPTIONEN] [Druckerdatei] [Schriftart]\n",
-                                "  -h, --help                 diese Hilfe zeigen\n", "Rückgabewerte:\n"})
+                                "  -h, --help                  diese Hilfe zeigen\n", "Rückgabewerte:\n"})
     EXPECT_NE(h.out.find(line), std::string::npos) << line << "\n" << h.out;
   EXPECT_EQ(h.out.find('\x1b'), std::string::npos) << "terminal controls in piped output";
 
