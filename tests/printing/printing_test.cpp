@@ -380,5 +380,18 @@ TEST_F(ListPrintTest, FontCommandsFollowEachResetBeforeText) {
   }
 }
 
+TEST_F(ListPrintTest, PagePromptInTodaysSpellingKeepsItsBox) {
+  SchoolTexts = true;
+  Remark1 = "Lektion";
+  Remark2 = "Thema";
+  FillShortEntries(60);
+  host.After(5).Key('x');
+  host.page_answers = {' '};
+  Run();
+  ASSERT_EQ(host.box_at_prompt.size(), 1u);
+  EXPECT_EQ(host.box_at_prompt[0], Blanks(16) + "║ Wenn Du auf Einzelblätter druckst, musst Du ║░░");
+  SchoolTexts = false;
+}
+
 }  // namespace
 }  // namespace printing_test

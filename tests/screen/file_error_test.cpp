@@ -116,4 +116,19 @@ TEST_F(FileErrorTest, ExtendedKeyEndsTheWaitAndBothBytesStay) {
   EXPECT_EQ(host.keys[1], 59);
 }
 
+TEST_F(FileErrorTest, WithoutSoundTheDialogRingsNoBellAndKeepsItsPauses) {
+  SoundOn = false;
+  host.After(3001).Key('x');
+  bool ok = true;
+  FileErrorDialog(2, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(host.bell_log.empty());
+  EXPECT_EQ(host.bells, 0);
+  EXPECT_TRUE(host.tones.empty());
+  EXPECT_GE(host.now_ms, 3000u);
+  ASSERT_FALSE(host.polled_rows.empty());
+  EXPECT_EQ(host.polled_rows.back(), Centred(kAskForKey));
+  SoundOn = true;
+}
+
 }  // namespace

@@ -382,6 +382,73 @@ TEST_F(StartupTest, ConsoleCreditLineThenOpeningSequenceInOrder) {
   EXPECT_EQ(h.TextAt(4, 13, 20), Cp(" Vokabeln editieren "));
 }
 
+// Notes rows 12, 13 and 25 at every mouse read: the opening sequence and the menu read the mouse
+// in every pass.
+class ScreenWatchHost : public TestHost {
+ public:
+  MouseSample MouseRead() override {
+    seen.push_back({Trim(Row(12)), Trim(Row(13)), Trim(Row(25))});
+    return TestHost::MouseRead();
+  }
+  struct Seen {
+    std::string row12, row13, row25;
+  };
+  std::vector<Seen> seen;
+};
+
+TEST_F(StartupTest, OpeningModesFullShortAndOff) {
+  const std::string title = "Vokabeltrainer Version 4.0";
+  const std::string menu = Cp("Vokabeln editieren           (1)  │");
+  struct Case {
+    IntroMode mode;
+    bool titleFirst;
+    std::vector<std::string> shown;      // the texts the message line shows, in this order
+    std::vector<std::string> notShown;  // parts that never appear on it
+  } cases[] = {
+      {IntroMode::Full, true,
+       {"Wortfalke", std::string(CreditLine().view()), "das Wortfalke-Team", std::string(RightsLine().view()),
+        "Welcome to Wortfalke"},
+       {}},
+      {IntroMode::Short, true, {"Wortfalke", std::string(CreditLine().view())}, {"Copyright", "Welcome", "das "}},
+      {IntroMode::Off, false, {}, {"Wortfalke", "Copyright", "Welcome"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    ScreenWatchHost h;
+    OpeningMode = c.mode;
+    EXPECT_EQ(Run({}), -1);
+    ASSERT_FALSE(h.seen.empty());
+    EXPECT_EQ(h.seen.front().row12.find(title) != std::string::npos, c.titleFirst) << h.seen.front().row12;
+    if (!c.titleFirst) {
+      EXPECT_NE(h.seen.front().row13.find(menu), std::string::npos) << h.seen.front().row13;
+    }
+    std::size_t at = 0;
+    std::size_t menuAt = h.seen.size();
+    for (std::size_t i = 0; i < h.seen.size(); ++i)
+      if (h.seen[i].row13.find(menu) != std::string::npos) {
+        menuAt = i;
+        break;
+      }
+    for (const auto& e : c.shown) {
+      while (at < menuAt && h.seen[at].row25 != e) ++at;
+      EXPECT_LT(at, menuAt) << "missing or out of order: " << e;
+    }
+    // Effects draw a text piece by piece: no piece of a text left out may show.
+    for (std::size_t i = 0; i < menuAt; ++i)
+      for (const auto& n : c.notShown) EXPECT_NE(h.seen[i].row25.rfind(n, 0), 0u) << h.seen[i].row25;
+    EXPECT_EQ(h.TextAt(4, 13, 20), Cp(" Vokabeln editieren "));
+  }
+}
+
+TEST_F(StartupTest, WithoutSoundTheNoDriverMessageHasNoBells) {
+  TestHost h;
+  SoundOn = false;
+  h.mouse_answers = false;
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_NE(h.console.find("\rSorry, kein Maustreiber vorhanden.\r\n"), std::string::npos) << h.console;
+  EXPECT_EQ(h.console.find('\a'), std::string::npos);
+}
+
 TEST_F(StartupTest, OpeningSequenceEndsOnKeyClickAndMove) {
   struct Case { const char* name; void (*script)(TestHost&); } cases[] = {
       {"key", [](TestHost& h) { h.At(3000).TypeAhead("6"); }},

@@ -532,4 +532,48 @@ TEST_F(TypedQuizTest, MixedDirectionDrawsTheSidePerEntry) {
   EXPECT_EQ(host.results.size(), 1u);
 }
 
+TEST_F(TypedQuizTest, SchoolTextsInTheStatisticsAndTheResult) {
+  SchoolTexts = true;
+  Load({{"dog", "Hund"}, {"cat", "Katze"}, {"horse", "Pferd"}});
+  host.answer = [&](int pass, const std::string& shown, int) {
+    return pass == 1 && host.questions.size() == 2 ? std::string("\r") : host.otherSide[shown] + "\r";
+  };
+  ASSERT_TRUE(Run(1));
+  ASSERT_GE(host.questions.size(), 3u);
+  const auto& third = host.questions[2].box;
+  EXPECT_EQ(third[2].substr(4, 64), Cp("Von 3 Vokabeln 1 gewusst und 1 nicht gewusst. Noch 1 Vokabel(n)."));
+  EXPECT_EQ(third[2].substr(68, 9), std::string(8, ' ') + "\xBA");  // the frame stands
+  ASSERT_EQ(host.resultGrades.size(), 2u);
+  SchoolTexts = false;
+}
+
+TEST_F(TypedQuizTest, WithoutSoundWrongAnswersRingNothing) {
+  for (bool sound : {true, false}) {
+    SCOPED_TRACE(sound);
+    LearnerHost h;
+    SoundOn = sound;
+    ClearVocabList();
+    VocabList.Foreign[0] = "dog";
+    VocabList.German[0] = "Hund";
+    VocabList.Foreign[1] = "cat";
+    VocabList.German[1] = "Katze";
+    // One character more than the field holds is refused with a tone; both attempts are wrong.
+    h.answer = [](int, const std::string&, int attempt) {
+      return attempt == 1 ? std::string(50, 'x') + "\r" : std::string("\r");
+    };
+    h.resultKeys = "\x1b";
+    try {
+      TypedQuiz(1);
+    } catch (const HostStopped&) {
+      FAIL() << h.ScreenDump();
+    }
+    ASSERT_EQ(h.secondAttemptFields.size(), 2u);
+    EXPECT_EQ(h.secondAttemptFields[0], std::string(49, 'x'));
+    EXPECT_EQ(h.results.size(), 1u);
+    EXPECT_EQ(h.tones.empty(), !sound);
+    EXPECT_EQ(h.bells, 0);
+  }
+  SoundOn = true;
+}
+
 }  // namespace

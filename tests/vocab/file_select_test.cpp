@@ -496,4 +496,45 @@ TEST_F(FileSelectTest, ChooseOrCreateLoadsAnExistingFileAndRefusesOthers) {
   EXPECT_EQ(VocabList.Foreign[0], "dog");
 }
 
+TEST_F(FileSelectTest, EmptyListingNamesTheInstalledSampleLessons) {
+  Str saved[2] = {SampleLessonDirs[0], SampleLessonDirs[1]};
+  for (const char* d : {"/s", "/share/wfalk/lektionen", "/leer", "/klasse"})
+    std::filesystem::create_directories(dir_ + d);
+  WriteVocab(dir_ + "/s/E5SCHULE.WFK", 1, "", "", {});
+  WriteVocab(dir_ + "/share/wfalk/lektionen/E5SCHULE.WFK", 1, "", "", {});
+  SampleLessonDirs[0] = Str(dir_ + "/fehlt");  // the prefix's directory may be missing
+  SampleLessonDirs[1] = Str(dir_ + "/s");
+  ASSERT_EQ(chdir((dir_ + "/leer").c_str()), 0);
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(host.Row(25), Centred("Beispiel-Lektionen liegen in " + dir_ + "/s - [ESC] bricht ab."));
+  EXPECT_EQ(host.TextAt(30, 8, 23), "Keine Dateien gefunden.");
+
+  // A longer directory: the hint on Esc gives way, the line stays within 80 columns.
+  SampleLessonDirs[0] = Str(dir_ + "/share/wfalk/lektionen");
+  {
+    TestHost h;
+    EXPECT_FALSE(Dialog(2));
+    EXPECT_EQ(h.Row(25), Centred("Beispiel-Lektionen liegen in " + dir_ + "/share/wfalk/lektionen"));
+  }
+  // A lesson of one's own: the usual prompt.
+  WriteVocab(dir_ + "/klasse/EIGENE.WFK", 1, "", "", {});
+  ASSERT_EQ(chdir((dir_ + "/klasse").c_str()), 0);
+  {
+    TestHost h;
+    EXPECT_FALSE(Dialog(2));
+    EXPECT_EQ(h.Row(25), Centred(kAsk));
+  }
+  // No samples installed: the usual prompt over the empty listing.
+  SampleLessonDirs[0] = Str("");
+  SampleLessonDirs[1] = Str(dir_ + "/leer");
+  ASSERT_EQ(chdir((dir_ + "/leer").c_str()), 0);
+  {
+    TestHost h;
+    EXPECT_FALSE(Dialog(2));
+    EXPECT_EQ(h.Row(25), Centred(kAsk));
+  }
+  SampleLessonDirs[0] = saved[0];
+  SampleLessonDirs[1] = saved[1];
+}
+
 }  // namespace
