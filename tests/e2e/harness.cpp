@@ -826,7 +826,16 @@ std::string CreditLine() {
 }
 
 ::testing::AssertionResult WaitForFileDialog(Terminal& t) {
-  if (auto r = t.WaitForRow(25, "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."); !r) return r;
+  // Over an empty listing the prompt names the installed sample lessons instead, where there are any.
+  if (auto r = t.WaitUntil(
+          [&] {
+            std::string line = MessageLine(t);
+            return line == "Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab." ||
+                   line.rfind("Beispiel-Lektionen liegen in ", 0) == 0;
+          },
+          "the file dialog's prompt");
+      !r)
+    return r;
   return WaitForCursor(t, kAnyColumn, 21);
 }
 
