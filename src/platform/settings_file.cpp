@@ -35,6 +35,13 @@ char* ReadLine(char* buffer, int size, void* stream) {
   }
   std::size_t blanks = std::strspn(buffer, " \t");
   if (blanks > 0) std::memmove(buffer, buffer + blanks, n - blanks + 1);
+  // A # after a blank starts a comment behind a value, too.
+  for (char* c = buffer; *c != '\0'; ++c)
+    if (*c == '#' && c > buffer && (c[-1] == ' ' || c[-1] == '\t')) {
+      c[0] = '\n';
+      c[1] = '\0';
+      break;
+    }
   return buffer;
 }
 

@@ -11,7 +11,8 @@ using SettingsEntryHandler = void (*)(void* user, int line, std::string_view sec
 
 enum class SettingsFileState { Read, Missing, Unreadable };
 
-// Reads a file of `key = value` lines (# and ; start comments, [section] lines allowed) and calls
+// Reads a file of `key = value` lines (# and ; start comment lines, a # after a blank ends a
+// value, [section] lines are allowed) and calls
 // handler for every entry. syntaxLine is the first line that is no entry, 0 when there is none.
 SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler handler, void* user,
                                    int& syntaxLine);

@@ -54,9 +54,9 @@ const Case kCases[] = {
      "# Einstellungen der Klasse 5b\n"
      "\n"
      "lektionen = ~/vokabeln\n"
-     "drucker=klasse.prn\n"
+     "drucker=klasse.prn   # der Drucker im Raum 12\n"
      "  schrift = 2\n"
-     "vorspann = Kurz\n"
+     "vorspann = Kurz\t# nur Name und Urheberzeile\n"
      "ton = aus\n"
      "; noch ein Kommentar\n"
      "kommentare = schule\n",
