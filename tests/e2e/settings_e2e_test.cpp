@@ -50,7 +50,7 @@ TEST_F(SettingsE2ETest, SchoolCommentAfterAQuizWithGradeSix) {
 
   ASSERT_TRUE(t.WaitForText(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK "));
   ASSERT_TRUE(t.WaitForText(5, 11, "Dieses Ergebnis entspricht (ungefähr) der Schulnote 6 (ungenügend)."));
-  EXPECT_EQ(Trim(t.Text(5, 21, 72)), "\"Kein Problem! Schau Dir die Wörter an, dann geht es weiter!\"");
+  ASSERT_TRUE(t.WaitForText(5, 21, "\"Kein Problem! Schau Dir die Wörter an, dann geht es weiter!\" "));
   EXPECT_EQ(t.Text(77, 21, 1), "║");
   EXPECT_FALSE(t.ScreenContains("Depp"));
   t.Send(key::kEsc);
