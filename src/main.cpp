@@ -1,9 +1,14 @@
 // wfalk: the terminal host around the program.
+#include <string_view>
+
 #include "platform/host.h"
+#include "platform/pdf_output.h"
 #include "platform/term_host.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+  // The converter needs no terminal: it only turns a file of printer bytes into a PDF.
+  if (argc >= 2 && std::string_view(argv[1]) == "--pdf") return RunPdfConverter(argc, argv);
   SetProgramParams(argc, argv);
   TermHost host;
   TheHost = &host;
