@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -460,6 +461,55 @@ TEST_F(PrintingE2ETest, TargetsThatCannotTakeThePrintout) {
     ASSERT_TRUE(t.WaitForRow(25, "Ausdruck konnte nicht geschrieben werden: Ziel ist ein Verzeichnis."));
     ASSERT_TRUE(WaitForMainMenu(t));
     EXPECT_FALSE(t.ScreenContains("Daten vollständig"));
+  }
+}
+
+// The sample lessons printed to PDF show every letter of their words (umlauts, French accents):
+// each entry that fits one line stands as "foreign - German" in the PDF's text. With
+// WFALK_KEEP_PRINTOUTS set to a directory, the PDFs are kept there (scripts/make-print-pictures.sh
+// turns them into the manual's pictures).
+TEST_F(PrintingE2ETest, SampleLessonsPrintWithEveryLetter) {
+  const char* keep = std::getenv("WFALK_KEEP_PRINTOUTS");
+  for (const char* lesson : {"F6ESSEN.WFK", "E5SCHULE.WFK"}) {
+    std::filesystem::copy_file(std::filesystem::path(WFALK_SOURCE_DIR) / "lessons" / lesson, dir.File("LEKTION.WFK"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string pdf = dir.File("liste.pdf");
+    {
+      Terminal t(With({pdf}));
+      ASSERT_TRUE(OpenListPrintout(t));
+      t.Send("x");
+      ASSERT_TRUE(t.WaitForRow(25, kDone));
+      ASSERT_TRUE(WaitForMainMenu(t));
+    }
+    std::string text = PdfText(pdf);
+    std::vector<std::string> entries = Lines(Tool("/usr/bin/iconv", {"-f", "CP437", "-t", "UTF-8", dir.File("LEKTION.WFK")}));
+    int checked = 0;
+    for (std::size_t i = 5; i < entries.size(); ++i) {
+      std::string line = entries[i];
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t mark = line.find("■");
+      if (mark == std::string::npos) continue;
+      std::string foreign = line.substr(0, mark), german = line.substr(mark + std::string("■").size());
+      if (foreign.size() > 30 || german.size() > 30) continue;  // may be split over two lines
+      EXPECT_NE(text.find(foreign + " - " + german), std::string::npos) << lesson << ": " << line;
+      ++checked;
+    }
+    EXPECT_GT(checked, 20) << lesson;
+    if (keep != nullptr) std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (std::string(lesson) + "-liste.pdf"),
+                                                    std::filesystem::copy_options::overwrite_existing);
+  }
+  // The test sheet of the English lesson, for the pictures when they are wanted.
+  if (keep != nullptr) {
+    Terminal t(With({dir.File("test.pdf")}));
+    ASSERT_TRUE(ReachMainMenu(t));
+    t.Send("2");
+    ASSERT_TRUE(ChooseLesson(t));
+    ASSERT_TRUE(ChooseInQuizMenu(t, '1', '3'));
+    ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+    t.Send("x");
+    ASSERT_TRUE(WaitForMainMenu(t));
+    std::filesystem::copy_file(dir.File("test.pdf"), std::filesystem::path(keep) / "E5SCHULE.WFK-test.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   }
 }
 
