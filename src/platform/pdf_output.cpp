@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,7 +118,15 @@ bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::str
   cairo_surface_finish(surface);
   bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
+  ReleasePdfFonts();
   return ok;
+}
+
+// Printouts are rare: the font caches of cairo and fontconfig are given back after each one
+// rather than held for the life of the program.
+void ReleasePdfFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::string_view title) {

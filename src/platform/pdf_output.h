@@ -10,6 +10,9 @@
 // The PDF of the laid-out sheets; title in code page 437. False when cairo could not draw it.
 bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf);
 
+// Gives back the font caches the rendering filled (RenderPdf does so when it is done).
+void ReleasePdfFonts();
+
 // Renders printer bytes into a new PDF file, written whole or not at all; the fault says why not.
 PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::string_view title);
 
