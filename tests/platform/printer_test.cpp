@@ -1,5 +1,6 @@
-// The Linux printer back end: target names, file and device channels, the print queue through
-// stand-in lp and lpstat programs, and the status byte mapping.
+// The Linux printer back end: target names, file, FIFO, device and PDF channels, the faults they
+// report, the printer device without a print server, and the status byte mapping. (Printing through
+// a real CUPS server: printer_cups_test.cpp.)
 #include "platform/printer.h"
 
 #include <cups/cups.h>
@@ -20,11 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteScript(const fs::path& p, const std::string& body) {
-  WriteFileBytes(p, "#!/bin/sh\n" + body);
-  fs::permissions(p, fs::perms::owner_all);
-}
-
 class PrinterBackEndTest : public ::testing::Test {
  protected:
   fs::path dir;
@@ -43,7 +39,7 @@ class PrinterBackEndTest : public ::testing::Test {
     SetPrinterDeviceDirectory(dev.string());
     const char* p = std::getenv("PATH");
     saved_path = p ? p : "";
-    ::setenv("PATH", bin.c_str(), 1);  // only the stand-ins below, never a real lp
+    ::setenv("PATH", bin.c_str(), 1);  // nothing the back end might start by mistake
     ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);  // no print server answers here
     cupsSetServer(nullptr);
   }
@@ -55,24 +51,6 @@ class PrinterBackEndTest : public ::testing::Test {
     cupsSetServer(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
-  }
-
-  // An lp that keeps its arguments and its input; an lpstat that answers as told.
-  void InstallLp() {
-    WriteScript(bin / "lp", "printf '%s\\n' \"$@\" > '" + (dir / "lp.args").string() + "'\n/bin/cat > '" +
-                                (dir / "lp.input").string() + "'\n");
-  }
-  void InstallLpstat(const std::string& defaultAnswer, const std::string& acceptAnswer) {
-    WriteFileBytes(dir / "default.txt", defaultAnswer);
-    WriteFileBytes(dir / "accept.txt", acceptAnswer);
-    WriteScript(bin / "lpstat",
-                "[ \"$LC_ALL\" = C ] || exit 3\n"
-                "case \"$1\" in\n"
-                "  -d) /bin/cat '" + (dir / "default.txt").string() + "' ;;\n"
-                "  -a) printf '%s\\n' \"$2\" > '" + (dir / "asked.txt").string() + "'; /bin/cat '" +
-                    (dir / "accept.txt").string() + "' ;;\n"
-                "  *) exit 2 ;;\n"
-                "esac\n");
   }
 };
 
@@ -145,7 +123,6 @@ TEST_F(PrinterBackEndTest, UnopenableTargetsFailAndWritesGoNowhere) {
   EXPECT_FALSE(HostPrinterOpen(""));  // no device and no lp client on the path
   HostPrinterWrite("lost");
   HostPrinterClose();
-  EXPECT_FALSE(fs::exists(dir / "lp.input"));
 }
 
 TEST_F(PrinterBackEndTest, DeviceWritesArePassedOnAtOnce) {
@@ -286,10 +263,16 @@ TEST_F(PrinterBackEndTest, PdfTargetIsRenderedAndPaged) {
   HostPrinterClose();
 }
 
-TEST_F(PrinterBackEndTest, QueueWithoutLpstatIsNotReady) {
-  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
-  WriteScript(bin / "lpstat", "echo 'system default destination: office'; exit 1\n");  // fails
-  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
+// No printer device and no print server: never ready, and an open fails with a reason.
+TEST_F(PrinterBackEndTest, PrinterDeviceWithoutAPrintServerIsNotReady) {
+  ::setenv("PRINTER", "buero", 1);
+  for (const char* target : {"", "PRN", "lpt1"}) {
+    EXPECT_EQ(HostPrinterStatus(target), 0) << target;
+    EXPECT_FALSE(HostPrinterReachable(target)) << target;
+    EXPECT_FALSE(HostPrinterOpen(target)) << target;
+    EXPECT_EQ(HostPrinterFault(), PrinterFault::NoAnswer) << target;
+  }
+  ::unsetenv("PRINTER");
 }
 
 }  // namespace
