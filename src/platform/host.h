@@ -37,6 +37,9 @@ struct MouseSample {
   int col = 0, row = 0;
 };
 
+// Why the printer channel could not take a printout.
+enum class PrinterFault : std::uint8_t { None, NotFound, Denied, IsDirectory, DiskFull, NoAnswer, Refused, WriteError };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -72,6 +75,14 @@ class Host {
   virtual bool PrinterOpen(std::string_view target) = 0;
   virtual void PrinterWrite(std::string_view bytes) = 0;
   virtual void PrinterClose() = 0;
+  // Whether the target can be opened at once: a FIFO without a reader or a silent device cannot.
+  virtual bool PrinterReachable(std::string_view target) { (void)target; return true; }
+  // The name of the printout the next open starts (the PDF title, the print job's name).
+  virtual void PrinterTitle(std::string_view title) { (void)title; }
+  // Whether the open channel lays out sheets itself (a PDF): a page change then starts a new sheet.
+  virtual bool PrinterPaged() { return false; }
+  // The first fault since the last open, including what the close found.
+  virtual PrinterFault PrinterFaultSeen() { return PrinterFault::None; }
 
   // Runs the command interpreter; 0 when it could be started, otherwise a DOS-style error code.
   virtual int RunCommandInterpreter() = 0;

@@ -1,34 +1,40 @@
-// The printer on Linux: a line-printer device, the default print queue through the lp client, or a file.
+// The printer on Linux: a line-printer device, a CUPS destination (through libcups), a PDF file
+// or any other file. Opening never waits for a reader; every failure is kept for the program.
 #include "platform/printer.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "platform/pdf_output.h"
 #include "platform/text.h"
-
-extern char** environ;
 
 namespace {
 
 std::string g_device_directory = "/dev";
+int g_stall_timeout_ms = 10000;
 
-enum class Channel { Closed, Device, File, Queue };
+enum class Channel { Closed, Stream, File, Pdf, Queue };
 Channel g_channel = Channel::Closed;
-int g_fd = -1;                  // device or pipe to the lp client
-std::FILE* g_file = nullptr;    // file target, buffered until closed
-pid_t g_queue_client = -1;
+int g_fd = -1;                // device, FIFO or PDF file
+bool g_fd_nonblocking = false;  // a FIFO: writes wait with a time limit
+std::FILE* g_file = nullptr;  // a regular file, buffered until closed
+std::string g_pdf_path;
+std::string g_buffer;         // what a PDF or a CUPS job will hold
+std::string g_title;          // code page 437
+CupsDestination g_queue;
+PrinterFault g_fault = PrinterFault::None;
+bool g_sigpipe_ignored = false;
 struct sigaction g_saved_sigpipe {};
 
 constexpr std::uint8_t kReady = 0x90;  // not busy and selected
@@ -38,181 +44,124 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Writes everything, going on after interruptions; stops silently at the first real error.
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+PrinterFault FaultOf(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: case ENODEV: return PrinterFault::NotFound;
+    case EACCES: case EPERM: case EROFS: return PrinterFault::Denied;
+    case EISDIR: return PrinterFault::IsDirectory;
+    case ENOSPC: case EDQUOT: case EFBIG: return PrinterFault::DiskFull;
+    case ENXIO: case EAGAIN: case ETIMEDOUT: case EBUSY: return PrinterFault::NoAnswer;
+    default: return PrinterFault::WriteError;
   }
 }
 
-// A child process started directly (no shell) with stdin from in, stdout to out (-1: /dev/null)
-// and stderr to /dev/null. Returns its pid, or -1 when the program could not be started.
-pid_t Spawn(const char* const argv[], char* const envp[], int in, int out) {
-  int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devnull < 0) return -1;
-  int report[2];  // the child reports a failed exec here; a successful exec closes it
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    ::close(devnull);
-    return -1;
-  }
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to the exec.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &dfl, nullptr);
-    ::dup2(in >= 0 ? in : devnull, 0);
-    ::dup2(out >= 0 ? out : devnull, 1);
-    ::dup2(devnull, 2);
-    ::execvpe(argv[0], const_cast<char* const*>(argv), envp);
-    int err = errno;
-    ssize_t ignored = ::write(report[1], &err, sizeof err);
-    (void)ignored;
-    ::_exit(127);
-  }
-  ::close(devnull);
-  ::close(report[1]);
-  if (pid < 0) {
-    ::close(report[0]);
-    return -1;
-  }
-  int err = 0;
-  ssize_t n;
-  do n = ::read(report[0], &err, sizeof err); while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (n > 0) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
-    return -1;
-  }
-  return pid;
+void Fail(PrinterFault fault) {
+  if (g_fault == PrinterFault::None) g_fault = fault;
 }
 
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The environment with messages in the C locale, so that lpstat's answers can be read.
-struct CLocaleEnvironment {
-  std::vector<std::string> strings;
-  std::vector<char*> pointers;
-  CLocaleEnvironment() {
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-      std::string_view v(*e);
-      if (v.starts_with("LC_ALL=") || v.starts_with("LC_MESSAGES=") || v.starts_with("LANG=") ||
-          v.starts_with("LANGUAGE="))
-        continue;
-      strings.emplace_back(v);
-    }
-    strings.emplace_back("LC_ALL=C");
-    for (auto& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-  }
-};
-
-// Runs lpstat with the given arguments; false when it could not run, did not answer within a few
-// seconds or failed. Its standard output lands in out.
-bool RunLpstat(const char* const argv[], std::string& out) {
-  int pipefd[2];
-  if (::pipe2(pipefd, O_CLOEXEC) != 0) return false;
-  CLocaleEnvironment env;
-  pid_t pid = Spawn(argv, env.pointers.data(), -1, pipefd[1]);
-  ::close(pipefd[1]);
-  if (pid < 0) {
-    ::close(pipefd[0]);
-    return false;
-  }
-  timespec start{};
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
-  bool timedOut = false;
-  char buf[512];
-  for (;;) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    constexpr long kLimitMs = 10000;
-    if (elapsedMs >= kLimitMs) {
-      timedOut = true;
-      break;
-    }
-    pollfd p{pipefd[0], POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(kLimitMs - elapsedMs));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      timedOut = r == 0;
-      break;
-    }
-    ssize_t n = ::read(pipefd[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (out.size() < 65536) out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(pipefd[0]);
-  if (timedOut) ::kill(pid, SIGKILL);
-  int code = WaitFor(pid);
-  return !timedOut && code == 0;
-}
-
-// The default queue counts as ready when lpstat names a default destination and reports that
-// destination as accepting requests.
-bool QueueReady() {
-  std::string answer;
-  const char* const askDefault[] = {"lpstat", "-d", nullptr};
-  if (!RunLpstat(askDefault, answer)) return false;
-  constexpr std::string_view kPrefix = "system default destination: ";
-  std::size_t at = answer.find(kPrefix);
-  if (at == std::string::npos) return false;
-  std::string name = answer.substr(at + kPrefix.size());
-  name = name.substr(0, name.find_first_of("\r\n"));
-  name = name.substr(0, name.find('/'));  // an instance shares its queue's state
-  if (name.empty()) return false;
-  std::string state;
-  const char* const askAccepting[] = {"lpstat", "-a", name.c_str(), nullptr};
-  if (!RunLpstat(askAccepting, state)) return false;
-  std::string accepting = name + " accepting requests";
-  for (std::size_t line = 0; line < state.size();) {
-    if (state.compare(line, accepting.size(), accepting) == 0) return true;
-    std::size_t end = state.find('\n', line);
-    if (end == std::string::npos) break;
-    line = end + 1;
-  }
-  return false;
-}
-
-// Starts "lp -o raw" on the default queue with a pipe as its input.
-bool OpenQueue() {
-  int pipefd[2];
-  if (::pipe2(pipefd, O_CLOEXEC) != 0) return false;
-  const char* const argv[] = {"lp", "-o", "raw", nullptr};
-  pid_t pid = Spawn(argv, environ, pipefd[0], -1);
-  ::close(pipefd[0]);
-  if (pid < 0) {
-    ::close(pipefd[1]);
-    return false;
-  }
-  // A client that ends early must not end the program with SIGPIPE; the write just fails.
+// A reader that goes away must not end the program with SIGPIPE; the write just fails.
+void IgnoreSigpipe() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &g_saved_sigpipe);
-  g_fd = pipefd[1];
-  g_queue_client = pid;
-  g_channel = Channel::Queue;
+  g_sigpipe_ignored = ::sigaction(SIGPIPE, &ignore, &g_saved_sigpipe) == 0;
+}
+
+void RestoreSigpipe() {
+  if (g_sigpipe_ignored) ::sigaction(SIGPIPE, &g_saved_sigpipe, nullptr);
+  g_sigpipe_ignored = false;
+}
+
+// Writes everything, going on after interruptions. A FIFO or device that takes nothing for the
+// stall time counts as not answering.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      int r = ::poll(&p, 1, g_stall_timeout_ms);
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) {
+        errno = ETIMEDOUT;
+        return false;
+      }
+      if (r < 0 || (p.revents & (POLLERR | POLLHUP)) != 0) {
+        errno = EPIPE;
+        return false;
+      }
+      continue;
+    }
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
   return true;
+}
+
+std::string Utf8(std::string_view cp437) {
+  std::string s;
+  char buf[4];
+  for (char c : cp437) s.append(buf, static_cast<std::size_t>(Cp437ToUtf8(static_cast<std::uint8_t>(c), buf)));
+  return s;
+}
+
+bool EndsWithPdf(std::string_view name) {
+  return name.size() > 4 && SameIgnoringCase(name.substr(name.size() - 4), ".pdf");
+}
+
+// Opens a named target without waiting: a FIFO without a reader fails with ENXIO at once.
+int OpenTargetFile(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+}
+
+// Hands the printout to CUPS as one job: the printer bytes to a raw queue, the PDF to any other.
+bool SubmitJob(const CupsDestination& dest, std::string_view title, std::string_view bytes) {
+  std::string document;
+  const char* format = CUPS_FORMAT_RAW;
+  if (!dest.raw) {
+    if (!RenderPdf(escp::LayOutPrintout(bytes), title, document)) return false;
+    bytes = document;
+    format = CUPS_FORMAT_PDF;
+  }
+  std::string name = Utf8(title);
+  int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest.name.c_str(), name.c_str(), 0, nullptr);
+  if (job <= 0) return false;
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, name.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, 0);
+    return false;
+  }
+  bool ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.name.c_str()) == IPP_STATUS_OK && ok;
+  return ok;
 }
 
 }  // namespace
 
 void SetPrinterDeviceDirectory(std::string_view directory) { g_device_directory = std::string(directory); }
+void SetPrinterStallTimeout(int ms) { g_stall_timeout_ms = ms; }
+
+CupsDestination FindCupsDestination() {
+  CupsDestination found;
+  const char* name = std::getenv("LPDEST");
+  if (name == nullptr || *name == '\0') name = std::getenv("PRINTER");
+  if (name != nullptr && *name == '\0') name = nullptr;
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name, nullptr);
+  if (dest == nullptr) return found;
+  found.found = true;
+  found.name = dest->name;
+  auto option = [&](const char* key) {
+    const char* v = cupsGetOption(key, dest->num_options, dest->options);
+    return std::string(v != nullptr ? v : "");
+  };
+  found.raw = option("printer-make-and-model") == "Local Raw Printer";
+  found.accepting = option("printer-is-accepting-jobs") != "false";
+  found.stopped = option("printer-state") == "5";
+  cupsFreeDests(1, dest);
+  return found;
+}
 
 PrinterRoute ResolvePrinterTarget(std::string_view target) {
   PrinterRoute route;
@@ -221,7 +170,7 @@ PrinterRoute ResolvePrinterTarget(std::string_view target) {
   else if (SameIgnoringCase(target, "LPT2")) port = 1;
   else if (SameIgnoringCase(target, "LPT3")) port = 2;
   if (port < 0) {
-    route.kind = PrinterRouteKind::File;
+    route.kind = EndsWithPdf(target) ? PrinterRouteKind::Pdf : PrinterRouteKind::File;
     route.path = std::string(target);
     return route;
   }
@@ -235,7 +184,7 @@ PrinterRoute ResolvePrinterTarget(std::string_view target) {
     route.kind = PrinterRouteKind::Device;
     route.path = parallelPath;
   } else if (port == 0) {
-    route.kind = PrinterRouteKind::Queue;  // the system's default printer stands for the first port
+    route.kind = PrinterRouteKind::Queue;  // the system's printer stands for the first port
   }
   return route;
 }
@@ -256,66 +205,149 @@ std::uint8_t HostPrinterStatus(std::string_view target) {
   switch (route.kind) {
     case PrinterRouteKind::Device: {
       // O_NONBLOCK lets the lp driver open an offline printer just for the status request.
-      int fd = ::open(route.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      int fd = ::open(route.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
       if (fd < 0) return 0;
       int status = 0;
       int r = ::ioctl(fd, LPGETSTATUS, &status);
       ::close(fd);
       return r < 0 ? 0 : PcPrinterStatus(status, route.usb);
     }
-    case PrinterRouteKind::Queue: return QueueReady() ? kReady : 0;
-    case PrinterRouteKind::File: return kReady;
+    case PrinterRouteKind::Queue: {
+      CupsDestination dest = FindCupsDestination();
+      return dest.found && dest.accepting && !dest.stopped ? kReady : 0;
+    }
+    case PrinterRouteKind::File:
+    case PrinterRouteKind::Pdf: return HostPrinterReachable(target) ? kReady : 0;
     case PrinterRouteKind::Missing: return 0;
   }
   return 0;
 }
 
+// A FIFO is reachable while something reads it; a device while it opens without waiting. Anything
+// else is tried at the open, which then names what went wrong.
+bool HostPrinterReachable(std::string_view target) {
+  PrinterRoute route = ResolvePrinterTarget(target);
+  if (route.kind == PrinterRouteKind::Queue || route.kind == PrinterRouteKind::Missing)
+    return HostPrinterStatus(target) == kReady;
+  struct stat st;
+  if (::stat(route.path.c_str(), &st) != 0) return true;
+  if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) return true;
+  int fd = ::open(route.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void HostPrinterTitle(std::string_view title) { g_title = std::string(title); }
+
 bool HostPrinterOpen(std::string_view target) {
   HostPrinterClose();
+  g_fault = PrinterFault::None;
+  g_buffer.clear();
   PrinterRoute route = ResolvePrinterTarget(target);
   switch (route.kind) {
     case PrinterRouteKind::Device:
       // Unbuffered: every write goes to the driver before the printout goes on.
-      g_fd = ::open(route.path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (g_fd < 0) return false;
-      g_channel = Channel::Device;
+      g_fd = ::open(route.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (g_fd < 0) break;
+      g_fd_nonblocking = false;
+      g_channel = Channel::Stream;
+      IgnoreSigpipe();
       return true;
-    case PrinterRouteKind::File:
-      g_file = std::fopen(route.path.c_str(), "wbe");
-      if (g_file == nullptr) return false;
-      // A path naming a device (a printer port given as /dev/...) gets each write at once, as PRN does.
-      if (struct stat st; ::fstat(::fileno(g_file), &st) == 0 && S_ISCHR(st.st_mode))
-        std::setvbuf(g_file, nullptr, _IONBF, 0);
-      g_channel = Channel::File;
+    case PrinterRouteKind::File: {
+      int fd = OpenTargetFile(route.path);
+      if (fd < 0) break;
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        g_file = ::fdopen(fd, "wb");
+        if (g_file == nullptr) {
+          ::close(fd);
+          break;
+        }
+        g_channel = Channel::File;
+        return true;
+      }
+      // A device or FIFO named by its path gets each write at once, as PRN does. A device may
+      // wait in its own driver; a FIFO keeps the time limit.
+      g_fd_nonblocking = S_ISFIFO(st.st_mode);
+      if (!g_fd_nonblocking) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      g_fd = fd;
+      g_channel = Channel::Stream;
+      IgnoreSigpipe();
       return true;
-    case PrinterRouteKind::Queue: return OpenQueue();
-    case PrinterRouteKind::Missing: return false;
+    }
+    case PrinterRouteKind::Pdf:
+      g_fd = OpenTargetFile(route.path);
+      if (g_fd < 0) break;
+      ::fcntl(g_fd, F_SETFL, ::fcntl(g_fd, F_GETFL) & ~O_NONBLOCK);
+      g_pdf_path = route.path;
+      g_channel = Channel::Pdf;
+      IgnoreSigpipe();
+      return true;
+    case PrinterRouteKind::Queue:
+      g_queue = FindCupsDestination();
+      if (!g_queue.found) {
+        g_fault = PrinterFault::NoAnswer;
+        return false;
+      }
+      g_channel = Channel::Queue;
+      return true;
+    case PrinterRouteKind::Missing:
+      g_fault = PrinterFault::NotFound;
+      return false;
   }
+  g_fault = FaultOf(errno);
   return false;
 }
 
 void HostPrinterWrite(std::string_view bytes) {
+  if (g_fault != PrinterFault::None) return;  // after a failure the rest of the printout is lost
   switch (g_channel) {
-    case Channel::Device:
-    case Channel::Queue: WriteAll(g_fd, bytes); break;
-    case Channel::File: std::fwrite(bytes.data(), 1, bytes.size(), g_file); break;
+    case Channel::Stream:
+      if (!WriteAll(g_fd, bytes)) Fail(FaultOf(errno));
+      break;
+    case Channel::File:
+      if (std::fwrite(bytes.data(), 1, bytes.size(), g_file) != bytes.size()) Fail(FaultOf(errno));
+      break;
+    case Channel::Pdf:
+    case Channel::Queue: g_buffer.append(bytes); break;
     case Channel::Closed: break;
   }
 }
 
+bool HostPrinterPaged() {
+  return g_channel == Channel::Pdf || (g_channel == Channel::Queue && !g_queue.raw);
+}
+
+PrinterFault HostPrinterFault() { return g_fault; }
+
 void HostPrinterClose() {
   switch (g_channel) {
-    case Channel::Device: ::close(g_fd); break;
-    case Channel::File: std::fclose(g_file); break;
+    case Channel::Stream:
+      if (::close(g_fd) != 0 && errno != EINTR) Fail(FaultOf(errno));
+      break;
+    case Channel::File:
+      if (std::fclose(g_file) != 0) Fail(FaultOf(errno));
+      break;
+    case Channel::Pdf: {
+      std::string pdf;
+      if (g_fault == PrinterFault::None) {
+        if (!RenderPdf(escp::LayOutPrintout(g_buffer), g_title, pdf)) Fail(PrinterFault::WriteError);
+        else if (!WriteAll(g_fd, pdf)) Fail(FaultOf(errno));
+      }
+      if (::close(g_fd) != 0 && errno != EINTR) Fail(FaultOf(errno));
+      if (g_fault != PrinterFault::None) ::unlink(g_pdf_path.c_str());  // no partial PDF stays
+      break;
+    }
     case Channel::Queue:
-      ::close(g_fd);  // end of input: lp submits the job
-      WaitFor(g_queue_client);
-      ::sigaction(SIGPIPE, &g_saved_sigpipe, nullptr);
+      if (g_fault == PrinterFault::None && !SubmitJob(g_queue, g_title, g_buffer)) Fail(PrinterFault::Refused);
       break;
     case Channel::Closed: break;
   }
+  if (g_channel != Channel::Closed) RestoreSigpipe();
   g_channel = Channel::Closed;
   g_fd = -1;
   g_file = nullptr;
-  g_queue_client = -1;
+  g_buffer.clear();
+  g_buffer.shrink_to_fit();
 }

@@ -674,6 +674,14 @@ void TermHost::PrinterWrite(std::string_view bytes) { HostPrinterWrite(bytes); }
 
 void TermHost::PrinterClose() { HostPrinterClose(); }
 
+bool TermHost::PrinterReachable(std::string_view target) { return HostPrinterReachable(target); }
+
+void TermHost::PrinterTitle(std::string_view title) { HostPrinterTitle(title); }
+
+bool TermHost::PrinterPaged() { return HostPrinterPaged(); }
+
+PrinterFault TermHost::PrinterFaultSeen() { return HostPrinterFault(); }
+
 // ---- command interpreter ----
 
 int TermHost::RunCommandInterpreter() {

@@ -41,6 +41,10 @@ class TermHost : public Host, private InputSink {
   bool PrinterOpen(std::string_view target) override;
   void PrinterWrite(std::string_view bytes) override;
   void PrinterClose() override;
+  bool PrinterReachable(std::string_view target) override;
+  void PrinterTitle(std::string_view title) override;
+  bool PrinterPaged() override;
+  PrinterFault PrinterFaultSeen() override;
   int RunCommandInterpreter() override;
   [[noreturn]] void Exit(int code) override;
 

@@ -179,7 +179,8 @@ bool ChangePage(int& lineCount) {
   FlushKeyboard();
   LastKey = ReadKey();
   if (LastKey == keys::Esc) return false;
-  if (LastKey != ' ') PrinterNewLines(16);  // continuous paper: on to the next page
+  if (PrinterPaged()) PrinterChannel(escp::FormFeed);  // a rendered page is always a fresh sheet
+  else if (LastKey != ' ') PrinterNewLines(16);         // continuous paper: on to the next page
   lineCount = kNewPageCount;
   MouseHide();
   WritePrintBoxLines(kBoxColumn, 16, kGoingOnLines);
@@ -204,7 +205,7 @@ void PrintVocabList() {
   MouseShow();
 
   if (!PreparePrinter()) return;
-  OpenPrinterChannel();
+  if (!OpenPrinterChannel("Vokabelliste "_cp + CurrentFileName)) return;
 
   MouseHide();
   DrawPrintBox(kBoxColumn, 16, kPrintingLines);
@@ -227,6 +228,10 @@ void PrintVocabList() {
     line += "...";
     ShowMessage(25, 1, 7, line);
     PrintEntry(foreign, VocabList.German[i], lineCount);
+    if (PrinterFailed()) {
+      FinishPrinterChannel();
+      return;
+    }
     if (KeyPressed()) {
       LastKey = ReadKey();
       if (LastKey == keys::Esc) {
@@ -244,7 +249,7 @@ void PrintVocabList() {
   PrinterChannel(escp::SelectPrinter);
   PrinterChannel(escp::LineFeed);
   PrinterNewLines(17);
-  ClosePrinterChannel();
+  if (!FinishPrinterChannel()) return;
   ShowMessage(25, 3, 7, "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich."_cp);
   Delay(2500);
   RedrawHome();

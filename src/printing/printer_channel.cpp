@@ -16,7 +16,8 @@ Str PrinterTarget() { return ParamStr(1); }
 
 bool PrinterReady() {
   Str target = PrinterTarget();
-  if (!target.empty() && !SameIgnoringCase(target.view(), "PRN")) return true;  // a file or another device: no status
+  // A file or another device has no status; it only has to open without waiting for a reader.
+  if (!target.empty() && !SameIgnoringCase(target.view(), "PRN")) return TheHost->PrinterReachable(target.view());
   std::uint8_t status = TheHost->PrinterStatus(target);
   return (status & kReadyBits) == kReadyBits;
 }
@@ -40,11 +41,53 @@ bool PreparePrinter() {
   return true;
 }
 
-// Opening is not checked: a target that cannot be opened swallows the printout silently.
-void OpenPrinterChannel() {
+namespace {
+
+constexpr unsigned kFaultShownMs = 3000;
+
+void ReportPrinterFault() {
+  ShowMessage(25, 3, 15, PrinterFaultText(TheHost->PrinterFaultSeen()));
+  Delay(kFaultShownMs);
+  RedrawHome();
+}
+
+}  // namespace
+
+Str PrinterFaultText(PrinterFault fault) {
+  Str text = "Ausdruck konnte nicht geschrieben werden: "_cp;
+  switch (fault) {
+    case PrinterFault::NotFound: text += "Ziel nicht gefunden."_cp; break;
+    case PrinterFault::Denied: text += "Zugriff verweigert."_cp; break;
+    case PrinterFault::IsDirectory: text += "Ziel ist ein Verzeichnis."_cp; break;
+    case PrinterFault::DiskFull: text += "Datenträger voll."_cp; break;
+    case PrinterFault::NoAnswer: text += "Drucker antwortet nicht."_cp; break;
+    case PrinterFault::Refused: text += "Druckauftrag abgelehnt."_cp; break;
+    case PrinterFault::None:
+    case PrinterFault::WriteError: text += "Schreibfehler."_cp; break;
+  }
+  return text;
+}
+
+bool OpenPrinterChannel(std::string_view title) {
   Str target = PrinterTarget();
-  TheHost->PrinterOpen(target.empty() ? std::string_view("PRN") : target.view());
+  TheHost->PrinterTitle(title);
+  if (!TheHost->PrinterOpen(target.empty() ? std::string_view("PRN") : target.view())) {
+    ReportPrinterFault();
+    return false;
+  }
   PrinterChannel(" ");
+  return true;
+}
+
+bool PrinterFailed() { return TheHost->PrinterFaultSeen() != PrinterFault::None; }
+
+bool PrinterPaged() { return TheHost->PrinterPaged(); }
+
+bool FinishPrinterChannel() {
+  ClosePrinterChannel();
+  if (!PrinterFailed()) return true;
+  ReportPrinterFault();
+  return false;
 }
 
 void PrinterChannel(std::string_view bytes) { TheHost->PrinterWrite(bytes); }

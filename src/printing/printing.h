@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/host.h"
 #include "platform/text.h"
 
 // The first command-line parameter, read again at every printout ("" means the printer device).
@@ -10,7 +11,9 @@ Str PrinterTarget();
 
 bool PrinterReady();
 bool PreparePrinter();
-void OpenPrinterChannel();
+// Opens the channel for the printout named title; on a failure the reason stands on row 25 for a
+// while, the main screen is redrawn and the result is false.
+bool OpenPrinterChannel(std::string_view title);
 void SelectPrinterFont();
 void PrintVocabList();
 void PrintTestSheet(int direction);
@@ -20,6 +23,15 @@ void PrinterChannel(std::string_view bytes);
 void PrinterNewLines(int count);  // count times CR LF
 void PrinterBlanks(int count);    // nothing when count is below 1
 void ClosePrinterChannel();
+// True once a write on the open channel has failed.
+bool PrinterFailed();
+// Closes the channel; when the printout could not be written, the reason stands on row 25 for a
+// while, the main screen is redrawn and the result is false.
+bool FinishPrinterChannel();
+// Whether the target lays out sheets itself, so that a page change starts a new sheet.
+bool PrinterPaged();
+// The message for a printout that could not be written.
+Str PrinterFaultText(PrinterFault fault);
 
 // The instruction box of a printout: five text lines between double borders, from topRow.
 using BoxText = std::string_view[5];
@@ -51,4 +63,5 @@ inline constexpr std::string_view ColourMagenta = "\x1Br\x01";
 inline constexpr std::string_view ColourCyan = "\x1Br\x02";
 inline constexpr std::string_view LineFeed = "\n";
 inline constexpr std::string_view NewLine = "\r\n";
+inline constexpr std::string_view FormFeed = "\f";
 }  // namespace escp

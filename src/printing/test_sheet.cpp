@@ -106,7 +106,7 @@ void PrintTestSheet(int direction) {
   MouseShow();
 
   if (!PreparePrinter()) return;
-  OpenPrinterChannel();
+  if (!OpenPrinterChannel("Vokabeltest "_cp + CurrentFileName)) return;
 
   MouseHide();
   DrawPrintBox(kBoxColumn, 11, kPrintingLines);
@@ -119,6 +119,5 @@ void PrintTestSheet(int direction) {
   MouseShow();
 
   SendSheet(direction);
-  ClosePrinterChannel();
-  RedrawHome();
+  if (FinishPrinterChannel()) RedrawHome();
 }

@@ -1,14 +1,19 @@
 // Printing with the real binary in an emulated xterm: the list printout and the test sheet into a
-// file named on the command line, the page prompts, Esc at the first prompt and the font settings.
+// file named on the command line, the page prompts, Esc at the first prompt and the font settings;
+// PDF files read back with poppler, print queues of a CUPS server the tests start, and targets
+// that cannot take a printout.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "support/cups_server.h"
 
 namespace e2e {
 namespace {
@@ -104,6 +109,17 @@ std::string ExpectedList(const std::string& remark1, const std::string& remark2,
   }
   return s + Bytes({19, 17, 10}) + CrLf(17);
 }
+
+// A poppler tool's standard output; empty when it failed.
+std::string Tool(const std::string& program, std::vector<std::string> args) {
+  Options o;
+  o.program = program;
+  o.args = std::move(args);
+  Captured c = RunWithoutTerminal(o);
+  return c.status && c.status->Exited(0) ? c.out : std::string();
+}
+std::string PdfText(const std::string& pdf) { return Tool("/usr/bin/pdftotext", {"-layout", pdf, "-"}); }
+std::string PdfInfo(const std::string& pdf) { return Tool("/usr/bin/pdfinfo", {pdf}); }
 
 class PrintingE2ETest : public ::testing::Test {
  protected:
@@ -222,27 +238,297 @@ TEST_F(PrintingE2ETest, TestSheetInEachDirection) {
   }
 }
 
+// ---- rendered printouts, read back with poppler ----
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> Pages(const std::string& text) {
+  std::vector<std::string> pages;
+  std::size_t at = 0;
+  for (std::size_t ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) pages.push_back(text.substr(at, ff - at));
+  return pages;
+}
+
+TEST_F(PrintingE2ETest, TestSheetIntoAPdf) {
+  dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
+  Terminal t(With({"test.pdf"}));
+  ASSERT_TRUE(ReachMainMenu(t));
+  t.Send("2");
+  ASSERT_TRUE(ChooseLesson(t));
+  ASSERT_TRUE(ChooseInQuizMenu(t, '1', '3'));
+  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+  t.Send("x");
+  ASSERT_TRUE(WaitForMainMenu(t));
+  std::string pdf = dir.File("test.pdf");
+  std::string info = PdfInfo(pdf);
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Title:           Vokabeltest LEKTION.WFK\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Creator:         Wortfalke"), std::string::npos) << info;
+  std::string fonts = Tool("/usr/bin/pdffonts", {pdf});
+  bool embedded = false;
+  for (const auto& line : Lines(fonts))
+    embedded |= line.find("DejaVuSansMono") != std::string::npos && line.find(" yes ") != std::string::npos;
+  EXPECT_TRUE(embedded) << fonts;
+
+  std::string text = PdfText(pdf);
+  std::vector<std::string> lines = Lines(text);
+  auto lineWith = [&](const std::string& part) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(part) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  int top = lineWith("╒═════════════╕");
+  ASSERT_GE(top, 0) << text;
+  EXPECT_EQ(lineWith("│ Vokabeltest │"), top + 1) << text;
+  EXPECT_EQ(lineWith("╘═════════════╛"), top + 2) << text;
+  int fields = lineWith("Name:");
+  ASSERT_GT(fields, top) << text;
+  EXPECT_NE(lines[static_cast<std::size_t>(fields)].find("Datum:"), std::string::npos);
+  EXPECT_NE(lines[static_cast<std::size_t>(fields)].find("Note:"), std::string::npos);
+  std::set<std::string> german;
+  for (const auto& e : Lesson()) {
+    std::string g;  // code page 437 to UTF-8: the lesson's only non-ASCII letter is Ü
+    for (char ch : e.german) g += ch == '\x9A' ? std::string("Ü") : std::string(1, ch);
+    german.insert(g);
+  }
+  int words = 0;
+  for (const auto& line : lines) {
+    if (!line.ends_with(" -")) continue;
+    std::string w = line.substr(0, line.size() - 2);
+    EXPECT_EQ(german.count(w), 1u) << w;
+    ++words;
+  }
+  EXPECT_EQ(words, 10) << text;
+  EXPECT_GT(lineWith("GOOD LUCK!"), fields);
+  EXPECT_EQ(Pages(text).size(), 1u);
+}
+
+// Pixels of one page at a low resolution (a binary PPM from pdftoppm): how many are magenta and
+// cyan, and on which side of the page's middle they lie.
+struct ColourCount {
+  int magenta_left = 0, magenta_right = 0, cyan_left = 0, cyan_right = 0;
+};
+ColourCount CountColours(const std::string& ppm) {
+  ColourCount c;
+  int width = 0, height = 0, maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &used) != 3) return c;
+  std::size_t at = static_cast<std::size_t>(used) + 1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, at += 3) {
+      if (at + 2 >= ppm.size()) return c;
+      int r = static_cast<unsigned char>(ppm[at]), g = static_cast<unsigned char>(ppm[at + 1]),
+          b = static_cast<unsigned char>(ppm[at + 2]);
+      bool left = x < width / 2;
+      if (r > 150 && g < 110 && b > 90) (left ? c.magenta_left : c.magenta_right)++;
+      if (r < 110 && g > 100 && b > 150) (left ? c.cyan_left : c.cyan_right)++;
+    }
+  return c;
+}
+
+TEST_F(PrintingE2ETest, ListOf120EntriesIntoAPdf) {
+  std::vector<Entry> lesson;
+  for (int i = 1; i <= 120; ++i)
+    lesson.push_back({std::string(static_cast<std::size_t>(1 + i % 23), 'a' + i % 26) + std::to_string(i),
+                      "Wort " + std::string(static_cast<std::size_t>(i % 7), 'y') + std::to_string(i)});
+  dir.Write("LEKTION.WFK", VocabFile("Lektion 7", "Thema: Tiere", lesson));
+  Terminal t(With({"Liste.PDF"}));
+  ASSERT_TRUE(OpenListPrintout(t));
+  t.Send("x");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 1 && t.ScreenContains(kPagePrompt); }, "the first page prompt"));
+  t.Send(" ");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 2 && t.ScreenContains(kPagePrompt); }, "the second page prompt"));
+  t.Send("n");  // continuous paper: a PDF starts a new page all the same
+  ASSERT_TRUE(t.WaitForRow(25, kDone));
+  ASSERT_TRUE(WaitForMainMenu(t));
+  std::string pdf = dir.File("Liste.PDF");
+  EXPECT_NE(PdfInfo(pdf).find("Pages:           3\n"), std::string::npos) << PdfInfo(pdf);
+  EXPECT_NE(PdfInfo(pdf).find("Title:           Vokabelliste LEKTION.WFK\n"), std::string::npos);
+  std::vector<std::string> pages = Pages(PdfText(pdf));
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_NE(pages[0].find("Lektion 7"), std::string::npos);
+  EXPECT_NE(pages[0].find("Thema: Tiere"), std::string::npos);
+  int entries = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    if (p > 0) {
+      EXPECT_EQ(pages[p].find("Lektion 7"), std::string::npos) << "header again on page " << p + 1;
+    }
+    std::size_t dash = std::string::npos;
+    for (const auto& line : Lines(pages[p])) {
+      std::size_t at = line.find(" - ");
+      if (at == std::string::npos) continue;
+      ++entries;
+      if (dash == std::string::npos) dash = at;
+      EXPECT_EQ(at, dash) << "page " << p + 1 << ": " << line;
+      EXPECT_EQ(line.substr(at + 3, 5), "Wort ") << line;  // the translation right after the separator
+    }
+  }
+  EXPECT_EQ(entries, 120);
+  for (int page = 1; page <= 3; ++page) {
+    ColourCount c = CountColours(Tool("/usr/bin/pdftoppm", {"-r", "40", "-f", std::to_string(page), "-l",
+                                                            std::to_string(page), pdf}));
+    EXPECT_GT(c.magenta_left, 100) << page;  // the foreign words, ending in column 39
+    EXPECT_GT(c.cyan_right, 100) << page;    // the translations, from column 43
+    EXPECT_LT(c.magenta_right, c.magenta_left / 20) << page;
+    EXPECT_LT(c.cyan_left, c.cyan_right / 20) << page;
+  }
+}
+
+TEST_F(PrintingE2ETest, ConverterGivesTheTextOfTheDirectPdf) {
+  std::vector<Entry> all = Lesson();
+  std::vector<Entry> lesson(all.begin(), all.begin() + 20);  // one page: no page prompt
+  dir.Write("LEKTION.WFK", VocabFile("Lektion 3", "Thema: Schule", lesson));
+  for (const char* target : {"liste.prn", "direkt.pdf"}) {
+    Terminal t(With({dir.File(target)}));
+    ASSERT_TRUE(OpenListPrintout(t));
+    t.Send("x");
+    ASSERT_TRUE(t.WaitForRow(25, kDone));
+    ASSERT_TRUE(WaitForMainMenu(t));
+  }
+  Options convert;
+  convert.args = {"--pdf", dir.File("liste.prn"), dir.File("umgewandelt.pdf")};
+  Captured c = RunWithoutTerminal(convert);
+  ASSERT_TRUE(c.status && c.status->Exited(0)) << c.err;
+  std::string direct = PdfText(dir.File("direkt.pdf"));
+  EXPECT_NE(direct.find("Lektion 3"), std::string::npos);
+  EXPECT_EQ(PdfText(dir.File("umgewandelt.pdf")), direct);
+}
+
+TEST_F(PrintingE2ETest, ConverterRefusesWhatItCannotUse) {
+  dir.Write("leer.prn", "");
+  dir.Write("gut.prn", " \x1B@\x11Hallo\r\n");
+  std::filesystem::create_directories(dir.File("ordner"));
+  struct Case { std::vector<std::string> args; std::string message; std::string output; } cases[] = {
+      {{"--pdf", dir.File("fehlt.prn"), dir.File("a.pdf")}, "Eingabedatei nicht gefunden", dir.File("a.pdf")},
+      {{"--pdf", dir.File("leer.prn"), dir.File("b.pdf")}, "Eingabedatei ist leer", dir.File("b.pdf")},
+      {{"--pdf", dir.File("ordner"), dir.File("c.pdf")}, "Eingabedatei nicht lesbar", dir.File("c.pdf")},
+      {{"--pdf", dir.File("gut.prn"), dir.File("fehlt/d.pdf")}, "Ausgabedatei nicht schreibbar", dir.File("fehlt/d.pdf")},
+      {{"--pdf", dir.File("gut.prn"), dir.File("ordner")}, "Ausgabedatei nicht schreibbar", ""},
+      {{"--pdf", dir.File("gut.prn")}, "Aufruf: wfalk --pdf EINGABE AUSGABE.pdf", ""},
+  };
+  for (const auto& k : cases) {
+    Options o;
+    o.args = k.args;
+    Captured c = RunWithoutTerminal(o);
+    ASSERT_TRUE(c.status.has_value());
+    EXPECT_TRUE(c.status->Exited(2)) << k.message << ": " << Describe(*c.status);
+    EXPECT_NE(c.err.find(k.message), std::string::npos) << c.err;
+    if (!k.output.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(k.output)) << k.output;
+    }
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".wfalk")) << "scratch file left: " << e.path();
+}
+
+// A FIFO without a reader would block the open: not ready, and Esc still leaves. A directory cannot
+// take a printout: the reason stands on the message line instead of the completion message.
+TEST_F(PrintingE2ETest, TargetsThatCannotTakeThePrintout) {
+  dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
+  ASSERT_EQ(::mkfifo(dir.File("drucker").c_str(), 0600), 0);
+  {
+    Terminal t(With({dir.File("drucker")}));
+    ASSERT_TRUE(OpenListPrintout(t));
+    t.Send("x");
+    ASSERT_TRUE(t.WaitForRow(25, "Drucker konnte nicht angesprochen werden."));
+    ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+    t.Send(std::string(key::kEsc));
+    ASSERT_TRUE(WaitForMainMenu(t));
+  }
+  std::filesystem::create_directories(dir.File("ordner"));
+  for (bool sheet : {false, true}) {
+    Terminal t(With({dir.File("ordner")}));
+    if (sheet) {
+      ASSERT_TRUE(ReachMainMenu(t));
+      t.Send("2");
+      ASSERT_TRUE(ChooseLesson(t));
+      ASSERT_TRUE(ChooseInQuizMenu(t, '2', '3'));
+      ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+    } else {
+      ASSERT_TRUE(OpenListPrintout(t));
+    }
+    t.Send("x");
+    ASSERT_TRUE(t.WaitForRow(25, "Ausdruck konnte nicht geschrieben werden: Ziel ist ein Verzeichnis."));
+    ASSERT_TRUE(WaitForMainMenu(t));
+    EXPECT_FALSE(t.ScreenContains("Daten vollständig"));
+  }
+}
+
+// The sample lessons printed to PDF show every letter of their words (umlauts, French accents):
+// each entry that fits one line stands as "foreign - German" in the PDF's text. With
+// WFALK_KEEP_PRINTOUTS set to a directory, the PDFs are kept there (scripts/make-print-pictures.sh
+// turns them into the manual's pictures).
+TEST_F(PrintingE2ETest, SampleLessonsPrintWithEveryLetter) {
+  const char* keep = std::getenv("WFALK_KEEP_PRINTOUTS");
+  for (const char* lesson : {"F6ESSEN.WFK", "E5SCHULE.WFK"}) {
+    std::filesystem::copy_file(std::filesystem::path(WFALK_SOURCE_DIR) / "lessons" / lesson, dir.File("LEKTION.WFK"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string pdf = dir.File("liste.pdf");
+    {
+      Terminal t(With({pdf}));
+      ASSERT_TRUE(OpenListPrintout(t));
+      t.Send("x");
+      ASSERT_TRUE(t.WaitForRow(25, kDone));
+      ASSERT_TRUE(WaitForMainMenu(t));
+    }
+    std::string text = PdfText(pdf);
+    std::vector<std::string> entries = Lines(Tool("/usr/bin/iconv", {"-f", "CP437", "-t", "UTF-8", dir.File("LEKTION.WFK")}));
+    int checked = 0;
+    for (std::size_t i = 5; i < entries.size(); ++i) {
+      std::string line = entries[i];
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t mark = line.find("■");
+      if (mark == std::string::npos) continue;
+      std::string foreign = line.substr(0, mark), german = line.substr(mark + std::string("■").size());
+      if (foreign.size() > 30 || german.size() > 30) continue;  // may be split over two lines
+      EXPECT_NE(text.find(foreign + " - " + german), std::string::npos) << lesson << ": " << line;
+      ++checked;
+    }
+    EXPECT_GT(checked, 20) << lesson;
+    if (keep != nullptr) std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (std::string(lesson) + "-liste.pdf"),
+                                                    std::filesystem::copy_options::overwrite_existing);
+  }
+  // The test sheet of the English lesson, for the pictures when they are wanted.
+  if (keep != nullptr) {
+    Terminal t(With({dir.File("test.pdf")}));
+    ASSERT_TRUE(ReachMainMenu(t));
+    t.Send("2");
+    ASSERT_TRUE(ChooseLesson(t));
+    ASSERT_TRUE(ChooseInQuizMenu(t, '1', '3'));
+    ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+    t.Send("x");
+    ASSERT_TRUE(WaitForMainMenu(t));
+    std::filesystem::copy_file(dir.File("test.pdf"), std::filesystem::path(keep) / "E5SCHULE.WFK-test.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 bool PrinterDeviceExists() {
   for (const char* p : {"/dev/usb/lp0", "/dev/lp0"})
     if (std::filesystem::exists(p)) return true;
   return false;
 }
 
-// The printer device PRN without a device: the default queue, here stand-in lpstat and lp
-// programs on an otherwise empty search path.
+// The printer device PRN without a device: a CUPS destination. Without a server it is never ready.
 class PrintQueueE2ETest : public PrintingE2ETest {
  protected:
-  TempDir bin;
   void SetUp() override {
     if (PrinterDeviceExists()) GTEST_SKIP() << "a real printer device is attached";
   }
-  void Script(std::string_view name, const std::string& body) {
-    bin.Write(name, "#!/bin/sh\n" + body);
-    ::chmod(bin.File(name).c_str(), 0700);
-  }
-  Options Queue(std::vector<std::string> args) {
+  Options Queue(std::vector<std::string> args, const std::string& server = "/nonexistent/cups.sock") {
     Options o = With(std::move(args));
-    o.env.emplace_back("PATH", bin.path());
+    o.env.emplace_back("CUPS_SERVER", server);
+    o.unset = {"LPDEST", "PRINTER"};
     return o;
   }
 };
@@ -258,23 +544,75 @@ TEST_F(PrintQueueE2ETest, NoQueueMeansNotReadyUntilTheUserCancels) {
   ASSERT_TRUE(WaitForMainMenu(t));
 }
 
-TEST_F(PrintQueueE2ETest, RawJobToTheDefaultQueue) {
+// One CUPS server for the scenarios: "buero" (a driver, the default), "nadel" (raw), "aus" (stopped).
+class CupsE2ETest : public PrintQueueE2ETest {
+ protected:
+  static inline CupsServer* server = nullptr;
+  static void SetUpTestSuite() {
+    server = new CupsServer();
+    if (server->started() && !(server->AddPdfQueue("buero") && server->AddRawQueue("nadel") &&
+                               server->AddPdfQueue("aus") && server->SetDefault("buero") && server->Stop("aus")))
+      ADD_FAILURE() << "queues not set up:\n" << server->ErrorLog();
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    PrintQueueE2ETest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(server->started()) << server->why();
+  }
+  Options OnServer(std::vector<std::string> args, const char* printer = nullptr) {
+    Options o = Queue(std::move(args), server->socket());
+    if (printer != nullptr) o.env.emplace_back("PRINTER", printer);
+    return o;
+  }
+};
+
+TEST_F(CupsE2ETest, RawQueueGetsTheExactPrinterBytes) {
   std::vector<Entry> all = Lesson();
   std::vector<Entry> lesson(all.begin(), all.begin() + 8);
   dir.Write("LEKTION.WFK", VocabFile("Lektion", "Thema", lesson));
-  Script("lpstat",
-         "case \"$1\" in\n"
-         "  -d) echo 'system default destination: nadel' ;;\n"
-         "  -a) echo \"$2 accepting requests since Mon 01 Jan 2024 10:00:00\" ;;\n"
-         "esac\n");
-  Script("lp", "echo \"$@\" > '" + dir.File("lp.args") + "'\n/bin/cat > '" + dir.File("job") + "'\n");
-  Terminal t(Queue({"prn"}));
+  Terminal t(OnServer({"prn"}, "nadel"));
   ASSERT_TRUE(OpenListPrintout(t));
   t.Send("x");
   ASSERT_TRUE(t.WaitForRow(25, kDone));
   ASSERT_TRUE(WaitForMainMenu(t));
-  EXPECT_EQ(dir.Read("lp.args").value_or(""), "-o raw\n");
-  EXPECT_EQ(dir.Read("job").value_or(""), ExpectedList("Lektion", "Thema", lesson, Bytes({27, 'x', 1}), {}));
+  auto jobs = server->Captured("nadel", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
+  EXPECT_EQ(jobs[0], ExpectedList("Lektion", "Thema", lesson, Bytes({27, 'x', 1}), {}));
+}
+
+TEST_F(CupsE2ETest, DefaultQueueGetsThePdf) {
+  dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
+  Terminal t(OnServer({}));
+  ASSERT_TRUE(ReachMainMenu(t));
+  t.Send("2");
+  ASSERT_TRUE(ChooseLesson(t));
+  ASSERT_TRUE(ChooseInQuizMenu(t, '1', '3'));
+  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+  t.Send("x");
+  ASSERT_TRUE(WaitForMainMenu(t));
+  auto jobs = server->Captured("buero", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
+  ASSERT_TRUE(jobs[0].starts_with("%PDF-"));
+  dir.Write("job.pdf", jobs[0]);
+  std::string text = PdfText(dir.File("job.pdf"));
+  EXPECT_NE(text.find("│ Vokabeltest │"), std::string::npos) << text;
+  EXPECT_NE(text.find("GOOD LUCK!"), std::string::npos) << text;
+}
+
+TEST_F(CupsE2ETest, StoppedQueueGivesTheNotReadyLoop) {
+  dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
+  Terminal t(OnServer({}, "aus"));
+  ASSERT_TRUE(OpenListPrintout(t));
+  t.Send("x");
+  ASSERT_TRUE(t.WaitForRow(25, "Drucker konnte nicht angesprochen werden."));
+  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
+  t.Send(std::string(key::kEsc));
+  ASSERT_TRUE(WaitForMainMenu(t));
+  EXPECT_TRUE(server->Captured("aus", 1).empty());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The Linux printer back end: target names, file and device channels, the print queue through
-// stand-in lp and lpstat programs, and the status byte mapping.
+// The Linux printer back end: target names, file, FIFO, device and PDF channels, the faults they
+// report, the printer device without a print server, and the status byte mapping. (Printing through
+// a real CUPS server: printer_cups_test.cpp.)
 #include "platform/printer.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,11 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteScript(const fs::path& p, const std::string& body) {
-  WriteFileBytes(p, "#!/bin/sh\n" + body);
-  fs::permissions(p, fs::perms::owner_all);
-}
 
 class PrinterBackEndTest : public ::testing::Test {
  protected:
@@ -42,32 +39,18 @@ class PrinterBackEndTest : public ::testing::Test {
     SetPrinterDeviceDirectory(dev.string());
     const char* p = std::getenv("PATH");
     saved_path = p ? p : "";
-    ::setenv("PATH", bin.c_str(), 1);  // only the stand-ins below, never a real lp
+    ::setenv("PATH", bin.c_str(), 1);  // nothing the back end might start by mistake
+    ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);  // no print server answers here
+    cupsSetServer(nullptr);
   }
   void TearDown() override {
     HostPrinterClose();
     SetPrinterDeviceDirectory("/dev");
     ::setenv("PATH", saved_path.c_str(), 1);
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
-  }
-
-  // An lp that keeps its arguments and its input; an lpstat that answers as told.
-  void InstallLp() {
-    WriteScript(bin / "lp", "printf '%s\\n' \"$@\" > '" + (dir / "lp.args").string() + "'\n/bin/cat > '" +
-                                (dir / "lp.input").string() + "'\n");
-  }
-  void InstallLpstat(const std::string& defaultAnswer, const std::string& acceptAnswer) {
-    WriteFileBytes(dir / "default.txt", defaultAnswer);
-    WriteFileBytes(dir / "accept.txt", acceptAnswer);
-    WriteScript(bin / "lpstat",
-                "[ \"$LC_ALL\" = C ] || exit 3\n"
-                "case \"$1\" in\n"
-                "  -d) /bin/cat '" + (dir / "default.txt").string() + "' ;;\n"
-                "  -a) printf '%s\\n' \"$2\" > '" + (dir / "asked.txt").string() + "'; /bin/cat '" +
-                    (dir / "accept.txt").string() + "' ;;\n"
-                "  *) exit 2 ;;\n"
-                "esac\n");
   }
 };
 
@@ -140,7 +123,6 @@ TEST_F(PrinterBackEndTest, UnopenableTargetsFailAndWritesGoNowhere) {
   EXPECT_FALSE(HostPrinterOpen(""));  // no device and no lp client on the path
   HostPrinterWrite("lost");
   HostPrinterClose();
-  EXPECT_FALSE(fs::exists(dir / "lp.input"));
 }
 
 TEST_F(PrinterBackEndTest, DeviceWritesArePassedOnAtOnce) {
@@ -207,45 +189,90 @@ TEST_F(PrinterBackEndTest, StatusByteMapping) {
   for (auto c : cases) EXPECT_EQ(PcPrinterStatus(c.lp, c.usb), c.pc) << std::hex << c.lp << " usb " << c.usb;
 }
 
-TEST_F(PrinterBackEndTest, QueueGetsARawJobThroughLp) {
-  InstallLp();
-  const std::string bytes = std::string(" \x1B@\x11\0\xFE", 6) + std::string(100000, 'z') + "\r\n";
-  ASSERT_TRUE(HostPrinterOpen("prn"));
-  HostPrinterWrite(bytes.substr(0, 6));
-  HostPrinterWrite(bytes.substr(6));
+// A FIFO without a reader would make a blocking open wait for ever: it is not reachable, and an
+// open fails at once. With a reader it takes the bytes; a reader that stops reading is a fault.
+TEST_F(PrinterBackEndTest, FifoTargetNeverMakesTheOpenWait) {
+  fs::path fifo = dir / "drucker.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(HostPrinterReachable(fifo.string()));
+  EXPECT_EQ(HostPrinterStatus(fifo.string()), 0);
+  EXPECT_FALSE(HostPrinterOpen(fifo.string()));
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::NoAnswer);
+
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(HostPrinterReachable(fifo.string()));
+  ASSERT_TRUE(HostPrinterOpen(fifo.string()));
+  HostPrinterWrite(" \x1B@");
+  char buf[8] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 3);
+  EXPECT_EQ(std::string(buf, 3), " \x1B@");
+  SetPrinterStallTimeout(100);
+  for (int i = 0; i < 64 && HostPrinterFault() == PrinterFault::None; ++i) HostPrinterWrite(std::string(4096, 'x'));
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::NoAnswer);  // the pipe filled and nobody read it
   HostPrinterClose();
-  EXPECT_EQ(ReadFileBytes(dir / "lp.args").value_or(""), "-o\nraw\n");
-  EXPECT_EQ(ReadFileBytes(dir / "lp.input").value_or(""), bytes);
+  SetPrinterStallTimeout(10000);
+
+  ASSERT_TRUE(HostPrinterOpen(fifo.string()));
+  ::close(reader);  // the reader goes away: a failed write, not the end of the program
+  HostPrinterWrite("lost");
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::WriteError);
+  HostPrinterClose();
 }
 
-TEST_F(PrinterBackEndTest, ClientThatStopsReadingDoesNotEndTheProgram) {
-  WriteScript(bin / "lp", "exit 0\n");
-  ASSERT_TRUE(HostPrinterOpen(""));
-  for (int i = 0; i < 200; ++i) HostPrinterWrite(std::string(4096, 'x'));  // more than a pipe holds
-  HostPrinterClose();
-  SUCCEED();
-}
-
-TEST_F(PrinterBackEndTest, QueueReadinessFromLpstat) {
-  struct Case { const char* name; std::string defaultAnswer, acceptAnswer; std::uint8_t status; } cases[] = {
-      {"accepting", "system default destination: office\n", "office accepting requests since Mon 01 Jan 2024\n", 0x90},
-      {"instance", "system default destination: office/draft\n", "office accepting requests since today\n", 0x90},
-      {"not accepting", "system default destination: office\n",
-       "office not accepting requests since Mon 01 Jan 2024 -\n\tRejecting Jobs\n", 0},
-      {"other queue", "system default destination: office\n", "officejet accepting requests since today\n", 0},
-      {"no default", "no system default destination\n", "office accepting requests since today\n", 0},
+TEST_F(PrinterBackEndTest, FaultsNameWhyATargetTookNothing) {
+  fs::path sub = dir / "ordner";
+  fs::create_directories(sub);
+  struct Case { std::string target; PrinterFault open; PrinterFault after; } cases[] = {
+      {sub.string(), PrinterFault::IsDirectory, PrinterFault::IsDirectory},
+      {(dir / "fehlt" / "x.prn").string(), PrinterFault::NotFound, PrinterFault::NotFound},
+      {(dir / "fehlt" / "x.pdf").string(), PrinterFault::NotFound, PrinterFault::NotFound},
+      {"/dev/full", PrinterFault::None, PrinterFault::DiskFull},
   };
   for (const auto& c : cases) {
-    InstallLpstat(c.defaultAnswer, c.acceptAnswer);
-    EXPECT_EQ(HostPrinterStatus(""), c.status) << c.name;
+    bool opened = HostPrinterOpen(c.target);
+    EXPECT_EQ(opened, c.open == PrinterFault::None) << c.target;
+    EXPECT_EQ(HostPrinterFault(), c.open) << c.target;
+    HostPrinterWrite("text\r\n");
+    HostPrinterClose();
+    EXPECT_EQ(HostPrinterFault(), c.after) << c.target;
   }
-  EXPECT_EQ(ReadFileBytes(dir / "asked.txt").value_or(""), "office\n");
+  ASSERT_TRUE(HostPrinterOpen((dir / "gut.prn").string()));  // a new open starts without a fault
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::None);
+  HostPrinterClose();
 }
 
-TEST_F(PrinterBackEndTest, QueueWithoutLpstatIsNotReady) {
-  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
-  WriteScript(bin / "lpstat", "echo 'system default destination: office'; exit 1\n");  // fails
-  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
+// A name ending in .pdf, in any case, gets the rendered printout; other names keep the bytes.
+TEST_F(PrinterBackEndTest, PdfTargetIsRenderedAndPaged) {
+  for (const char* name : {"liste.pdf", "LISTE.PDF", "Liste.Pdf"}) {
+    fs::path file = dir / name;
+    EXPECT_EQ(ResolvePrinterTarget(file.string()).kind, PrinterRouteKind::Pdf) << name;
+    HostPrinterTitle("Vokabelliste E5SCHULE.WFK");
+    ASSERT_TRUE(HostPrinterOpen(file.string()));
+    EXPECT_TRUE(HostPrinterPaged());
+    HostPrinterWrite(" \x1B@\x11Hallo\r\n");
+    HostPrinterClose();
+    EXPECT_EQ(HostPrinterFault(), PrinterFault::None);
+    EXPECT_TRUE(ReadFileBytes(file).value_or("").starts_with("%PDF-")) << name;
+    fs::remove(file);
+  }
+  EXPECT_EQ(ResolvePrinterTarget("x.pdf.prn").kind, PrinterRouteKind::File);
+  EXPECT_EQ(ResolvePrinterTarget(".pdf").kind, PrinterRouteKind::File);
+  ASSERT_TRUE(HostPrinterOpen((dir / "x.prn").string()));
+  EXPECT_FALSE(HostPrinterPaged());
+  HostPrinterClose();
+}
+
+// No printer device and no print server: never ready, and an open fails with a reason.
+TEST_F(PrinterBackEndTest, PrinterDeviceWithoutAPrintServerIsNotReady) {
+  ::setenv("PRINTER", "buero", 1);
+  for (const char* target : {"", "PRN", "lpt1"}) {
+    EXPECT_EQ(HostPrinterStatus(target), 0) << target;
+    EXPECT_FALSE(HostPrinterReachable(target)) << target;
+    EXPECT_FALSE(HostPrinterOpen(target)) << target;
+    EXPECT_EQ(HostPrinterFault(), PrinterFault::NoAnswer) << target;
+  }
+  ::unsetenv("PRINTER");
 }
 
 }  // namespace

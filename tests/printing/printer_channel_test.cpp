@@ -121,7 +121,7 @@ TEST_F(PrinterChannelTest, OpenWritesOneBlankToTheTarget) {
   for (const auto& c : cases) {
     PrintHost h;
     SetCommandLine(c.args);
-    OpenPrinterChannel();
+    EXPECT_TRUE(OpenPrinterChannel(""));
     EXPECT_EQ(h.printer_target, c.opened);
     EXPECT_EQ(h.printer, " ");
     EXPECT_TRUE(h.printer_open);
@@ -130,15 +130,111 @@ TEST_F(PrinterChannelTest, OpenWritesOneBlankToTheTarget) {
   }
 }
 
-TEST_F(PrinterChannelTest, FailingTargetDoesNotStopTheListPrintout) {
-  host.printer_open_fails = true;
+// A printout that cannot be written says so and why, instead of the completion message.
+TEST_F(PrinterChannelTest, FailedPrintoutIsReportedNotClaimedDone) {
+  struct Case {
+    const char* what;
+    bool openFails;
+    long failAt;       // bytes after which a write fails, -1 never
+    bool closeFails;
+    PrinterFault fault;
+    const char* reason;
+  } cases[] = {
+      {"open: directory", true, -1, false, PrinterFault::IsDirectory, "Ziel ist ein Verzeichnis."},
+      {"open: denied", true, -1, false, PrinterFault::Denied, "Zugriff verweigert."},
+      {"open: missing directory", true, -1, false, PrinterFault::NotFound, "Ziel nicht gefunden."},
+      {"open: no reader", true, -1, false, PrinterFault::NoAnswer, "Drucker antwortet nicht."},
+      {"write: disk full", false, 200, false, PrinterFault::DiskFull, "Datenträger voll."},
+      {"write: i/o error", false, 40, false, PrinterFault::WriteError, "Schreibfehler."},
+      {"close: job refused", false, -1, true, PrinterFault::Refused, "Druckauftrag abgelehnt."},
+  };
+  for (bool list : {true, false}) {
+    for (const auto& c : cases) {
+      PrintHost h;
+      SetCommandLine({"liste.prn"});
+      for (int i = 0; i < 30; ++i) SetEntry(i, "word" + std::to_string(i), "Wort" + std::to_string(i));
+      h.printer_open_fails = c.openFails;
+      h.printer_open_fault = c.fault;
+      h.printer_fail_at = c.failAt;
+      h.printer_write_fault = c.fault;
+      h.printer_close_fails = c.closeFails;
+      h.capture_row = 25;
+      h.After(5).Key('x');
+      try {
+        if (list) PrintVocabList();
+        else PrintTestSheet(1);
+      } catch (const HostStopped& s) {
+        ADD_FAILURE() << c.what << ": waited for input at " << s.at_ms << " ms\n" << h.ScreenDump();
+        continue;
+      }
+      std::string expected = std::string("Ausdruck konnte nicht geschrieben werden: ") + c.reason;
+      std::size_t shown = 0;  // the frame recorded at the wait that keeps the reason on screen
+      for (std::size_t i = 0; i < h.frames.size(); ++i)
+        if (Trim(Utf8(h.frames[i])) == expected) shown = i + 1;
+      ASSERT_NE(shown, 0u) << c.what << (list ? " (list)" : " (sheet)");
+      for (const auto& f : h.frames) EXPECT_EQ(Utf8(f).find("Daten vollständig"), std::string::npos) << c.what;
+      EXPECT_TRUE(h.HomeShown()) << c.what;
+      EXPECT_EQ(h.bells, 0) << c.what;  // a list stopped by the fault does not reach a page prompt
+      if (c.openFails) {
+        EXPECT_TRUE(h.printer.empty()) << c.what;
+      }
+      if (c.failAt >= 0 && list) {
+        EXPECT_LT(h.printer.size(), 400u) << c.what << ": the list went on after the fault";
+      }
+    }
+  }
+}
+
+TEST_F(PrinterChannelTest, FaultReasonStandsAboutThreeSecondsInAttribute15) {
+  SetCommandLine({"liste.prn"});
+  struct Probe : PrintHost {
+    std::uint64_t shown_ms = 0, gone_ms = 0;
+    std::uint8_t attr = 0;
+    void Delay(unsigned ms) override {
+      bool showing = RowUtf8(25).find("Ausdruck konnte nicht") != std::string::npos;
+      if (showing && shown_ms == 0) shown_ms = now_ms, attr = Attr(40, 25);
+      PrintHost::Delay(ms);
+      if (showing) gone_ms = now_ms;
+    }
+  } probe;
+  probe.printer_open_fails = true;
+  probe.printer_open_fault = PrinterFault::IsDirectory;
+  SetEntry(0, "a", "b");
+  probe.After(5).Key('x');
+  PrintVocabList();
+  EXPECT_EQ(probe.attr, 15);
+  EXPECT_GE(probe.gone_ms - probe.shown_ms, 2500u);
+  EXPECT_LE(probe.gone_ms - probe.shown_ms, 4000u);
+  EXPECT_TRUE(probe.HomeShown());
+}
+
+// A target that would make the open wait (a FIFO without a reader) is not ready: the complaint,
+// the tone, the pause and the prompt again, and Esc leaves without opening anything.
+TEST_F(PrinterChannelTest, UnreachableTargetGivesTheNotReadyLoop) {
+  SetCommandLine({"fifo"});
+  host.printer_reachable = false;
+  host.capture_row = 25;
+  host.After(5).Key('x').At(5000).Key(27);
+  EXPECT_FALSE(Prepare());
+  EXPECT_EQ(host.reachable_queries, 2);
+  ASSERT_EQ(host.tones.size(), 1u);
+  bool complained = false;
+  for (const auto& f : host.frames) complained |= Trim(Utf8(f)) == "Drucker konnte nicht angesprochen werden.";
+  EXPECT_TRUE(complained);
+  EXPECT_EQ(host.printer_opens, 0);
+  EXPECT_EQ(host.status_queries, 0);
+}
+
+TEST_F(PrinterChannelTest, PrintoutsNameThemselvesToTheTarget) {
+  CurrentFileName = Text<12>("E5SCHULE.WFK");
   SetEntry(0, "a", "b");
   host.After(5).Key('x');
   PrintVocabList();
-  EXPECT_EQ(host.printer_opens, 1);
-  EXPECT_TRUE(host.printer.empty());
-  EXPECT_EQ(Trim(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
-  EXPECT_TRUE(host.HomeShown());
+  EXPECT_EQ(host.printer_title, "Vokabelliste E5SCHULE.WFK");
+  PrintHost h;
+  h.After(5).Key('x');
+  PrintTestSheet(2);
+  EXPECT_EQ(h.printer_title, "Vokabeltest E5SCHULE.WFK");
 }
 
 TEST_F(PrinterChannelTest, SelectPrinterFontSendsTheWholeParameter) {

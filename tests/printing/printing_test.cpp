@@ -218,6 +218,26 @@ TEST_F(ListPrintTest, PagePromptAfterLineCountPassesSixty) {
   EXPECT_EQ(host.RowUtf8(17).find("Daten"), std::string::npos);
 }
 
+// A rendered target (a PDF) gets a form feed at every page change, whichever key answered.
+TEST_F(ListPrintTest, RenderedTargetStartsANewSheetAtEveryPageChange) {
+  Remark1 = "Lektion";
+  Remark2 = "Thema";
+  std::string header = ListHeader(RemarkLine("Lektion", 37), RemarkLine("Thema", 38));
+  std::string lines = FillShortEntries(120);
+  host.printer_paged = true;
+  host.After(5).Key('x');
+  host.page_answers = {' ', 'n'};
+  Run();
+  auto lineEnd = [&](int entries) {
+    std::size_t at = 0;
+    for (int i = 0; i < entries; ++i) at = lines.find("\r\n", at) + 2;
+    return at;
+  };
+  std::string expected = header + lines.substr(0, lineEnd(55)) + "\f" + lines.substr(lineEnd(55), lineEnd(110) - lineEnd(55)) +
+                         "\f" + lines.substr(lineEnd(110)) + kClosing;
+  EXPECT_EQ(host.printer, expected);
+}
+
 TEST_F(ListPrintTest, HeaderSizeAndTwoLineEntriesMoveThePagePrompt) {
   struct Case { const char* remark1; const char* remark2; int shortEntries; } cases[] = {
       {"", "", 59}, {"L", "", 57}, {"", "T", 57}, {"L", "T", 55}};

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Regenerates the manual's pictures of a printed test sheet and a list page from the program's own
+# printouts: the real binary prints the sample lessons into PDFs, pdftoppm turns the first pages
+# into PNG files in doc/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD:-build}
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j"${JOBS:-4}" --target wfalk wfalk_e2e
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+WFALK_KEEP_PRINTOUTS="$out" "$BUILD"/tests/e2e/wfalk_e2e --gtest_filter=PrintingE2ETest.SampleLessonsPrintWithEveryLetter
+pdftoppm -r 50 -png -f 1 -l 1 -singlefile "$out/E5SCHULE.WFK-test.pdf" doc/testblatt
+pdftoppm -r 50 -png -f 1 -l 1 -singlefile "$out/F6ESSEN.WFK-liste.pdf" doc/vokabelliste
+echo "doc/testblatt.png doc/vokabelliste.png"

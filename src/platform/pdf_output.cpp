@@ -1,0 +1,192 @@
+// PDF through cairo. The font is DejaVu Sans Mono (fonts-dejavu-core): a monospaced face with
+// every code page 437 glyph the printouts use (box lines, umlauts, accents), embedded by cairo.
+#include "platform/pdf_output.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/text.h"
+
+namespace {
+
+// A4 in points; 80 columns of 1/10 inch centred, 6 lines per inch below a top margin of 1/3 inch.
+constexpr double kPageWidth = 595.276;
+constexpr double kPageHeight = 841.890;
+constexpr double kColumnWidth = 7.2;
+constexpr double kLineHeight = 12.0;
+constexpr double kLeft = (kPageWidth - escp::kColumns * kColumnWidth) / 2;
+constexpr double kTop = 24.0;
+constexpr double kBaseline = 9.5;  // from the top of a print line
+// The face's advance is 1233/2048 em, so this size gives exactly 10 characters per inch.
+constexpr double kFontSize = kColumnWidth * 2048.0 / 1233.0;
+constexpr const char* kFontFamily = "DejaVu Sans Mono";
+
+std::string Utf8(std::string_view cp437) {
+  std::string s;
+  s.reserve(cp437.size() * 2);
+  char buf[4];
+  for (char c : cp437) s.append(buf, static_cast<std::size_t>(Cp437ToUtf8(static_cast<std::uint8_t>(c), buf)));
+  return s;
+}
+
+void SetColour(cairo_t* cr, escp::Colour colour) {
+  switch (colour) {
+    case escp::Colour::Black: cairo_set_source_rgb(cr, 0, 0, 0); break;
+    case escp::Colour::Magenta: cairo_set_source_rgb(cr, 0.85, 0.0, 0.6); break;
+    case escp::Colour::Cyan: cairo_set_source_rgb(cr, 0.0, 0.6, 0.85); break;
+    case escp::Colour::Violet: cairo_set_source_rgb(cr, 0.45, 0.0, 0.7); break;
+    case escp::Colour::Yellow: cairo_set_source_rgb(cr, 0.9, 0.75, 0.0); break;
+    case escp::Colour::Red: cairo_set_source_rgb(cr, 0.85, 0.0, 0.0); break;
+    case escp::Colour::Green: cairo_set_source_rgb(cr, 0.0, 0.6, 0.0); break;
+  }
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+PrinterFault FaultOf(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return PrinterFault::NotFound;
+    case EACCES: case EPERM: case EROFS: return PrinterFault::Denied;
+    case EISDIR: return PrinterFault::IsDirectory;
+    case ENOSPC: case EDQUOT: case EFBIG: return PrinterFault::DiskFull;
+    default: return PrinterFault::WriteError;
+  }
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf) {
+  pdf.clear();
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &pdf, kPageWidth, kPageHeight);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, Utf8(title).c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Wortfalke " WFALK_VERSION);
+  cairo_t* cr = cairo_create(surface);
+  cairo_font_face_t* faces[2] = {
+      cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL),
+      cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)};
+  cairo_set_font_size(cr, kFontSize);
+  // An empty printout still makes one blank sheet, so that the file is a valid PDF.
+  int sheets = pages.pages > 0 ? pages.pages : 1;
+  std::size_t next = 0;
+  for (int page = 0; page < sheets; ++page) {
+    for (; next < pages.runs.size() && pages.runs[next].page == page; ++next) {
+      const escp::PrintedRun& run = pages.runs[next];
+      double x = kLeft + run.column * kColumnWidth;
+      double y = kTop + run.line * kLineHeight + kBaseline;
+      SetColour(cr, run.style.colour);
+      cairo_set_font_face(cr, faces[run.style.bold ? 1 : 0]);
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+      if (run.style.double_height) cairo_scale(cr, 1.0, 2.0);  // upwards from the baseline
+      cairo_move_to(cr, 0, 0);
+      cairo_show_text(cr, Utf8(run.text).c_str());
+      cairo_restore(cr);
+      if (run.style.underline) {
+        cairo_set_line_width(cr, 0.7);
+        cairo_move_to(cr, x, y + 1.8);
+        cairo_line_to(cr, x + static_cast<double>(run.text.size()) * kColumnWidth, y + 1.8);
+        cairo_stroke(cr);
+      }
+    }
+    cairo_show_page(cr);
+  }
+  cairo_font_face_destroy(faces[0]);
+  cairo_font_face_destroy(faces[1]);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  ReleasePdfFonts();
+  return ok;
+}
+
+// Printouts are rare: the font caches of cairo and fontconfig are given back after each one
+// rather than held for the life of the program.
+void ReleasePdfFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::string_view title) {
+  std::string pdf;
+  if (!RenderPdf(escp::LayOutPrintout(bytes), title, pdf)) return PrinterFault::WriteError;
+  // A scratch file beside the target, renamed over it once complete: never a partial PDF.
+  std::string::size_type slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  std::string scratch = dir + "/.wfalk-pdf-XXXXXX";
+  int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
+  if (fd < 0) return FaultOf(errno);
+  ::fchmod(fd, 0644);
+  bool ok = WriteAllTo(fd, pdf);
+  int err = errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(scratch.c_str());
+    return FaultOf(err);
+  }
+  return PrinterFault::None;
+}
+
+int RunPdfConverter(int argc, const char* const* argv) {
+  auto fail = [](const std::string& message) {
+    std::fprintf(stderr, "wfalk: %s\n", message.c_str());
+    return 2;
+  };
+  if (argc != 4) return fail("Aufruf: wfalk --pdf EINGABE AUSGABE.pdf");
+  std::string input = argv[2], output = argv[3];
+  int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return fail("Eingabedatei nicht gefunden: " + input);
+    return fail("Eingabedatei nicht lesbar: " + input);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("Eingabedatei nicht lesbar: " + input);
+  }
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return fail("Eingabedatei nicht lesbar: " + input);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (bytes.empty()) return fail("Eingabedatei ist leer: " + input);
+  std::string name = input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1);
+  std::string title;
+  // The title is the input's name; bytes that are not code page 437 text stay out of it.
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) title += c;
+  if (WritePdfFile(output, bytes, title) != PrinterFault::None)
+    return fail("Ausgabedatei nicht schreibbar: " + output);
+  return 0;
+}

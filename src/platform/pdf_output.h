@@ -1,0 +1,20 @@
+// Printouts as PDF: the laid-out sheets drawn with cairo in an embedded monospaced font.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "printing/escp_layout.h"
+
+// The PDF of the laid-out sheets; title in code page 437. False when cairo could not draw it.
+bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf);
+
+// Gives back the font caches the rendering filled (RenderPdf does so when it is done).
+void ReleasePdfFonts();
+
+// Renders printer bytes into a new PDF file, written whole or not at all; the fault says why not.
+PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::string_view title);
+
+// wfalk --pdf EINGABE AUSGABE.pdf: a file of printer bytes into a PDF. Returns the exit code.
+int RunPdfConverter(int argc, const char* const* argv);

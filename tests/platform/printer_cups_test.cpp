@@ -1,0 +1,128 @@
+// Printing through a real CUPS server that the test starts: a queue with a driver gets the
+// rendered PDF, a raw queue the printer bytes themselves; stopped, rejecting, missing queues and
+// a missing server are not ready.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/printer.h"
+#include "support/cups_server.h"
+
+namespace {
+
+class CupsPrintingTest : public ::testing::Test {
+ protected:
+  static inline CupsServer* server = nullptr;
+
+  static void SetUpTestSuite() {
+    server = new CupsServer();
+    if (!server->started()) return;
+    bool ok = server->AddPdfQueue("buero") && server->AddRawQueue("nadel") && server->AddPdfQueue("aus") &&
+              server->AddPdfQueue("voll") && server->SetDefault("buero") && server->Stop("aus") &&
+              server->Reject("voll");
+    if (!ok) ADD_FAILURE() << "queues not set up:\n" << server->ErrorLog();
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server->started()) << server->why();
+    SetPrinterDeviceDirectory("/nonexistent");  // no printer device: PRN means the CUPS destination
+    ::setenv("CUPS_SERVER", server->socket().c_str(), 1);
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    cupsSetServer(nullptr);
+  }
+  void TearDown() override {
+    HostPrinterClose();
+    SetPrinterDeviceDirectory("/dev");
+    ::unsetenv("CUPS_SERVER");
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    cupsSetServer(nullptr);
+  }
+  static void Print(const std::string& bytes) {
+    HostPrinterTitle("Vokabeltest E5SCHULE.WFK");
+    ASSERT_TRUE(HostPrinterOpen("PRN"));
+    HostPrinterWrite(bytes);
+    HostPrinterClose();
+  }
+};
+
+TEST_F(CupsPrintingTest, DestinationFromLpdestPrinterOrTheDefault) {
+  struct Case { const char* lpdest; const char* printer; const char* found; bool raw; } cases[] = {
+      {nullptr, nullptr, "buero", false},
+      {nullptr, "nadel", "nadel", true},
+      {"nadel", "buero", "nadel", true},
+      {"", "nadel", "nadel", true},
+  };
+  for (const auto& c : cases) {
+    if (c.lpdest) ::setenv("LPDEST", c.lpdest, 1); else ::unsetenv("LPDEST");
+    if (c.printer) ::setenv("PRINTER", c.printer, 1); else ::unsetenv("PRINTER");
+    CupsDestination d = FindCupsDestination();
+    EXPECT_TRUE(d.found) << c.found;
+    EXPECT_EQ(d.name, c.found);
+    EXPECT_EQ(d.raw, c.raw) << c.found;
+  }
+}
+
+TEST_F(CupsPrintingTest, ReadyOnlyWhenTheDestinationExistsAcceptsAndRuns) {
+  struct Case { const char* printer; std::uint8_t status; } cases[] = {
+      {"buero", 0x90}, {"nadel", 0x90}, {"aus", 0}, {"voll", 0}, {"gibtsnicht", 0}};
+  for (const auto& c : cases) {
+    ::setenv("PRINTER", c.printer, 1);
+    EXPECT_EQ(HostPrinterStatus("PRN"), c.status) << c.printer;
+    EXPECT_EQ(HostPrinterReachable("LPT1"), c.status == 0x90) << c.printer;
+  }
+}
+
+TEST_F(CupsPrintingTest, DefaultQueueGetsThePdf) {
+  Print(" \x1B@\x11\x1B" "EVokabeltest\r\nWort - \r\n");
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::None) << server->ErrorLog();
+  auto jobs = server->Captured("buero", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
+  EXPECT_TRUE(jobs[0].starts_with("%PDF-"));
+  EXPECT_NE(jobs[0].find("Vokabeltest E5SCHULE.WFK"), std::string::npos);  // the title
+}
+
+TEST_F(CupsPrintingTest, RawQueueGetsTheExactBytes) {
+  ::setenv("PRINTER", "nadel", 1);
+  std::string bytes = std::string(" \x1B@\x11\x1Bx\x01\x1B\x90\0\x1Bw\x01\x1B" "E", 15) + "\xD5\xCD\xB8\r\n\x84\x94\x81\xE1\f" +
+                      std::string(100000, 'z') + "\r\n";
+  HostPrinterTitle("Vokabelliste E5SCHULE.WFK");
+  ASSERT_TRUE(HostPrinterOpen("prn"));
+  EXPECT_FALSE(HostPrinterPaged());
+  HostPrinterWrite(bytes.substr(0, 7));
+  HostPrinterWrite(bytes.substr(7));
+  HostPrinterClose();
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::None);
+  auto jobs = server->Captured("nadel", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
+  EXPECT_EQ(jobs[0], bytes);
+}
+
+TEST_F(CupsPrintingTest, RefusedJobIsAFault) {
+  ::setenv("PRINTER", "voll", 1);  // the queue was ready when asked, then rejects the job
+  ASSERT_TRUE(HostPrinterOpen("PRN"));
+  HostPrinterWrite("text\r\n");
+  HostPrinterClose();
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::Refused);
+}
+
+TEST(CupsWithoutServerTest, NoServerMeansNotReady) {
+  SetPrinterDeviceDirectory("/nonexistent");
+  ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+  cupsSetServer(nullptr);
+  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
+  EXPECT_EQ(HostPrinterStatus(""), 0);
+  EXPECT_FALSE(HostPrinterOpen("PRN"));
+  EXPECT_NE(HostPrinterFault(), PrinterFault::None);
+  ::unsetenv("CUPS_SERVER");
+  cupsSetServer(nullptr);
+  SetPrinterDeviceDirectory("/dev");
+}
+
+}  // namespace
