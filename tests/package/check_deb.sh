@@ -20,7 +20,7 @@ deb=$(ls "$out"/wfalk_*.deb)
 ls "$out"/wfalk-dbgsym_*.deb >/dev/null || { echo "no automatic debug package"; exit 1; }
 listing=$(dpkg-deb -c "$deb")
 for want in ./usr/bin/wfalk ./usr/share/man/man1/wfalk.1.gz ./usr/share/man/de/man1/wfalk.1.gz \
-            ./usr/share/doc/wfalk/copyright ./usr/share/doc/wfalk/changelog.gz ./usr/share/doc/wfalk/README.md \
+            ./usr/share/doc/wfalk/copyright ./usr/share/doc/wfalk/changelog.gz ./usr/share/doc/wfalk/README.md.gz \
             ./usr/share/wfalk/lektionen/E5SCHULE.WFK ./usr/share/wfalk/lektionen/F5FAMIL.WFK; do
   grep -q " $want\$" <<<"$listing" || { echo "package lacks $want"; exit 1; }
 done
