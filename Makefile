@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+# Warnings become errors for the test targets; `make run` keeps whatever the build tree was set up with.
+WERROR ?=
+werror = $(if $(WERROR),-DWFALK_WERROR=$(WERROR))
 
 .PHONY: deps configure build run test test-sanitize fuzz clean
 
@@ -9,7 +12,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -22,18 +25,19 @@ run: configure
 	@# Exit code 1 is the normal end through the quit box (0 without a mouse).
 	cd $(BUILD)/lektionen && ../wfalk $(ARGS); test $$? -le 1
 
+test: WERROR = ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DWFALK_SANITIZE=ON
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DWFALK_SANITIZE=ON -DWFALK_WERROR=ON
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j$(JOBS)
 
 # The fuzz targets over their seed corpora and then for a bounded time.
 FUZZ_SECONDS ?= 30
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DWFALK_FUZZ=ON -DWFALK_TESTS=ON
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DWFALK_FUZZ=ON -DWFALK_TESTS=ON -DWFALK_WERROR=ON
 	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
 	scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 

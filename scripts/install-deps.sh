@@ -3,6 +3,9 @@
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2-dev
           libcairo2-dev libcups2-dev cups-daemon cups-client poppler-utils fonts-dejavu-core libinih-dev)
+# The Debian package build and its checks (dpkg-buildpackage wants every Build-Depends installed).
+packages+=(build-essential debhelper dpkg-dev fakeroot lintian libcairo2-dev libcups2-dev libinih-dev libsdl2-dev
+           poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -55,6 +55,11 @@ Str CreditLine() {
   return CreditStrings.ProductName + " 4.0 - Vokabeltrainer - (C) " + CreditStrings.Year + " " + CreditStrings.Author;
 }
 
+// Shown on the help screen and centred on the message line, so it stays well within 80 columns.
 Str RightsLine() {
-  return "Copyright (C) "_cp + CreditStrings.Year + " " + CreditStrings.Author + ". Alle Rechte vorbehalten.";
+  return CreditStrings.ProductName + " ist freie Software: GNU GPL, Version 3 oder später, ohne Gewähr."_cp;
 }
+
+// Code page 437 has no dash wider than the hyphen.
+const std::string_view kVersionLine =
+    "Wortfalke " WFALK_VERSION " - freie Software unter der GNU GPL, Version 3 oder später; ohne jede Gewährleistung."_cp;

@@ -1,6 +1,8 @@
 // The credit texts, kept scrambled in the program and unscrambled at start-up.
 #pragma once
 
+#include <string_view>
+
 #include "platform/text.h"
 
 struct CreditTexts {
@@ -16,4 +18,6 @@ extern CreditTexts CreditStrings;
 void UnscrambleCredits();
 void SetCreditYear(int year);
 Str CreditLine();   // product, year and author
-Str RightsLine();   // the rights notice with the author's name
+Str RightsLine();   // the licence notice of the help screen and the opening sequence
+// The one line `--version` prints: program, version and licence, in code page 437.
+extern const std::string_view kVersionLine;

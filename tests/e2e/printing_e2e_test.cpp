@@ -58,7 +58,7 @@ std::string VocabFile(const std::string& remark1, const std::string& remark2, co
 std::string ExpectedList(const std::string& remark1, const std::string& remark2, const std::vector<Entry>& entries,
                          const std::string& font, const std::vector<char>& pageAnswers) {
   const std::string magenta = Bytes({27, 'r', 1}), black = Bytes({27, 'r', 0}), cyan = Bytes({27, 'r', 2});
-  std::string s = " " + Bytes({27, '@', 17}) + font + Bytes({27, 144, 0, 27, 'w', 1, 27, 'E'});
+  std::string s = Cat(" ", Bytes({27, '@', 17})) + font + Bytes({27, 144, 0, 27, 'w', 1, 27, 'E'});
   auto remark = [&](const std::string& r) {
     int n = static_cast<int>(r.size());
     return (n < 80 ? Blanks(40 - n / 2) : "") + Bytes({27, '-', 1}) + r + CrLf() + Bytes({27, '-', 0});
@@ -210,7 +210,7 @@ TEST_F(PrintingE2ETest, TestSheetInEachDirection) {
     ASSERT_TRUE(printed.has_value());
     const std::string font = Bytes({27, 'x', 1});
     const std::string on = Bytes({27, '-', 1}), off = Bytes({27, '-', 0});
-    std::string before = " " + Bytes({27, '@', 17}) + font + Bytes({27, 144, 0, 27, 'w', 1, 27, 'E'}) + CrLf(7) +
+    std::string before = Cat(" ", Bytes({27, '@', 17})) + font + Bytes({27, 144, 0, 27, 'w', 1, 27, 'E'}) + CrLf(7) +
                          Bytes({27, 'a', 1}) + "\xD5" + std::string(13, '\xCD') + "\xB8" + CrLf() +
                          "\xB3 Vokabeltest \xB3" + CrLf() + "\xD4" + std::string(13, '\xCD') + "\xBE" + CrLf() +
                          Bytes({27, '@', 19, 17}) + font + Bytes({27, 'w', 1, 27, 'E'}) + CrLf(3) + "Name: " + on +

@@ -18,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
 
 const std::string kNoDriver = "Sorry, kein Maustreiber vorhanden.";
+const std::string kRightsLine = "Wortfalke ist freie Software: GNU GPL, Version 3 oder später, ohne Gewähr.";
 
 std::string Year() {
   std::time_t now = std::time(nullptr);
@@ -93,9 +94,7 @@ TEST(StartupE2ETest, OpeningSequencePlaysOnRow25AndHandsOverToTheMenu) {
   EXPECT_GE(took, seconds(12)) << "the opening sequence ended early";
 
   // Each message of the sequence appeared whole on the message line, in this order.
-  const std::string y = Year();
-  const std::vector<std::string> order = {"Wortfalke", CreditLine(), "das Wortfalke-Team",
-                                          "Copyright (C) " + y + " das Wortfalke-Team. Alle Rechte vorbehalten.",
+  const std::vector<std::string> order = {"Wortfalke", CreditLine(), "das Wortfalke-Team", kRightsLine,
                                           "Welcome to Wortfalke", std::string(home::kGeneralHelp)};
   const auto& seen = t.History(25);
   std::size_t from = 0;
@@ -220,7 +219,7 @@ TEST_P(HelpE2ETest, ShowsTheHelpScreenAndExitsWith1) {
   int first = RowOf(t, kHelpLines[0]);
   ASSERT_GT(first, 3) << t.Dump();
   EXPECT_EQ(Trim(t.RowText(first - 3)), CreditLine());
-  EXPECT_EQ(Trim(t.RowText(first - 2)), "Copyright (C) " + Year() + " das Wortfalke-Team. Alle Rechte vorbehalten.");
+  EXPECT_EQ(Trim(t.RowText(first - 2)), kRightsLine);
   EXPECT_EQ(Trim(t.RowText(first - 1)), "");
   for (std::size_t i = 0; i < kHelpLines.size(); ++i)
     EXPECT_EQ(Trim(t.RowText(first + static_cast<int>(i))), kHelpLines[i]) << "help line " << i + 4;

@@ -238,7 +238,7 @@ TEST_F(GrammarScreenTest, TitlesAreCentredOnTheTopBorderWithABlankEachSide) {
     const int start = 41 - (length + 2) / 2;
     ASSERT_GE(start, 4) << n;
     ASSERT_LE(start + length + 1, 77) << n;
-    EXPECT_EQ(host.TextAt(start, 2, length + 2), " " + std::string(Page(n).title) + " ") << n;
+    EXPECT_EQ(host.TextAt(start, 2, length + 2), Cat(" ", Page(n).title, " ")) << n;
     EXPECT_EQ(host.Char(start - 1, 2), 0xCD) << n;
     EXPECT_EQ(host.Char(start + length + 2, 2), 0xCD) << n;
     EXPECT_EQ(host.Attr(start, 2), 112) << n;

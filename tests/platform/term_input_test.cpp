@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/term_host.h"
+#include "support/strings.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ std::vector<KeyCase> KeyCases() {
       {"Alt with a symbol has no PC code", E + "#", ""},
       {"Alt with an umlaut has no PC code", E + "\xC3\xA4" + "b", "b"},
       {"Esc Esc", E + E, "\x1b\x1b"},
-      {"Esc then an arrow", E + E + "[A", "\x1b" + Ext(72)},
+      {"Esc then an arrow", E + E + "[A", Cat("\x1b", Ext(72))},
       // Keys in the forms of extended keyboard protocols.
       {"CSI u Esc", E + "[27u", "\x1b"},
       {"CSI u Shift-Tab", E + "[9;2u", Ext(15)},
@@ -182,7 +183,7 @@ std::vector<KeyCase> KeyCases() {
       {"intermediate byte", E + "[1 q", ""},
       {"overlong sequence dropped whole", E + "[" + std::string(200, '1') + "~x", "x"},
       {"control byte cuts a sequence short", E + "[1;\r", "\r"},
-      {"text around keys", "a" + E + "[Ab", "a" + Ext(72) + "b"},
+      {"text around keys", "a" + E + "[Ab", Cat("a", Ext(72), "b")},
   };
 }
 

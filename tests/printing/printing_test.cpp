@@ -50,7 +50,7 @@ class ListPrintTest : public PrintingTest {
   std::string FillShortEntries(int n) {
     std::string lines;
     for (int i = 0; i < n; ++i) {
-      std::string f = "f" + std::to_string(i + 1), g = "g" + std::to_string(i + 1);
+      std::string f = Cat("f", std::to_string(i + 1)), g = Cat("g", std::to_string(i + 1));
       SetEntry(i, f, g);
       lines += OneLine(f, g);
     }

@@ -12,7 +12,7 @@ namespace printing_test {
 namespace {
 
 std::string SheetBefore(const std::string& font = Font("", false)) {
-  std::string s = " " + Opening(font) + CrLf(7);
+  std::string s = Cat(" ", Opening(font), CrLf(7));
   s += Bytes({27, 'a', 1}) + Cp("╒═════════════╕") + CrLf() + Cp("│ Vokabeltest │") + CrLf() + Cp("╘═════════════╛") +
        CrLf();
   s += Bytes({27, '@', 19, 17}) + font + Bytes({27, 'w', 1, 27, 'E'}) + CrLf(3);

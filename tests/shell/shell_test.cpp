@@ -345,6 +345,24 @@ TEST_F(StartupTest, HelpRequestsAreCaseSensitive) {
   }
 }
 
+// A distribution ships the program only with its licence stated: the help screen names it under the
+// credit line, and the version text says the same in one line.
+TEST_F(StartupTest, HelpScreenAndVersionTextStateTheLicence) {
+  TestHost h;
+  EXPECT_EQ(Run({"/?"}), 1);
+  const std::string rights = Cp("Wortfalke ist freie Software: GNU GPL, Version 3 oder später, ohne Gewähr.");
+  EXPECT_EQ(std::string(RightsLine().view()), rights);
+  EXPECT_LE(rights.size(), 78u) << "the line is centred on the 80-column message line";
+  EXPECT_NE(h.console.find(std::string(CreditLine().view()) + "\n" + rights + "\n\n"), std::string::npos)
+      << h.console;
+
+  const std::string version(kVersionLine);
+  EXPECT_EQ(version.find("Wortfalke " WFALK_VERSION " - "), 0u) << version;
+  for (const char* part : {"freie Software", "GNU GPL, Version 3 oder sp\x84ter", "ohne jede Gew\x84hrleistung"})
+    EXPECT_NE(version.find(part), std::string::npos) << part;
+  EXPECT_EQ(version.find('\n'), std::string::npos);
+}
+
 TEST_F(StartupTest, LinuxHelpAndVersionNeedNoMouse) {
   // Answered by the option parser before any host exists: no mouse, no console, no clearing.
   Host* none = nullptr;

@@ -246,7 +246,7 @@ TEST_F(FlashcardPausesTest, NoPauseWhileTheAutomaticModeIsOff) {
 
 TEST_F(FlashcardsTest, MixedDirectionDrawsTheShownSidePerCard) {
   std::vector<std::pair<std::string, std::string>> entries;
-  for (int i = 0; i < 20; ++i) entries.push_back({"f" + std::to_string(i), "g" + std::to_string(i)});
+  for (int i = 0; i < 20; ++i) entries.push_back({Cat("f", std::to_string(i)), Cat("g", std::to_string(i))});
   Load(entries);
   host.Key('a');
   host.capture_row = 12;

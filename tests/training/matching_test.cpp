@@ -35,7 +35,7 @@ struct VerdictCase {
   MatchVerdict verdict;
 };
 
-const std::string kLongBlankRun = "x" + std::string(47, ' ') + "y";  // the longest run an answer can hold
+const std::string kLongBlankRun = Cat("x", std::string(47, ' '), "y");  // the longest run an answer can hold
 const std::string kLongPart = std::string(25, 'x') + "()" + std::string(23, 'y');
 const std::string kLongAnswerCut = std::string(25, 'x') + " " + std::string(22, 'y') + "z";
 const std::string kLongAnswerDiffers = std::string(25, 'x') + " " + std::string(21, 'y') + "zy";

@@ -42,7 +42,7 @@ class QuizMenuTest : public ::testing::Test {
 
 TEST_F(QuizMenuTest, DirectionMenuForAnEnglishList) {
   EXPECT_FALSE(Run());
-  const std::string line = " " + Repeat("─", 44) + " ";
+  const std::string line = Cat(" ", Repeat("─", 44), " ");
   for (int row : {3, 5, 7, 9}) EXPECT_TRUE(host.Shows(4, row, line)) << row;
   EXPECT_TRUE(host.Shows(4, 4, " Abfrage Deutsch → Englisch               (1) "));
   EXPECT_TRUE(host.Shows(4, 6, " Abfrage Englisch → Deutsch               (2) "));
@@ -71,7 +71,7 @@ TEST_F(QuizMenuTest, DirectionMenuForAFrenchList) {
 TEST_F(QuizMenuTest, OptionMenuIsDrawnOverTheDirectionMenu) {
   host.Key('1');
   EXPECT_FALSE(Run());
-  const std::string line = " " + Repeat("─", 37) + " ";
+  const std::string line = Cat(" ", Repeat("─", 37), " ");
   for (int row : {8, 10, 12, 14}) EXPECT_TRUE(host.Shows(32, row, line)) << row;
   EXPECT_TRUE(host.Shows(32, 9, " Mündliche Abfrage (ohne Eingabe)  (1) "));
   EXPECT_TRUE(host.Shows(32, 11, " Abfrage mit Vokabeleingabe        (2) "));

@@ -62,7 +62,7 @@ TEST(GradeScaleTest, EveryPercentageGivesItsGradeValueAndComment) {
     const GradeRow& row = GradeScale(p);
     EXPECT_EQ(std::string(row.text), Cp(e.text)) << "p=" << p;
     EXPECT_EQ(row.halves, e.halves) << "p=" << p;
-    EXPECT_EQ(std::string(row.comment), "\"" + Cp(e.comment) + "\"") << "p=" << p;
+    EXPECT_EQ(std::string(row.comment), Cat("\"", Cp(e.comment), "\"")) << "p=" << p;
   }
 }
 

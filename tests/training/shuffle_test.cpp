@@ -19,8 +19,8 @@ class ShuffleTest : public ::testing::Test {
   static void Fill(int n) {
     ClearVocabList();
     for (int i = 0; i < n; ++i) {
-      VocabList.Foreign[i] = VocabText("f" + std::to_string(i));
-      VocabList.German[i] = VocabText("g" + std::to_string(i));
+      VocabList.Foreign[i] = VocabText(Cat("f", std::to_string(i)));
+      VocabList.German[i] = VocabText(Cat("g", std::to_string(i)));
     }
   }
   // The original index of the entry now in slot i (both sides must still belong together).

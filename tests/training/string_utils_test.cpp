@@ -9,10 +9,10 @@ namespace {
 
 TEST(MatchStringUtils, ReplaceAllHalvesARunOfBlanksRoundingUp) {
   for (int n = 1; n <= 9; ++n) {
-    std::string text = "a" + std::string(static_cast<std::size_t>(n), ' ') + "b";
+    std::string text = Cat("a", std::string(static_cast<std::size_t>(n), ' '), "b");
     Str s(text);
     ReplaceAll("  ", " ", s);
-    EXPECT_EQ(std::string(s.view()), "a" + std::string(static_cast<std::size_t>((n + 1) / 2), ' ') + "b") << n;
+    EXPECT_EQ(std::string(s.view()), Cat("a", std::string(static_cast<std::size_t>((n + 1) / 2), ' '), "b")) << n;
   }
 }
 
@@ -79,7 +79,7 @@ TEST(MatchStringUtils, ContainsAnyOf) {
 
 std::string Describe(const PartList& parts) {
   std::string s;
-  for (const auto& p : parts.part) s += "[" + Utf8(p.view()) + "]";
+  for (const auto& p : parts.part) s += Cat("[", Utf8(p.view()), "]");
   return s;
 }
 

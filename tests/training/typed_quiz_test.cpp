@@ -250,7 +250,7 @@ TEST_F(TypedQuizTest, PraiseIsOneOfTheTenPhrasesInInverseColours) {
   const std::string phrases[] = {" Richtig! ", "   Gut!   ", "  Okay !  ", " Gut so ! ", " Stimmt ! ",
                                  " Superb ! ", "  O.k. !  ", " Klasse ! ", " Korrekt! ", "  Cool !  "};
   std::vector<std::pair<std::string, std::string>> many;
-  for (int i = 0; i < 40; ++i) many.push_back({"w" + std::to_string(i), "W" + std::to_string(i)});
+  for (int i = 0; i < 40; ++i) many.push_back({Cat("w", std::to_string(i)), Cat("W", std::to_string(i))});
   Load(many);
   ASSERT_TRUE(Run(1));
   ASSERT_EQ(host.praises.size(), 40u);
@@ -513,7 +513,7 @@ TEST_F(TypedQuizTest, EntriesAnsweredRightBeforeEscKeepTheirMarker) {
 
 TEST_F(TypedQuizTest, MixedDirectionDrawsTheSidePerEntry) {
   std::vector<std::pair<std::string, std::string>> many;
-  for (int i = 0; i < 30; ++i) many.push_back({"w" + std::to_string(i), "W" + std::to_string(i)});
+  for (int i = 0; i < 30; ++i) many.push_back({Cat("w", std::to_string(i)), Cat("W", std::to_string(i))});
   Load(many);
   ASSERT_TRUE(Run(3));
   int german = 0, foreign = 0;

@@ -28,7 +28,7 @@ class EditorTest : public ::testing::Test {
   void TearDown() override { CurrentLanguage = 0; }
   static void WriteLesson(const std::string& name, int entries) {
     std::string s = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\n";
-    for (int k = 0; k < entries; ++k) s += "w" + std::to_string(100 + k) + "\xFE" "g" + std::to_string(100 + k) + "\r\n";
+    for (int k = 0; k < entries; ++k) s += Cat("w", std::to_string(100 + k), "\xFE" "g", std::to_string(100 + k), "\r\n");
     WriteFileBytes(name, s);
   }
   // One field: what is typed, then the key that ends it. Every field empties the keyboard first.
@@ -158,8 +158,8 @@ TEST_F(EditorTest, KeyRulesOfBothFields) {
     } else {
       EXPECT_TRUE(InTranslationField()) << label;
     }
-    EXPECT_EQ(ForeignShown(), "w" + std::to_string(100 + c.toSlot)) << label;
-    EXPECT_EQ(GermanShown(), "g" + std::to_string(100 + c.toSlot)) << label;
+    EXPECT_EQ(ForeignShown(), Cat("w", std::to_string(100 + c.toSlot))) << label;
+    EXPECT_EQ(GermanShown(), Cat("g", std::to_string(100 + c.toSlot))) << label;
     std::filesystem::remove("L30.WFK");
   }
 }

@@ -456,7 +456,7 @@ TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
     } else {
       EXPECT_EQ(h.TextAt(19, 13, 42), " Englische Vokabeldatei erstellen     (1) ");
       EXPECT_EQ(h.TextAt(19, 15, 42), Cp(" Französische Vokabeldatei erstellen  (2) "));
-      EXPECT_EQ(Utf8(h.TextAt(19, 14, 44)), " " + Utf8(std::string(40, '\xC4')) + "   ");
+      EXPECT_EQ(Utf8(h.TextAt(19, 14, 44)), Cat(" ", Utf8(std::string(40, '\xC4')), "   "));
       EXPECT_EQ(h.Attr(61, 14), 7);
       EXPECT_EQ(Utf8(h.TextAt(21, 17, 8)), " ╔═[■]══");
       EXPECT_EQ(h.Attr(22, 17), 7);

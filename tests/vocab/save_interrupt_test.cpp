@@ -59,10 +59,10 @@ int EntryCount(int v) { return 150 + (v * 37) % 300; }
 void SetVersion(int v, int n) {
   ClearVocabList();
   for (int i = 0; i < n; ++i) {
-    VocabList.Foreign[i] = std::string_view("v" + std::to_string(v) + "w" + std::to_string(i));
-    VocabList.German[i] = std::string_view("Wort " + std::to_string(i));
+    VocabList.Foreign[i] = std::string_view(Cat("v", std::to_string(v), "w", std::to_string(i)));
+    VocabList.German[i] = std::string_view(Cat("Wort ", std::to_string(i)));
   }
-  Remark1 = std::string_view("Version " + std::to_string(v));
+  Remark1 = std::string_view(Cat("Version ", std::to_string(v)));
   Remark2.clear();
   CurrentLanguage = 1;
 }
@@ -70,7 +70,7 @@ void SetVersion(int v, int n) {
 std::string VersionBytes(int v, int n) {
   std::string s = Cp("Englische Vokabeln.") + "\r\n" + std::string(CreditLine().view()) + "\r\n\r\nVersion " +
                   std::to_string(v) + "\r\n\r\n";
-  for (int i = 0; i < n; ++i) s += "v" + std::to_string(v) + "w" + std::to_string(i) + S + "Wort " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < n; ++i) s += Cat("v", std::to_string(v), "w", std::to_string(i), S, "Wort ", std::to_string(i), "\r\n");
   return s;
 }
 

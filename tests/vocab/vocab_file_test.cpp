@@ -150,7 +150,7 @@ struct ReaderCase {
 std::vector<ReaderCase> ReaderCases() {
   std::string a60(60, 'a'), a49(49, 'a'), b60(60, 'b'), b49(49, 'b');
   std::string six_hundred = CrLf({kEnglish, "c", "", "", ""});
-  for (int i = 1; i <= 600; ++i) six_hundred += "w" + std::to_string(i) + S + "W" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 600; ++i) six_hundred += Cat("w", std::to_string(i), S, "W", std::to_string(i), "\r\n");
   std::string two = CrLf({kFrench, "credit", "junk on line 3", "Lektion 4", "Thema", "chat" + S + "Katze", "chien" + S + "Hund"}, "\n");
   return {
       {"five lines, English", CrLf({kEnglish, "credit", "", "Lektion 1", "Thema"}), 1, "Lektion 1", "Thema", 0, {{0, "", ""}}},
@@ -313,8 +313,8 @@ TEST_F(VocabFileTest, LoadThenSaveNormalisesTheFile) {
   std::string big = CrLf({kFrench, "", "", "", ""});
   Entries first501;
   for (int i = 1; i <= 600; ++i) {
-    big += "f" + std::to_string(i) + S + "g" + std::to_string(i) + "\r\n";
-    if (i <= 501) first501.emplace_back("f" + std::to_string(i), "g" + std::to_string(i));
+    big += Cat("f", std::to_string(i), S, "g", std::to_string(i), "\r\n");
+    if (i <= 501) first501.emplace_back(Cat("f", std::to_string(i)), Cat("g", std::to_string(i)));
   }
   WriteFileBytes("BIG.WFK", big);
   LoadVocabFile("BIG.WFK");
