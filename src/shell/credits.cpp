@@ -60,6 +60,3 @@ Str RightsLine() {
   return CreditStrings.ProductName + " ist freie Software: GNU GPL, Version 3 oder später, ohne Gewähr."_cp;
 }
 
-// Code page 437 has no dash wider than the hyphen.
-const std::string_view kVersionLine =
-    "Wortfalke " WFALK_VERSION " - freie Software unter der GNU GPL, Version 3 oder später; ohne jede Gewährleistung."_cp;

@@ -19,5 +19,3 @@ void UnscrambleCredits();
 void SetCreditYear(int year);
 Str CreditLine();   // product, year and author
 Str RightsLine();   // the licence notice of the help screen and the opening sequence
-// The one line `--version` prints: program, version and licence, in code page 437.
-extern const std::string_view kVersionLine;

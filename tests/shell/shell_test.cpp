@@ -356,11 +356,11 @@ TEST_F(StartupTest, HelpScreenAndVersionTextStateTheLicence) {
   EXPECT_NE(h.console.find(std::string(CreditLine().view()) + "\n" + rights + "\n\n"), std::string::npos)
       << h.console;
 
-  const std::string version(kVersionLine);
-  EXPECT_EQ(version.find("Wortfalke " WFALK_VERSION " - "), 0u) << version;
-  for (const char* part : {"freie Software", "GNU GPL, Version 3 oder sp\x84ter", "ohne jede Gew\x84hrleistung"})
+  const std::string version = VersionLine();
+  EXPECT_EQ(version.find("Wortfalke (wfalk) " WFALK_VERSION " - "), 0u) << version;
+  for (const char* part : {"freie Software", "Version 3 oder später", "ohne jede Gewährleistung"})
     EXPECT_NE(version.find(part), std::string::npos) << part;
-  EXPECT_EQ(version.find('\n'), std::string::npos);
+  EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line";
 }
 
 TEST_F(StartupTest, LinuxHelpAndVersionNeedNoMouse) {
