@@ -311,6 +311,20 @@ int ReadFileLine(FileHandle& f, Str& line, bool& got) {
   }
 }
 
+int ReadFileChunk(FileHandle& f, char* out, std::size_t max, std::size_t& n) {
+  n = 0;
+  if (!f.IsOpen()) return 103;
+  if (max == 0) return 0;
+  if (f.buf_pos == f.buf_len) {
+    if (int code = Fill(f)) return code;
+  }
+  std::size_t have = static_cast<std::size_t>(f.buf_len - f.buf_pos);
+  n = have < max ? have : max;
+  std::memcpy(out, f.buf + f.buf_pos, n);
+  f.buf_pos += static_cast<int>(n);
+  return 0;
+}
+
 int WriteFileText(FileHandle& f, std::string_view bytes) {
   if (!f.IsOpen()) return 103;
   if (int code = Injected(FileOp::Write, f.name)) return code;

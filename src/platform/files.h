@@ -72,6 +72,8 @@ int OpenFileForAppending(FileHandle& f, std::string_view name);
 // Reads one line: at most 255 characters are kept, the rest of a longer line is skipped. A line
 // ends with CR LF, LF alone or CR alone. got is false (and line empty) at the end of the file.
 int ReadFileLine(FileHandle& f, Str& line, bool& got);
+// Reads up to max bytes as they stand, going on where the last read stopped; n is 0 at the end.
+int ReadFileChunk(FileHandle& f, char* out, std::size_t max, std::size_t& n);
 
 // Writes all bytes. A write that fails halfway is undone: the file is cut back to where it was.
 int WriteFileText(FileHandle& f, std::string_view bytes);
