@@ -96,8 +96,10 @@ int LookupFile(std::string_view name, Str& actual);
 int SyncDirectory(std::string_view dir);
 
 // Directory search with a DOS pattern: * and ? in the name (up to 8) and the extension (up to 3),
-// letter case ignored. Only regular files with 8.3 names are found; no hidden files (leading dot),
-// no directories. Names come in the order the system delivers them, as they stand on the disk.
+// letter case ignored. Only regular files are found; no hidden files (leading dot), no
+// directories. Names come in the order the system delivers them, 8.3 names as they stand on the
+// disk, long names as their short aliases (platform/long_names.h), which the pattern is matched
+// against and which every operation here accepts in place of the long name.
 // The pattern may start with a directory ("../*.WFK"); else the current directory is searched.
 struct FileSearch {
   FileSearch() = default;
@@ -108,6 +110,7 @@ struct FileSearch {
   void* dir = nullptr;
   char mask[11] = {};  // name and extension, blank-padded, ? for any character
   Str pattern;
+  void* aliases = nullptr;  // the directory's long names and their aliases while the search runs
 };
 int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name);  // 18: none found
 int FindNextFile(FileSearch& s, Text<12>& name);                             // 18: no more
