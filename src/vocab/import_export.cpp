@@ -466,7 +466,7 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
     }
     if (sides.size() < 2) {
       bool blank = sides.empty() || Trim(sides[0]->text).empty();
-      if (!blank) Note(line, "Nur eine Spalte (kein Trennzeichen gefunden); übersprungen.");
+      if (!blank) Note(line, "Nur eine Spalte (kein Trennzeichen gefunden); übersprungen."_cp);
       continue;
     }
     if (count == kMaxVocabEntries) {
@@ -486,7 +486,7 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
       NoteProblems(line, kWhat[k], p);
     }
     if (side[0].empty() || side[1].empty()) {
-      Note(line, Str(side[0].empty() ? kWhat[0] : kWhat[1]) + " leer; übersprungen.");
+      Note(line, Str(side[0].empty() ? kWhat[0] : kWhat[1]) + " leer; übersprungen."_cp);
       continue;
     }
     VocabList.Foreign[count] = side[0];
