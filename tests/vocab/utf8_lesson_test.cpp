@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "printing/printing.h"
+#include "printing/printing_support.h"
 #include "shell/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
@@ -171,6 +173,34 @@ TEST_F(Utf8LessonTest, EverySampleLessonInUtf8LoadsAsTheOriginalAndStaysUtf8) {
       CurrentFileEncoding = LessonEncoding::Cp437;
     }
   }
+}
+
+// A sample lesson and its UTF-8 copy give the printer the same bytes.
+TEST(Utf8LessonPrintout, SampleAndItsUtf8CopyPrintTheSame) {
+  ScratchDir scratch;
+  for (const fs::path& source : SampleLessons()) {
+    SCOPED_TRACE(source.filename().string());
+    const std::string original = ReadFileBytes(source).value_or("");
+    WriteFileBytes("ORIG.WFK", original);
+    WriteFileBytes("COPY.WFK", Utf8Of(original));
+    std::string printed[2];
+    for (int k = 0; k < 2; ++k) {
+      printing_test::PrintHost host;
+      host.page_answers.assign(20, ' ');
+      host.After(5).Key('x');
+      LoadVocabFile(k == 0 ? "ORIG.WFK" : "COPY.WFK");
+      try {
+        PrintVocabList();
+      } catch (const HostStopped&) {
+        FAIL() << "the printout waited for input\n" << host.ScreenDump();
+      }
+      printed[k] = host.printer;
+    }
+    EXPECT_GT(printed[0].size(), original.size() / 2);
+    EXPECT_EQ(printed[1], printed[0]);
+  }
+  CurrentFileEncoding = LessonEncoding::Cp437;
+  ClearVocabList();
 }
 
 TEST_F(Utf8LessonTest, CharactersWithoutAFormAreTransliteratedAndCounted) {
