@@ -457,7 +457,8 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
     std::vector<const Field*> sides;
     for (std::size_t k = 0; k < fields.size(); ++k)
       if (!Skipped(f, k)) sides.push_back(&fields[k]);
-    if (first_record) {
+    // A header row names the languages; with Anki's #columns line the data begins at once.
+    if (first_record && f.columns.empty()) {
       first_record = false;
       std::vector<std::u32string> cells;
       for (const Field& field : fields) cells.push_back(field.text);
