@@ -102,7 +102,7 @@ int AppendUtf8AsCp437(std::string_view utf8, Str& out) {
 
 std::size_t EncodeLessonText(std::string_view cp437, LessonEncoding encoding, char* out) {
   if (encoding == LessonEncoding::Cp437) {
-    std::memcpy(out, cp437.data(), cp437.size());
+    if (!cp437.empty()) std::memcpy(out, cp437.data(), cp437.size());
     return cp437.size();
   }
   std::size_t n = 0;

@@ -99,7 +99,7 @@ int WriteLine(FileHandle& f, std::string_view a, std::string_view b = {}, std::s
   std::size_t n = 0;
   if (firstLine) {
     std::string_view mark = LessonMark(CurrentFileEncoding);
-    std::memcpy(buf, mark.data(), mark.size());
+    if (!mark.empty()) std::memcpy(buf, mark.data(), mark.size());
     n = mark.size();
   }
   for (std::string_view part : {a, b, c}) n += EncodeLessonText(part, CurrentFileEncoding, buf + n);

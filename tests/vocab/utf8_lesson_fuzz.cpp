@@ -132,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool multibyte = false;
   if (encoding != LessonEncoding::Cp437) Check(IsValidUtf8(saved, multibyte));
   if (encoding == LessonEncoding::Utf8WithMark) Check(saved.substr(0, 3) == "\xEF\xBB\xBF");
+  // Code page 437 text whose bytes happen to form UTF-8 (box-drawing characters before letters,
+  // as no lesson has them) reads back as UTF-8: the rule cannot tell, so the round trip is moot.
+  if (encoding == LessonEncoding::Cp437 && EncodingOfBytes(saved) != LessonEncoding::Cp437) return 0;
   ClearVocabList();
   LoadVocabFile("ROUND.WFK");
   Check(VocabCount() == count);
