@@ -701,7 +701,7 @@ int RunImport(const std::vector<std::string_view>& args) {
     if (int rc = RenameFile(temporary, base); rc != 0) EndAfterFileError(rc);
     if (int rc = SyncDirectory(""); rc != 0) EndAfterFileError(rc);
   }
-  WriteStandardOutput(std::to_string(count) + " Vokabeln nach " + target + " geschrieben.\n");
+  WriteStandardOutput(std::to_string(count) + " Vokabel(n) nach " + target + " geschrieben.\n");
   return 0;
 }
 

@@ -216,7 +216,7 @@ TEST_F(LessonsE2ETest, ImportReportsProblemsWithTheirLinesAndFailsWithCode2) {
   EXPECT_EQ(ok.err,
             "wfalk: Zeile 2: Nur eine Spalte (kein Trennzeichen gefunden); übersprungen.\n"
             "wfalk: Zeile 3: Fremdwort: länger als 49 Zeichen, nach 49 Zeichen abgeschnitten.\n");
-  EXPECT_EQ(ok.out, "2 Vokabeln nach Q.WFK geschrieben.\n");
+  EXPECT_EQ(ok.out, "2 Vokabel(n) nach Q.WFK geschrieben.\n");
 
   dir.Write("leer.txt", "\n\n");
   Captured empty = RunWithoutTerminal(InDir({"--import", "leer.txt", "L.WFK", "--sprache", "fr"}));
