@@ -1,5 +1,6 @@
 #include "vocab/import_export.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,17 +95,15 @@ int LanguageNamed(const std::u32string& name) {
       {"deutsch", "3"}, {"german", "3"}, {"allemand", "3"}, {"deutsche übersetzung", "3"}, {"de", "3"},
   };
   std::u32string key = Lower(Trim(name));
-  for (const auto& [text, language] : kNames) {
-    std::u32string n = Lower(FromUtf8(text));
-    // Upper-case umlauts in a name fold too.
-    for (char32_t& c : key) {
-      if (c == U'Ö') c = U'ö';
-      if (c == U'Ä') c = U'ä';
-      if (c == U'Ü') c = U'ü';
-      if (c == U'Ç') c = U'ç';
-    }
-    if (key == n) return language[0] - '0';
+  // Upper-case umlauts in a name fold too.
+  for (char32_t& c : key) {
+    if (c == U'Ö') c = U'ö';
+    if (c == U'Ä') c = U'ä';
+    if (c == U'Ü') c = U'ü';
+    if (c == U'Ç') c = U'ç';
   }
+  for (const auto& [text, language] : kNames)
+    if (key == FromUtf8(text)) return language[0] - '0';
   return 0;
 }
 
