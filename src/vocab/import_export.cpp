@@ -1,6 +1,5 @@
 #include "vocab/import_export.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -684,8 +683,7 @@ int RunImport(const std::vector<std::string_view>& args) {
   } else {
     // A new long name: saved under a free short name, which then moves to the long one in one step.
     for (int n = 0; n < 1000 && temporary.empty(); ++n) {
-      char name[13];
-      std::snprintf(name, sizeof name, "WFIMP%03d.WFK", n);
+      std::string name = "WFIMP" + std::to_string(1000 + n).substr(1) + ".WFK";
       if (!Exists(name, actual)) temporary = name;
     }
     CurrentFileName = Text<12>(std::string_view(temporary));
