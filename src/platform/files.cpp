@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/long_names.h"
+
 namespace {
 
 FileFaultHook g_hook = nullptr;
@@ -83,6 +85,13 @@ int ResolvePath(std::string_view given, Resolve mode, Path& out) {
       out.n = before;
       out.s[before] = '\0';
       if (!out.Append(found)) return 3;
+      continue;
+    }
+    // The short alias of a long name stands for that name.
+    if (std::string longName = LongNameOfAlias(parent.CStr(), comp); !longName.empty()) {
+      out.n = before;
+      out.s[before] = '\0';
+      if (!out.Append(longName)) return 3;
       continue;
     }
     if (!last) return 3;
@@ -311,6 +320,20 @@ int ReadFileLine(FileHandle& f, Str& line, bool& got) {
   }
 }
 
+int ReadFileChunk(FileHandle& f, char* out, std::size_t max, std::size_t& n) {
+  n = 0;
+  if (!f.IsOpen()) return 103;
+  if (max == 0) return 0;
+  if (f.buf_pos == f.buf_len) {
+    if (int code = Fill(f)) return code;
+  }
+  std::size_t have = static_cast<std::size_t>(f.buf_len - f.buf_pos);
+  n = have < max ? have : max;
+  std::memcpy(out, f.buf + f.buf_pos, n);
+  f.buf_pos += static_cast<int>(n);
+  return 0;
+}
+
 int WriteFileText(FileHandle& f, std::string_view bytes) {
   if (!f.IsOpen()) return 103;
   if (int code = Injected(FileOp::Write, f.name)) return code;
@@ -411,6 +434,8 @@ FileSearch::~FileSearch() { EndFileSearch(*this); }
 void EndFileSearch(FileSearch& s) {
   if (s.dir != nullptr) closedir(static_cast<DIR*>(s.dir));
   s.dir = nullptr;
+  delete static_cast<LongNameAliases*>(s.aliases);
+  s.aliases = nullptr;
 }
 
 bool IsShortFileName(std::string_view name) {
@@ -447,6 +472,9 @@ int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name) {
   DIR* d = opendir(p.CStr());
   if (d == nullptr) return errno == ENOENT ? 3 : ErrnoCode(false);
   s.dir = d;
+  auto* aliases = new LongNameAliases;
+  ListLongNameAliases(p.CStr(), *aliases);
+  s.aliases = aliases;
   return NextMatch(s, name);
 }
 
@@ -470,9 +498,22 @@ int NextMatch(FileSearch& s, Text<12>& name) {
       return code;
     }
     std::string_view entry(e->d_name);
-    if (entry.front() == '.' || !IsShortFileName(entry)) continue;
-    if (!MaskMatches(s.mask, entry) || !IsRegularEntry(d, e)) continue;
-    name = Text<12>(entry);
+    if (entry.front() == '.') continue;
+    Text<12> shown;
+    if (IsShortFileName(entry)) {
+      shown = Text<12>(entry);
+    } else {
+      // A long name is listed under its alias, if the directory held it when the search began.
+      for (const LongNameAlias& a : *static_cast<LongNameAliases*>(s.aliases))
+        if (a.long_name == entry) shown = a.alias;
+      if (shown.empty()) continue;
+      // The alias keeps three characters of a longer extension, but x.wfkk is no *.WFK.
+      std::size_t dot = entry.rfind('.');
+      bool anyExtension = s.mask[8] == '?' && s.mask[9] == '?' && s.mask[10] == '?';
+      if (dot != std::string_view::npos && entry.size() - dot - 1 > 3 && !anyExtension) continue;
+    }
+    if (!MaskMatches(s.mask, shown) || !IsRegularEntry(d, e)) continue;
+    name = shown;
     return 0;
   }
 }

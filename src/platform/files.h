@@ -72,6 +72,8 @@ int OpenFileForAppending(FileHandle& f, std::string_view name);
 // Reads one line: at most 255 characters are kept, the rest of a longer line is skipped. A line
 // ends with CR LF, LF alone or CR alone. got is false (and line empty) at the end of the file.
 int ReadFileLine(FileHandle& f, Str& line, bool& got);
+// Reads up to max bytes as they stand, going on where the last read stopped; n is 0 at the end.
+int ReadFileChunk(FileHandle& f, char* out, std::size_t max, std::size_t& n);
 
 // Writes all bytes. A write that fails halfway is undone: the file is cut back to where it was.
 int WriteFileText(FileHandle& f, std::string_view bytes);
@@ -94,8 +96,10 @@ int LookupFile(std::string_view name, Str& actual);
 int SyncDirectory(std::string_view dir);
 
 // Directory search with a DOS pattern: * and ? in the name (up to 8) and the extension (up to 3),
-// letter case ignored. Only regular files with 8.3 names are found; no hidden files (leading dot),
-// no directories. Names come in the order the system delivers them, as they stand on the disk.
+// letter case ignored. Only regular files are found; no hidden files (leading dot), no
+// directories. Names come in the order the system delivers them, 8.3 names as they stand on the
+// disk, long names as their short aliases (platform/long_names.h), which the pattern is matched
+// against and which every operation here accepts in place of the long name.
 // The pattern may start with a directory ("../*.WFK"); else the current directory is searched.
 struct FileSearch {
   FileSearch() = default;
@@ -106,6 +110,7 @@ struct FileSearch {
   void* dir = nullptr;
   char mask[11] = {};  // name and extension, blank-padded, ? for any character
   Str pattern;
+  void* aliases = nullptr;  // the directory's long names and their aliases while the search runs
 };
 int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name);  // 18: none found
 int FindNextFile(FileSearch& s, Text<12>& name);                             // 18: no more

@@ -64,6 +64,136 @@ constexpr int Cp437ToUtf8(std::uint8_t byte, char* out) {
   return 3;
 }
 
+// ---- text in files: UTF-8 and Windows-1252 to code page 437 and back ----
+//
+// In a file's text the bytes below 128 are ASCII, control characters included; the glyphs the
+// screen draws for bytes 1-31 and 127 are not characters of a text.
+
+// Decodes the UTF-8 sequence at s[i] into c and moves i behind it. A malformed, overlong,
+// surrogate or cut-off sequence gives false, and i moves one byte on.
+// The length of the UTF-8 sequence a byte begins: 1 to 4, or 0 for a byte that begins none.
+constexpr int Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+constexpr bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& c) {
+  auto b = static_cast<unsigned char>(s[i]);
+  const std::size_t len = static_cast<std::size_t>(Utf8SequenceLength(b));
+  constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return false;
+  }
+  c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < len; ++k) {
+    auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    c = (c << 6) | (t & 0x3F);
+  }
+  if (c < kLeast[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return false;
+  }
+  i += len;
+  return true;
+}
+
+// The Unicode character of a Windows-1252 byte; U+FFFD for the five bytes the code page leaves out.
+constexpr char32_t Windows1252ToUnicode(std::uint8_t b) {
+  constexpr char16_t kHigh[32] = {
+      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+  };
+  return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
+}
+
+// Standard transliterations of characters code page 437 lacks, as far as lessons meet them.
+struct Transliteration {
+  char32_t from;
+  const char* to;
+};
+inline constexpr Transliteration kTransliterations[] = {
+    {U'\u0152', "OE"}, {U'\u0153', "oe"}, {U'\u2018', "'"},  {U'\u2019', "'"},   {U'\u201A', "'"},
+    {U'\u201B', "'"},  {U'\u2032', "'"},  {U'\u00B4', "'"},  {U'\u201C', "\""},  {U'\u201D', "\""},
+    {U'\u201E', "\""}, {U'\u201F', "\""}, {U'\u2033', "\""}, {U'\u2039', "<"},   {U'\u203A', ">"},
+    {U'\u2010', "-"},  {U'\u2011', "-"},  {U'\u2012', "-"},  {U'\u2013', "-"},   {U'\u2014', "-"},
+    {U'\u2212', "-"},  {U'\u2026', "..."}, {U'\u20AC', "EUR"}, {U'\u2122', "(TM)"}, {U'\u00A9', "(C)"},
+    {U'\u00AE', "(R)"}, {U'\u00D7', "x"}, {U'\u02C6', "^"},  {U'\u02DC', "~"},   {U'\u2022', "*"},
+    {U'\u00C0', "A"},  {U'\u00C1', "A"},  {U'\u00C2', "A"},  {U'\u00C3', "A"},   {U'\u00C8', "E"},
+    {U'\u00CA', "E"},  {U'\u00CB', "E"},  {U'\u00CC', "I"},  {U'\u00CD', "I"},   {U'\u00CE', "I"},
+    {U'\u00CF', "I"},  {U'\u00D2', "O"},  {U'\u00D3', "O"},  {U'\u00D4', "O"},   {U'\u00D5', "O"},
+    {U'\u00D8', "O"},  {U'\u00D9', "U"},  {U'\u00DA', "U"},  {U'\u00DB', "U"},   {U'\u00DD', "Y"},
+    {U'\u0178', "Y"},  {U'\u00E3', "a"},  {U'\u00F5', "o"},  {U'\u00F8', "o"},   {U'\u00FD', "y"},
+    {U'\u0160', "S"},  {U'\u0161', "s"},  {U'\u017D', "Z"},  {U'\u017E', "z"},   {U'\u1E9E', "SS"},
+    {U'\u03B2', "\xE1"}, {U'\uFB01', "fi"}, {U'\uFB02', "fl"}, {U'\u00B3', "3"},  {U'\u00B9', "1"},
+    {U'\u00BE', "3/4"},
+};
+
+// The code page 437 form of one character of a text: its own byte where the code page has it,
+// else a standard transliteration (œ -> oe), else "?". exact tells whether it kept its form.
+struct Cp437Form {
+  char bytes[4] = {};
+  std::uint8_t len = 0;
+  bool exact = false;
+};
+constexpr Cp437Form TextCharToCp437(char32_t c) {
+  Cp437Form f;
+  if (c < 0x80) {
+    f.bytes[0] = static_cast<char>(c);
+    f.len = 1;
+    f.exact = true;
+    return f;
+  }
+  for (int i = 128; i < 256; ++i) {
+    if (kCp437Unicode[i] == c) {
+      f.bytes[0] = static_cast<char>(i);
+      f.len = 1;
+      f.exact = true;
+      return f;
+    }
+  }
+  for (const Transliteration& t : kTransliterations) {
+    if (t.from != c) continue;
+    for (const char* p = t.to; *p != '\0' && f.len < 3; ++p) f.bytes[f.len++] = *p;
+    return f;
+  }
+  f.bytes[0] = '?';
+  f.len = 1;
+  return f;
+}
+
+// Appends the UTF-8 form of one code page 437 byte of a text (ASCII as itself) to out, at most
+// 3 bytes; returns the count.
+constexpr int Cp437TextToUtf8(std::uint8_t byte, char* out) {
+  if (byte < 0x80) {
+    out[0] = static_cast<char>(byte);
+    return 1;
+  }
+  return Cp437ToUtf8(byte, out);
+}
+
+// True when every sequence of the bytes is proper UTF-8; multibyte tells whether one of them
+// is longer than one byte.
+constexpr bool IsValidUtf8(std::string_view s, bool& multibyte) {
+  multibyte = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t at = i;
+    char32_t c = 0;
+    if (!DecodeUtf8(s, i, c)) return false;
+    multibyte |= i - at > 1;
+  }
+  return true;
+}
+
 // A length-prefixed byte string with room for N characters (N at most 255).
 // Everything that would make it longer is cut off at its capacity.
 template <std::size_t N>
@@ -208,16 +338,10 @@ consteval Converted<N> Convert(const Utf8Literal<N>& lit) {
   Converted<N> out;
   std::size_t i = 0;
   const std::size_t end = N - 1;  // the literal's closing NUL
+  const std::string_view text(lit.s, end);
   while (i < end) {
-    auto b = static_cast<unsigned char>(lit.s[i]);
-    char32_t c;
-    int extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else { c = b & 0x07; extra = 3; }
-    ++i;
-    for (int k = 0; k < extra; ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(lit.s[i]) & 0x3F);
+    char32_t c = 0;
+    if (!DecodeUtf8(text, i, c)) throw "the literal is no proper UTF-8";
     int cp = UnicodeToCp437(c);
     if (cp < 0) throw "character has no code page 437 form";
     out.bytes[out.len++] = static_cast<char>(cp);

@@ -16,10 +16,20 @@ std::string_view FileErrorText(int code) {
   }
 }
 
+namespace {
+UnattendedFileError g_unattended = nullptr;
+}
+
+void SetUnattendedFileError(UnattendedFileError handler) { g_unattended = handler; }
+
 void FileErrorDialog(int code, bool& ok) {
   ok = true;
   if (code == 0) return;
   ok = false;
+  if (g_unattended != nullptr) {
+    g_unattended(code);
+    return;  // a handler that returns lets the step run again
+  }
   std::string_view text = FileErrorText(code);
   ConsoleBell();
   ConsoleBell();

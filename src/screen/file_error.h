@@ -8,6 +8,11 @@
 // waiting) before it returns with ok false, so that the caller repeats the operation.
 void FileErrorDialog(int code, bool& ok);
 
+// Without a terminal nobody can answer the dialog. When set, a failed step goes to handler
+// instead, which reports it and ends the program; nullptr brings the dialog back.
+using UnattendedFileError = void (*)(int code);
+void SetUnattendedFileError(UnattendedFileError handler);
+
 // Repeats op (which returns an error code) until the file-error dialog reports success.
 template <class Op>
 void RetryLoop(Op op) {

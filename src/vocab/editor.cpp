@@ -7,6 +7,7 @@
 #include "shell/shell.h"
 #include "vocab/file_select.h"
 #include "vocab/line_edit.h"
+#include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
 namespace {
@@ -208,6 +209,7 @@ void VocabEditor() {
   Remark1.clear();
   Remark2.clear();
   CurrentFileName.clear();
+  CurrentFileEncoding = LessonEncoding::Cp437;  // a new file is code page 437; a load sets its own
   ClearVocabList();
   ShowMessage(25, 0, 0, "");
   ChooseOrCreateFile();
@@ -315,9 +317,11 @@ void VocabEditor() {
   last = VocabCount() - 1;
   if (last > 0) FilterDuplicates();
   SaveVocabFile();
+  // Only the user's own emptying deletes the file. Entries dropped as incomplete leave it saved
+  // with its header (and the previous version as the backup), whatever is left of the list.
   bool anyForeign = false;
   for (int k = 0; k <= 500; ++k) anyForeign |= !VocabList.Foreign[k].empty();
-  if (!anyForeign) DeleteFile(CurrentFileName);
+  if (!anyForeign && dropped == 0) DeleteFile(CurrentFileName);
   if (dropped > 0) {
     ShowMessage(25, 3, 15, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
     Delay(3000);

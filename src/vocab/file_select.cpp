@@ -9,6 +9,7 @@
 #include "shell/credits.h"
 #include "shell/shell.h"
 #include "vocab/line_edit.h"
+#include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
 FileName FileNames[kMaxFileNames + 2];
@@ -287,24 +288,24 @@ void FileDialog(int mode) {
 
 void FilePreview(std::string_view name) {
   if (name.empty()) return;
-  FileHandle f;
-  RetryLoop([&] { return OpenFileForReading(f, name); });
+  LessonReader f;
+  RetryLoop([&] { return OpenLesson(f, name); });
   Str header;
   bool got = false;
-  ReadFileLine(f, header, got);
+  ReadLessonLine(f, header, got);
   CurrentLanguage = LanguageOfHeader(header);
   if (CurrentLanguage == 0) {
     ShowMessage(25, 3, 15, NotAVocabFileText());
     Beep(220, 1400);
     ShowMessage(25, 3, 7, kAskForName);
-    CloseFile(f);
+    CloseLesson(f);
     return;
   }
   Str line, remark1, remark2;
-  ReadFileLine(f, line, got);
-  ReadFileLine(f, line, got);
-  ReadFileLine(f, remark1, got);
-  ReadFileLine(f, remark2, got);
+  ReadLessonLine(f, line, got);
+  ReadLessonLine(f, line, got);
+  ReadLessonLine(f, remark1, got);
+  ReadLessonLine(f, remark2, got);
 
   BlankPreviewRow(20);
   BlankPreviewRow(22);
@@ -314,14 +315,14 @@ void FilePreview(std::string_view name) {
 
   long separators = 0;
   for (;;) {
-    if (ReadFileLine(f, line, got) != 0 || !got) break;
+    if (ReadLessonLine(f, line, got) != 0 || !got) break;
     for (char c : line.view()) separators += c == EntrySeparator;
   }
   WriteAt(24, 22, IntText(separators) + " Vokabel(n).", 112);
   Delay(1700);
   BlankPreviewRow(20);
   BlankPreviewRow(22);
-  CloseFile(f);
+  CloseLesson(f);
 }
 
 void ChooseLanguage() {
@@ -372,6 +373,7 @@ void ChooseOrCreateFile() {
     bool exists = FileExists(CurrentFileName);
     if (exists && IsVocabFile(CurrentFileName)) {
       LoadVocabFile(CurrentFileName);
+      ShowLoadNotice();
     } else if (exists) {
       ShowMessage(25, 3, 15, NotAVocabFileText());
       Beep(260, 1600);
@@ -396,4 +398,5 @@ void ChooseExistingFile() {
     if (vocab) break;
   }
   LoadVocabFile(CurrentFileName);
+  ShowLoadNotice();
 }

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "screen/file_error.h"
 #include "shell/credits.h"
+#include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct ReadResult {
   Str remark2;
   VocabColumns slots;
   int filled = 0;
+  LessonEncoding encoding = LessonEncoding::Cp437;
+  int changed = 0;  // characters without a code page 437 form of their own
 };
 ReadResult g_read;
 
@@ -47,18 +50,19 @@ void SplitEntryLine(std::string_view line, VocabText& foreign, VocabText& german
 }
 
 int ReadHeaderLanguage(std::string_view name, std::uint8_t& language) {
-  FileHandle f;
-  if (int code = OpenFileForReading(f, name)) return code;
+  LessonReader lesson;
+  if (int code = OpenLesson(lesson, name)) return code;
   Str line;
   bool got = false;
-  int code = ReadFileLine(f, line, got);
+  int code = ReadLessonLine(lesson, line, got);
   language = LanguageOfHeader(line);
-  return CloseAfter(f, code);
+  return CloseAfter(lesson.file, code);
 }
 
 int ReadVocabFile(std::string_view name, ReadResult& r) {
-  FileHandle f;
-  if (int code = OpenFileForReading(f, name)) return code;
+  LessonReader lesson;
+  if (int code = OpenLesson(lesson, name)) return code;
+  FileHandle& f = lesson.file;
   r.language = 0;
   r.remark1.clear();
   r.remark2.clear();
@@ -69,37 +73,44 @@ int ReadVocabFile(std::string_view name, ReadResult& r) {
   }
   Str line;
   bool got = false;
-  int code = ReadFileLine(f, line, got);
+  int code = ReadLessonLine(lesson, line, got);
   r.language = LanguageOfHeader(line);
   for (int n = 2; n <= 5 && code == 0; ++n) {
-    code = ReadFileLine(f, line, got);
+    code = ReadLessonLine(lesson, line, got);
     if (n == 4) r.remark1 = line;
     if (n == 5) r.remark2 = line;
   }
   while (code == 0 && r.filled <= kLastEntrySlot) {
-    code = ReadFileLine(f, line, got);
+    code = ReadLessonLine(lesson, line, got);
     if (code != 0 || !got) break;
     SplitEntryLine(line, r.slots.Foreign[r.filled], r.slots.German[r.filled]);
     ++r.filled;
   }
+  r.encoding = lesson.encoding;
+  r.changed = lesson.changed;
   return CloseAfter(f, code);
 }
 
-// One line of up to three parts and the line end, written with one write.
-int WriteLine(FileHandle& f, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-  char buf[3 * 255 + 2];
+// One line of up to three parts and the line end, written with one write, in the encoding the
+// list came in; the first line of the file begins with that encoding's byte-order mark.
+int WriteLine(FileHandle& f, std::string_view a, std::string_view b = {}, std::string_view c = {},
+              bool firstLine = false) {
+  char buf[3 + 3 * 3 * 255 + 2];
   std::size_t n = 0;
-  for (std::string_view part : {a, b, c, kLineEnd}) {
-    if (part.empty()) continue;
-    std::memcpy(buf + n, part.data(), part.size());
-    n += part.size();
+  if (firstLine) {
+    std::string_view mark = LessonMark(CurrentFileEncoding);
+    if (!mark.empty()) std::memcpy(buf, mark.data(), mark.size());
+    n = mark.size();
   }
+  for (std::string_view part : {a, b, c}) n += EncodeLessonText(part, CurrentFileEncoding, buf + n);
+  std::memcpy(buf + n, kLineEnd.data(), kLineEnd.size());
+  n += kLineEnd.size();
   return WriteFileText(f, std::string_view(buf, n));
 }
 
 int WriteHeaderLines(FileHandle& f, std::string_view header) {
-  int code = WriteLine(f, header);
-  if (code == 0) code = WriteLine(f, CreditLine());
+  int code = WriteLine(f, header, {}, {}, true);
+  if (code == 0) code = WriteLine(f, KeptCreditLine.empty() ? CreditLine() : KeptCreditLine);
   if (code == 0) code = WriteLine(f, "");
   if (code == 0) code = WriteLine(f, Remark1);
   if (code == 0) code = WriteLine(f, Remark2);
@@ -151,6 +162,8 @@ void LoadVocabFile(std::string_view name) {
   // A read that fails on the way repeats the whole file, and the list changes only afterwards.
   RetryLoop([&] { return ReadVocabFile(name, g_read); });
   CurrentLanguage = g_read.language;
+  CurrentFileEncoding = g_read.encoding;
+  LoadChangedCharacters = g_read.changed;
   Remark1 = g_read.remark1;
   Remark2 = g_read.remark2;
   ClearVocabList();

@@ -5,6 +5,7 @@ Str Remark1;
 Str Remark2;
 std::uint8_t CurrentLanguage = 0;
 Text<12> CurrentFileName;
+Str KeptCreditLine;
 
 int VocabCount() {
   int n = 0;

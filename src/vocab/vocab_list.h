@@ -23,6 +23,9 @@ extern Str Remark1;
 extern Str Remark2;
 extern std::uint8_t CurrentLanguage;  // 0 none, 1 English, 2 French, 9 file choice cancelled
 extern Text<12> CurrentFileName;
+// When not empty, the credit line saves write instead of the program's own: an import keeps the
+// one its source came with, so that a lesson exported and imported again is the same file.
+extern Str KeptCreditLine;
 
 int VocabCount();  // the first slot with an empty side
 void ClearVocabList();

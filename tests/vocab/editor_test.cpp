@@ -210,6 +210,26 @@ TEST_F(EditorTest, HalfEmptyEntriesAreDroppedWithANoticeAndTheRestIsKept) {
   EXPECT_TRUE(notice);
 }
 
+// Lines without the separator load as half-empty entries. Left with Esc, every one is dropped as
+// incomplete; the file is then saved with its header, never deleted, and the backup keeps them.
+TEST_F(EditorTest, ALessonOfOnlyIncompleteEntriesIsSavedNotDeleted) {
+  const std::string before = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\napple\tApfel\r\npear\tBirne\r\n";
+  WriteFileBytes("HALB.WFK", before);
+  OpenLesson("HALB");
+  Field("");
+  Field("", 27);
+  host.capture_row = 25;
+  ASSERT_TRUE(Run()) << host.ScreenDump();
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("HALB.WFK").value_or("(deleted)"));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Englische Vokabeln.");
+  EXPECT_EQ(lines[3], "R1");
+  EXPECT_EQ(ReadFileBytes("HALB.BAK").value_or(""), before);
+  bool notice = false;
+  for (const auto& f : host.frames) notice |= Trim(f) == Cp("Hinweis: 2 unvollständige Vokabel(n) nicht gespeichert.");
+  EXPECT_TRUE(notice);
+}
+
 TEST_F(EditorTest, CtrlF10InAForeignWordKeepsThatFieldsText) {
   WriteLesson("L5.WFK", 5);
   OpenLesson("L5");

@@ -141,7 +141,8 @@ TEST_F(FileSelectTest, LongCurrentDirectoryStartsTheFieldAsDot) {
   EXPECT_EQ(Field(), "./");
 }
 
-TEST_F(FileSelectTest, ListingOfOnlyVocabularyNamesThatFit) {
+// Hidden files, other extensions and directories stay out; a long name is listed under its alias.
+TEST_F(FileSelectTest, ListingOfVocabularyFilesWithLongNamesUnderTheirAliases) {
   WriteVocab("lektion1.wfk", 1, "", "", {});
   WriteVocab("B.WFK", 2, "", "", {});
   WriteFileBytes("NOTES.TXT", "x");
@@ -150,10 +151,11 @@ TEST_F(FileSelectTest, ListingOfOnlyVocabularyNamesThatFit) {
   ASSERT_EQ(mkdir("SUB.WFK", 0700), 0);
   ListVocabFiles("*.WFK");
   EXPECT_EQ(FileNames[1], "B.WFK");
-  EXPECT_EQ(FileNames[2], "lektion1.wfk");
-  EXPECT_TRUE(FileNames[3].empty());
-  EXPECT_EQ(host.TextAt(3, 2, 18), "B        lektion1 ");
-  EXPECT_EQ(host.TextAt(3, 24, 14), "   2 Dateien, ");
+  EXPECT_EQ(FileNames[2], "TOOLON~1.WFK");
+  EXPECT_EQ(FileNames[3], "lektion1.wfk");
+  EXPECT_TRUE(FileNames[4].empty());
+  EXPECT_EQ(host.TextAt(3, 2, 27), "B        TOOLON~1 lektion1 ");
+  EXPECT_EQ(host.TextAt(3, 24, 14), "   3 Dateien, ");
   // The free space: kilobytes right-aligned in five cells from column 17, then " K" and " frei ".
   std::string bottom = host.Row(24).substr(16);
   std::size_t k = bottom.find(" K frei ");

@@ -751,10 +751,13 @@ TEST(FileLayer, DirectorySearch) {
   fs::create_symlink("a.wfk", "link.wfk");
   fs::create_symlink("nowhere", "dangle.wfk");
   int code = 0;
-  EXPECT_EQ(Search("*.WFK", &code), (std::vector<std::string>{"LEKTION2.WFK", "a.wfk", "lektion1.wfk", "link.wfk"}));
+  // Long names come as their aliases; one whose extension is longer only fits a pattern of any
+  // extension.
+  EXPECT_EQ(Search("*.WFK", &code), (std::vector<std::string>{"LEKTION2.WFK", "MITLEE~1.WFK", "TOOLON~1.WFK", "a.wfk",
+                                                              "lektion1.wfk", "link.wfk"}));
   EXPECT_EQ(code, kNoMoreFiles);
-  EXPECT_EQ(Search("*.*"),
-            (std::vector<std::string>{"LEKTION2.WFK", "README", "a.wfk", "lektion1.wfk", "link.wfk", "notes.txt"}));
+  EXPECT_EQ(Search("*.*"), (std::vector<std::string>{"LEKTION2.WFK", "MITLEE~1.WFK", "README", "TOOLON~1.WFK", "X~1.WFK",
+                                                     "a.wfk", "lektion1.wfk", "link.wfk", "notes.txt"}));
   EXPECT_EQ(Search("L*.W?K"), (std::vector<std::string>{"LEKTION2.WFK", "lektion1.wfk", "link.wfk"}));
   EXPECT_EQ(Search("sub/*.wfk"), std::vector<std::string>{"inner.wfk"});
   EXPECT_EQ(Search("*.XYZ", &code), std::vector<std::string>{});

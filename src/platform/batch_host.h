@@ -1,0 +1,34 @@
+// The host of a command that runs without a terminal (an import or an export): no screen, no
+// keys, no mouse, the local clock; what it reports goes to the standard streams.
+#pragma once
+
+#include <string_view>
+
+#include "platform/host.h"
+
+class BatchHost : public Host {
+ public:
+  bool KeyWaiting() override { return false; }
+  std::uint8_t ReadKey() override { return 27; }
+  bool MousePresent() override { return false; }
+  bool MouseReset() override { return false; }
+  MouseSample MouseRead() override { return {}; }
+  void MouseMoveTo(int, int) override {}
+  void SpeakerOn(unsigned) override {}
+  void SpeakerOff() override {}
+  void Delay(unsigned) override {}
+  void ConsoleBell() override {}
+  DateTime Now() override;
+  void ConsoleWrite(std::string_view cp437) override;  // to standard output as UTF-8
+  void ConsoleClear() override {}
+  std::uint8_t PrinterStatus(std::string_view) override { return 0; }
+  bool PrinterOpen(std::string_view) override { return false; }
+  void PrinterWrite(std::string_view) override {}
+  void PrinterClose() override {}
+  int RunCommandInterpreter() override { return 2; }
+  [[noreturn]] void Exit(int code) override;
+};
+
+// Bytes to standard output and to standard error, as they are.
+void WriteStandardOutput(std::string_view bytes);
+void WriteStandardError(std::string_view bytes);

@@ -1,0 +1,37 @@
+// Word lists from and for other programs: `wfalk --import` reads tab-separated text (Anki's
+// "Notes in Plain Text" with its # header lines, Quizlet's export) and CSV with ";" or "," and
+// RFC 4180 quoting, in UTF-8 or Windows-1252; `wfalk --export` writes a lesson as UTF-8 TSV with
+// Anki's header lines or as CSV for spreadsheets. An export imported again gives the same file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+// What an import found that does not fit a lesson, and what it did about it (German, code page
+// 437). line is the line of the source the record begins on.
+struct ImportNote {
+  int line = 0;
+  Str text;
+};
+inline constexpr int kMaxImportNotes = 500;
+extern ImportNote ImportNotes[kMaxImportNotes];
+extern int ImportNoteCount;     // notes in the table
+extern int ImportNotesLeftOut;  // further notes that did not fit in it
+
+// Reads the bytes of a word list into VocabList, Remark1, Remark2 and KeptCreditLine. language 1
+// or 2 is taken as given; 0 takes it from the source's header row or column names, and stays 0
+// when the source names none. Sets CurrentLanguage; returns the number of entries read.
+int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_view source_name);
+
+enum class ExportFormat { Tsv, Csv };
+// The list in memory as a UTF-8 word list; credit is the lesson's second line.
+std::string ExportWordList(ExportFormat format, std::string_view credit);
+
+// The command line of an import or an export, which runs without a terminal.
+bool IsImportExportCommand(const char* arg);
+// Exit code 0 on success, 2 when nothing usable was found, a file cannot be read or written, or
+// the command line is wrong.
+int RunImportExport(int argc, char** argv);

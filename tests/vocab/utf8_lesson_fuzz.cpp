@@ -1,0 +1,146 @@
+// Fuzzes the reader of lesson files in UTF-8: arbitrary bytes are loaded as a lesson. A file that
+// is UTF-8 must load as the reader rules give it on the decoded lines, and whatever was loaded
+// must be saved in its encoding and load back as the same list.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/test_host.h"
+#include "vocab/utf8_lesson.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Check(fd >= 0);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, size - done);
+    Check(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+std::string ReadAll(const char* name) {
+  std::string s;
+  int fd = open(name, O_RDONLY);
+  Check(fd >= 0);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+  close(fd);
+  return s;
+}
+
+using Slots = std::vector<std::pair<std::string, std::string>>;
+
+// The reader rules over the decoded lines of a UTF-8 file, written plainly.
+Slots ModelSlots(std::string_view in, std::string& remark1, std::string& remark2, int& language) {
+  if (in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    std::string raw;
+    while (i < in.size() && in[i] != '\r' && in[i] != '\n') raw += in[i++];
+    if (i < in.size()) i += in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n' ? 2 : 1;
+    std::string line;
+    std::size_t k = 0;
+    while (k < raw.size() && line.size() < 255) {
+      char32_t c = 0;
+      Check(DecodeUtf8(raw, k, c));  // the whole file is proper UTF-8
+      Cp437Form f = TextCharToCp437(c);
+      line.append(f.bytes, f.len);
+    }
+    lines.push_back(line.substr(0, 255));
+  }
+  auto line = [&](std::size_t n) { return n < lines.size() ? lines[n] : std::string(); };
+  language = line(0) == Cp("Englische Vokabeln.") ? 1 : line(0) == Cp("Französische Vokabeln.") ? 2 : 0;
+  remark1 = line(3);
+  remark2 = line(4);
+  Slots slots;
+  for (std::size_t n = 5; n < lines.size() && slots.size() < 501; ++n) {
+    const std::string& l = lines[n];
+    std::size_t sep = l.find('\xFE');
+    std::string foreign = l.substr(0, sep), german;
+    if (sep != std::string::npos)
+      for (char c : l.substr(sep + 1))
+        if (c != '\xFE') german += c;
+    slots.emplace_back(foreign.substr(0, 49), german.substr(0, 49));
+  }
+  return slots;
+}
+
+Slots Loaded() {
+  Slots s;
+  for (int i = 0; i < kVocabSlots; ++i)
+    s.emplace_back(std::string(VocabList.Foreign[i].view()), std::string(VocabList.German[i].view()));
+  return s;
+}
+
+struct WorkDir {
+  char path[32] = "/tmp/wfalk-fuzz-XXXXXX";
+  bool ok = mkdtemp(path) != nullptr && chdir(path) == 0;
+  ~WorkDir() {
+    for (const char* name : {"FUZZ.WFK", "ROUND.WFK", "ROUND.BAK", "WFALK.$$$", "WFALK.$$B"}) unlink(name);
+    if (chdir("/") == 0) rmdir(path);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static TestHost host;  // a file error would show the dialog; none is expected here
+  static WorkDir dir;
+  Check(dir.ok);
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  WriteInput("FUZZ.WFK", data, size);
+  LoadVocabFile("FUZZ.WFK");
+  const LessonEncoding encoding = EncodingOfBytes(in);
+  Check(CurrentFileEncoding == encoding);
+  const Slots first = Loaded();
+  if (encoding != LessonEncoding::Cp437) {
+    std::string r1, r2;
+    int language = 0;
+    Slots model = ModelSlots(in, r1, r2, language);
+    Check(CurrentLanguage == language);
+    Check(Remark1.view() == r1 && Remark2.view() == r2);
+    for (std::size_t i = 0; i < first.size(); ++i)
+      Check(i < model.size() ? first[i] == model[i] : first[i].first.empty() && first[i].second.empty());
+  }
+  for (const auto& [f, g] : first) Check(f.find('\xFE') == std::string::npos && g.find('\xFE') == std::string::npos);
+
+  // Saved in its encoding and loaded again, the entries and the remarks are the same.
+  const int count = VocabCount();
+  const std::string r1(Remark1.view()), r2(Remark2.view());
+  CurrentFileName = "ROUND.WFK";
+  SaveVocabFile();
+  const std::string saved = ReadAll("ROUND.WFK");
+  bool multibyte = false;
+  if (encoding != LessonEncoding::Cp437) Check(IsValidUtf8(saved, multibyte));
+  if (encoding == LessonEncoding::Utf8WithMark) Check(saved.substr(0, 3) == "\xEF\xBB\xBF");
+  // Code page 437 text whose bytes happen to form UTF-8 (box-drawing characters before letters,
+  // as no lesson has them) reads back as UTF-8: the rule cannot tell, so the round trip is moot.
+  if (encoding == LessonEncoding::Cp437 && EncodingOfBytes(saved) != LessonEncoding::Cp437) return 0;
+  ClearVocabList();
+  LoadVocabFile("ROUND.WFK");
+  Check(VocabCount() == count);
+  const Slots second = Loaded();
+  for (int i = 0; i < count; ++i) Check(second[static_cast<std::size_t>(i)] == first[static_cast<std::size_t>(i)]);
+  Check(Remark1.view() == r1 && Remark2.view() == r2);
+  CurrentFileEncoding = LessonEncoding::Cp437;
+  return 0;
+}
