@@ -7,22 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-void WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed pipe: nobody reads any more
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
-void WriteStandardOutput(std::string_view bytes) { WriteAllTo(1, bytes); }
-void WriteStandardError(std::string_view bytes) { WriteAllTo(2, bytes); }
-
 DateTime BatchHost::Now() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);

@@ -2,6 +2,8 @@
 // keys, no mouse, the local clock; what it reports goes to the standard streams.
 #pragma once
 
+#include "platform/std_streams.h"
+
 #include <string_view>
 
 #include "platform/host.h"
@@ -29,6 +31,3 @@ class BatchHost : public Host {
   [[noreturn]] void Exit(int code) override;
 };
 
-// Bytes to standard output and to standard error, as they are.
-void WriteStandardOutput(std::string_view bytes);
-void WriteStandardError(std::string_view bytes);

@@ -56,15 +56,6 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler handler, void* user,
@@ -119,5 +110,3 @@ DirectoryState EnterDirectory(const std::string& path) {
   return DirectoryState::Entered;
 }
 
-void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
-void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }

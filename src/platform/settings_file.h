@@ -2,6 +2,8 @@
 // the home directory, the lesson directory change and the program's standard streams.
 #pragma once
 
+#include "platform/std_streams.h"
+
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,3 @@ enum class DirectoryState { Entered, Missing, NotADirectory, Unreadable };
 // Makes path the current directory when it is a directory the user can list and enter.
 DirectoryState EnterDirectory(const std::string& path);
 
-// Bytes as they are to the standard output and the standard error stream.
-void WriteStandardOutput(std::string_view bytes);
-void WriteStandardError(std::string_view bytes);

@@ -1,0 +1,8 @@
+// The standard output and error streams of the commands that run without the screen.
+#pragma once
+
+#include <string_view>
+
+// Bytes as they are; a closed pipe ends the writing quietly, since nobody reads any more.
+void WriteStandardOutput(std::string_view bytes);
+void WriteStandardError(std::string_view bytes);
