@@ -171,9 +171,11 @@ TEST_F(SaveHardeningTest, PipesOnTheFixedScratchNamesDoNotHoldTheSaveUp) {
   }
   auto start = std::chrono::steady_clock::now();
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bool ended = waitpid(pid, &status, WNOHANG) == pid || WIFEXITED(status);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
