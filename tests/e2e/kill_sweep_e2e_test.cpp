@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -88,6 +89,13 @@ std::optional<std::string> ContentOf(const std::string& path) {
   return Content(*bytes);
 }
 
+// A sanitizer build must accept the shim loaded ahead of its runtime.
+std::string AsanOptions() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  std::string s = given != nullptr ? std::string(given) + ":" : std::string();
+  return s + "verify_asan_link_order=0";
+}
+
 class KillSweepE2ETest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(KillSweepE2ETest, KilledAtEveryFileOperationOfASaveNoLessonIsLostOrDamaged) {
@@ -109,7 +117,7 @@ TEST_P(KillSweepE2ETest, KilledAtEveryFileOperationOfASaveNoLessonIsLostOrDamage
                            {"WFALK_KILL_AFTER", after ? "1" : "0"},
                            {"WFALK_KILL_DIR", dir},
                            {"WFALK_KILL_COUNT", count_file},
-                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+                           {"ASAN_OPTIONS", AsanOptions()}});
     ASSERT_EQ(run.failure, "");
     if (!run.killed) {
       // The save ran through: n is one more than it has file operations.
