@@ -252,6 +252,7 @@ bool SameEntry(const Path& a, const Path& b) {
 }  // namespace
 
 void SetFileFaultHook(FileFaultHook hook) { g_hook = hook; }
+int AskFileFaultHook(FileOp op, std::string_view name) { return Injected(op, name); }
 
 int DosErrorCode(int err, bool writing) {
   switch (err) {
@@ -334,9 +335,38 @@ int ReadFileChunk(FileHandle& f, char* out, std::size_t max, std::size_t& n) {
   return 0;
 }
 
+namespace {
+
+// Sends what a buffered handle has collected; a scratch file that fails is given up whole.
+int FlushWrites(FileHandle& f) {
+  int n = f.buf_len;
+  f.buf_len = 0;
+  if (n > 0 && WriteAll(f.fd, reinterpret_cast<const char*>(f.buf), static_cast<std::size_t>(n)) != 0)
+    return ErrnoCode(true);
+  return 0;
+}
+
+int WriteBuffered(FileHandle& f, std::string_view bytes) {
+  if (static_cast<std::size_t>(f.buf_len) + bytes.size() > sizeof f.buf) {
+    if (int code = FlushWrites(f)) return code;
+  }
+  if (bytes.size() > sizeof f.buf) {
+    if (WriteAll(f.fd, bytes.data(), bytes.size()) != 0) return ErrnoCode(true);
+  } else {
+    std::memcpy(f.buf + f.buf_len, bytes.data(), bytes.size());
+    f.buf_len += static_cast<int>(bytes.size());
+  }
+  f.pos += static_cast<std::int64_t>(bytes.size());
+  f.written = true;
+  return 0;
+}
+
+}  // namespace
+
 int WriteFileText(FileHandle& f, std::string_view bytes) {
   if (!f.IsOpen()) return 103;
   if (int code = Injected(FileOp::Write, f.name)) return code;
+  if (f.write_buffered) return WriteBuffered(f, bytes);
   if (WriteAll(f.fd, bytes.data(), bytes.size()) != 0) {
     int code = ErrnoCode(true);
     // Undo a partial write, so that a retry does not leave a broken line behind.
@@ -351,6 +381,9 @@ int WriteFileText(FileHandle& f, std::string_view bytes) {
 int SyncFile(FileHandle& f) {
   if (!f.IsOpen()) return 103;
   if (int code = Injected(FileOp::Sync, f.name)) return code;
+  if (f.write_buffered) {
+    if (int code = FlushWrites(f)) return code;
+  }
   if (fsync(f.fd) != 0 && errno != EINVAL) return ErrnoCode(true);
   return 0;
 }
@@ -358,6 +391,11 @@ int SyncFile(FileHandle& f) {
 int CloseFile(FileHandle& f) {
   if (!f.IsOpen()) return 103;
   int code = Injected(FileOp::Close, f.name);
+  if (f.write_buffered) {
+    int flushed = FlushWrites(f);
+    if (code == 0) code = flushed;
+    f.write_buffered = false;
+  }
   int fd = f.fd;
   f.fd = -1;
   // The descriptor is given up in any case: a failed close cannot be repeated.

@@ -36,6 +36,7 @@ enum class FileOp {
   GetDir,     // GetCurrentDir
   ChangeDir,  // ChangeDir
   FreeSpace,  // FreeSpace, FreeSpaceK
+  Attributes, // SetOwnerAndMode
 };
 
 // Asked first by every operation, with the name the caller gave (for reads, writes, syncs and
@@ -43,6 +44,7 @@ enum class FileOp {
 // the operation fail with that code without touching the disk. nullptr removes the hook.
 using FileFaultHook = int (*)(FileOp op, std::string_view name);
 void SetFileFaultHook(FileFaultHook hook);
+int AskFileFaultHook(FileOp op, std::string_view name);  // 0 without a hook
 
 // An open file. Lives in the caller; one operation opens, uses and closes it.
 struct FileHandle {
@@ -61,6 +63,8 @@ struct FileHandle {
   int buf_pos = 0;
   int buf_len = 0;
   unsigned char buf[4096];
+  // Writes of a scratch file collect in buf and reach the disk in few large writes.
+  bool write_buffered = false;
 };
 
 // Opening. Reading needs an existing regular file; creating makes the file or cuts an existing
@@ -129,3 +133,51 @@ int FreeSpaceK(std::uint64_t& kbytes);
 
 // A host error number as a DOS-style code; writing decides how an I/O error is reported.
 int DosErrorCode(int err, bool writing);
+
+// ---- saving a file in place of another (save_files.cpp) ----
+
+// One version of a file on the disk: a file rewritten or replaced since differs in at least
+// one of these.
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+int StampOfOpenFile(const FileHandle& f, FileStamp& stamp);
+
+// Where a save of a name goes: the file itself, or for a symbolic link the file it names (links
+// followed to the end), so that the link stays a link.
+struct SaveTarget {
+  Str path;  // the file as it stands or is to be created
+  Str dir;   // its directory with a trailing slash; "" for the current one
+  Str base;  // its name
+  FileStamp stamp;
+  unsigned mode = 0;  // of the existing file; for a new one 0666 less the umask
+  long uid = -1;      // owner and group of the existing file
+  long gid = -1;
+};
+// 0 for a file that does not exist yet or one the user may write; 3 when a directory is
+// missing or the links go round in circles; 5 when the name is no regular file (a directory,
+// a pipe, a device) or the file is write-protected for the user; 150 for a read-only medium.
+int FindSaveTarget(std::string_view name, SaveTarget& target);
+
+// Scratch files bear names of this process's own, hidden (a leading dot), never ending in
+// ".WFK": ".WFALK-host-pid-random.$$$". CreateScratchFile makes a new empty one in dir, only
+// readable by the user, exclusively (an entry of that name, whatever it is, is never opened).
+// ScratchName gives a fresh name for another scratch entry in dir, for LinkOrCopyFile.
+int CreateScratchFile(FileHandle& f, std::string_view dir, Str& name);
+Str ScratchName(std::string_view dir, std::string_view extension);
+bool IsScratchFileName(std::string_view name);  // also the fixed names "WFALK.$$$" and "WFALK.$$B"
+// Gives a file written for target the target's owner and group where permitted and its mode.
+int SetOwnerAndMode(FileHandle& f, const SaveTarget& target);
+// Removes what interrupted saves left in dir: entries of the fixed scratch names of any type
+// but a directory (never opened), except keep; and scratch files of this host whose process no
+// longer runs, or of this very process. Call it only while no save of this process is under way.
+// Failures are passed over: a stale entry that cannot go stands in nobody's way.
+void RemoveStaleScratchFiles(std::string_view dir, std::string_view keep);
+
+// The current directory as a path, without the fault hook: where a file was loaded from.
+void CurrentDirectoryPath(Str& dir);

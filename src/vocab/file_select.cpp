@@ -379,6 +379,7 @@ void ChooseOrCreateFile() {
       Beep(260, 1600);
       CurrentLanguage = 9;
     } else {
+      NoteNewVocabFile(CurrentFileName);
       ChooseLanguage();
     }
   } while (CurrentLanguage == 9);

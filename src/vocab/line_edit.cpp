@@ -19,7 +19,8 @@ struct Field {
   int p;
 
   int Length() const { return static_cast<int>(text.size()); }
-  void PlaceCursor() const { GotoXY(column - 1 + p, row); }
+  // A text longer than the screen is wide keeps the cursor at the row's last column.
+  void PlaceCursor() const { GotoXY(column - 1 + p < 80 ? column - 1 + p : 80, row); }
   void Draw() const {
     MouseHide();
     FillAt(column, row, width, ' ', 7);

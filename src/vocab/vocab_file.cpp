@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "screen/file_error.h"
+#include "screen/screen.h"
 #include "shell/credits.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -16,8 +17,12 @@ constexpr std::string_view kFrenchHeader = "Französische Vokabeln."_cp;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kSideLength = 49;
 constexpr int kLastEntrySlot = kMaxVocabEntries - 1;  // slot 500
-// The second name the previous version gets before it replaces the old backup in one step.
-constexpr std::string_view kBackupScratchName = "WFALK.$$B";
+
+// The directory part of a path with its trailing slash, "" when there is none.
+std::string_view DirOf(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
 
 // Closes f and returns the first error of the operation and the close.
 int CloseAfter(FileHandle& f, int code) {
@@ -30,6 +35,7 @@ struct ReadResult {
   std::uint8_t language = 0;
   Str remark1;
   Str remark2;
+  FileStamp stamp;
   VocabColumns slots;
   int filled = 0;
   LessonEncoding encoding = LessonEncoding::Cp437;
@@ -63,6 +69,7 @@ int ReadVocabFile(std::string_view name, ReadResult& r) {
   LessonReader lesson;
   if (int code = OpenLesson(lesson, name)) return code;
   FileHandle& f = lesson.file;
+  StampOfOpenFile(f, r.stamp);
   r.language = 0;
   r.remark1.clear();
   r.remark2.clear();
@@ -125,14 +132,104 @@ int WriteEntryLine(FileHandle& f, int slot) {
   return WriteLine(f, VocabList.Foreign[slot], std::string_view(&EntrySeparator, 1), VocabList.German[slot]);
 }
 
-// The whole file in one go, forced onto the disk before it counts as written.
-int WriteCompleteFile(std::string_view name, std::string_view header) {
+// What the list was loaded from: the save compares the file on the disk with it, to notice
+// when another program changed the lesson in between.
+struct LoadedFile {
+  bool known = false;
+  Str dir;          // the current directory of the load
+  Text<12> name;
+  FileStamp stamp;  // exists false: the name was new
+};
+LoadedFile g_loaded;
+
+bool IsLoadedName(std::string_view name) {
+  if (!g_loaded.known || !SameIgnoringCase(g_loaded.name.view(), name)) return false;
+  Str dir;
+  CurrentDirectoryPath(dir);
+  return dir == g_loaded.dir;
+}
+
+bool IsBackupName(std::string_view base) {
+  std::size_t dot = base.rfind('.');
+  return dot != std::string_view::npos && SameIgnoringCase(base.substr(dot), ".BAK");
+}
+
+Str BackupNameOf(const SaveTarget& t) {
+  std::string_view base = t.base.view();
+  std::size_t dot = base.rfind('.');
+  return t.dir + base.substr(0, dot == std::string_view::npos ? base.size() : dot) + ".BAK";
+}
+
+// The new version, complete under a scratch name in the lesson's directory, with the lesson's
+// owner and mode, forced onto the disk. A failed attempt takes its scratch file away again.
+int WriteScratchFile(const SaveTarget& t, std::string_view header, Str& scratch) {
   FileHandle f;
-  if (int code = CreateFileForWriting(f, name)) return code;
-  int code = WriteHeaderLines(f, header);
+  int code = CreateScratchFile(f, t.dir, scratch);
+  if (code != 0) {
+    scratch.clear();
+    return code;
+  }
+  code = WriteHeaderLines(f, header);
   for (int slot = 0; code == 0 && IsEntry(slot); ++slot) code = WriteEntryLine(f, slot);
+  if (code == 0) code = SetOwnerAndMode(f, t);
   if (code == 0) code = SyncFile(f);
-  return CloseAfter(f, code);
+  code = CloseAfter(f, code);
+  if (code != 0) {
+    DeleteFile(scratch);
+    scratch.clear();
+  }
+  return code;
+}
+
+// The previous version becomes the backup and the new one takes the lesson's name, each in one
+// step, the lesson looked up afresh. When the lesson is no longer where the scratch file was
+// written for (or the scratch file is gone), redo is set and the writing starts again.
+int CommitScratchFile(const SaveTarget& written, const Str& scratch, bool& redo, bool& changed, Str& backup) {
+  redo = false;
+  SaveTarget t;
+  if (int code = FindSaveTarget(CurrentFileName, t)) return code;
+  if (t.path != written.path || t.mode != written.mode || t.uid != written.uid || t.gid != written.gid) {
+    DeleteFile(scratch);
+    redo = true;
+    return 0;
+  }
+  changed = IsLoadedName(CurrentFileName) && t.stamp.exists && t.stamp != g_loaded.stamp;
+  backup.clear();
+  // A file that is itself a backup is replaced without a backup of its own.
+  if (t.stamp.exists && !IsBackupName(t.base)) {
+    backup = BackupNameOf(t);
+    Str second = ScratchName(t.dir, ".$$B");
+    if (int code = LinkOrCopyFile(t.path, second)) return code;
+    if (int code = RenameFile(second, backup)) {
+      DeleteFile(second);
+      return code;
+    }
+    // The backup must be on the disk before the name moves on, or a power loss could keep the
+    // new file with a backup one version too old.
+    if (int code = SyncDirectory(t.dir)) return code;
+  }
+  int code = RenameFile(scratch, t.path);
+  if (code == 2) {
+    redo = true;  // someone took the scratch file away
+    return 0;
+  }
+  return code;
+}
+
+// Row 25 tells that the lesson on the disk was not the one loaded, and where that one is now.
+void ShowChangedNotice(const Str& backup) {
+  std::string_view rest = backup.view().substr(DirOf(backup).size());
+  Str text = CurrentFileName + " wurde inzwischen geändert; "_cp;
+  if (backup.empty()) {
+    text += "die andere Fassung ist überschrieben."_cp;
+  } else {
+    text += "die andere Fassung ist in "_cp;
+    text += rest;
+    text += '.';
+  }
+  if (text.size() > 80) text = Str("Die Datei wurde inzwischen geändert; die andere Fassung ist in der .BAK-Datei."_cp);
+  ShowMessage(25, 3, 15, text);
+  Delay(3000);
 }
 
 }  // namespace
@@ -143,12 +240,26 @@ std::uint8_t LanguageOfHeader(std::string_view line) {
   return 0;
 }
 
+// Only a name that is not there is no file: one that is there but cannot be read (no
+// permission, a directory, a read error) is reported and tried again until it can be read.
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
-  FileHandle f;
-  if (OpenFileForReading(f, name) != 0) return false;
-  CloseFile(f);
-  return true;
+  bool exists = false;
+  RetryLoop([&] {
+    FileHandle f;
+    int code = OpenFileForReading(f, name);
+    exists = code == 0;
+    if (code == 2 || code == 3) return 0;
+    return CloseAfter(f, code);
+  });
+  return exists;
+}
+
+void NoteNewVocabFile(std::string_view name) {
+  g_loaded = LoadedFile{};
+  g_loaded.known = true;
+  CurrentDirectoryPath(g_loaded.dir);
+  g_loaded.name = Text<12>(name);
 }
 
 bool IsVocabFile(std::string_view name) {
@@ -161,6 +272,8 @@ bool IsVocabFile(std::string_view name) {
 void LoadVocabFile(std::string_view name) {
   // A read that fails on the way repeats the whole file, and the list changes only afterwards.
   RetryLoop([&] { return ReadVocabFile(name, g_read); });
+  NoteNewVocabFile(name);
+  g_loaded.stamp = g_read.stamp;
   CurrentLanguage = g_read.language;
   CurrentFileEncoding = g_read.encoding;
   LoadChangedCharacters = g_read.changed;
@@ -189,56 +302,33 @@ void AppendVocabEntries(std::string_view name) {
   CloseFile(f);
 }
 
-// The new version is written completely under the scratch name and forced onto the disk; then
-// the previous version becomes the backup and the new one takes the file's name, each in one
-// step. At every moment the name holds a whole version, old or new.
+// The new version is written completely under a scratch name of this program's own in the
+// lesson's directory and forced onto the disk; then the previous version becomes the backup and
+// the new one takes the file's name, each in one step. At every moment the name holds a whole
+// version, old or new, and no other program's save can meet this one's scratch files.
 void SaveVocabFile() {
-  // Write test: a write-protected or full disk is reported before anything is touched.
-  RetryLoop([] {
-    FileHandle f;
-    if (int code = CreateFileForWriting(f, ScratchFileName)) return code;
-    if (int code = CloseFile(f)) return code;
-    return DeleteFile(ScratchFileName);
-  });
-
   std::string_view header = CurrentLanguage == 1 ? kEnglishHeader : kFrenchHeader;
-  RetryLoop([&] { return WriteCompleteFile(ScratchFileName, header); });
-
-  Str actual;
-  bool exists = false;
-  RetryLoop([&] {
-    int code = LookupFile(CurrentFileName, actual);
-    exists = code == 0;
-    return code == 2 ? 0 : code;
-  });
-
-  // The backup's name is formed from the name on the disk: directory, name, ".BAK".
-  std::string_view onDisk = exists ? actual.view() : CurrentFileName.view();
-  std::size_t slash = onDisk.rfind('/');
-  std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
-  std::size_t dot = onDisk.rfind('.');
-  if (dot == std::string_view::npos || dot < base) dot = onDisk.size();
-  Str dir(onDisk.substr(0, base));
-
-  // A file that is itself a backup is replaced without a backup of its own.
-  if (exists && !SameIgnoringCase(onDisk.substr(dot), ".BAK")) {
-    Str backup = Str(onDisk.substr(0, dot)) + ".BAK";
-    Str scratch = dir + kBackupScratchName;
-    // A lesson that itself bears the second scratch name goes to the backup name directly.
-    bool isScratch = SameIgnoringCase(onDisk.substr(base), kBackupScratchName);
+  SaveTarget target;
+  Str scratch, backup;
+  bool redo = false, changed = false;
+  do {
+    // Write test: a write-protected disk or lesson is reported before anything is touched.
     RetryLoop([&] {
-      if (isScratch) return RenameFile(actual, backup);
-      int code = DeleteFile(scratch);
-      if (code != 0 && code != 2) return code;
-      if ((code = LinkOrCopyFile(actual, scratch)) != 0) return code;
-      return RenameFile(scratch, backup);
+      if (int code = FindSaveTarget(CurrentFileName, target)) return code;
+      RemoveStaleScratchFiles(target.dir, target.base);
+      FileHandle f;
+      Str name;
+      if (int code = CreateScratchFile(f, target.dir, name)) return code;
+      int code = CloseFile(f);
+      int removed = DeleteFile(name);
+      return code != 0 ? code : removed;
     });
-    // The backup must be on the disk before the name moves on, or a power loss could keep the
-    // new file with a backup one version too old.
-    RetryLoop([&] { return SyncDirectory(dir); });
-  }
-
-  Str target(onDisk);
-  RetryLoop([&] { return RenameFile(ScratchFileName, target); });
-  RetryLoop([&] { return SyncDirectory(dir); });
+    RetryLoop([&] { return WriteScratchFile(target, header, scratch); });
+    RetryLoop([&] { return CommitScratchFile(target, scratch, redo, changed, backup); });
+  } while (redo);
+  RetryLoop([&] { return SyncDirectory(target.dir); });
+  RemoveStaleScratchFiles(target.dir, target.base);
+  if (changed) ShowChangedNotice(backup);
+  // What the save wrote is no load: a later save without one compares with nothing.
+  g_loaded = LoadedFile{};
 }

@@ -9,7 +9,6 @@
 inline constexpr int kVocabSlots = 502;    // slots 0..501; slot 501 is always empty
 inline constexpr int kMaxVocabEntries = 501;
 inline constexpr char EntrySeparator = '\xFE';  // ■ between foreign word and translation
-inline constexpr std::string_view ScratchFileName = "WFALK.$$$";
 
 using VocabText = Text<50>;
 
@@ -31,7 +30,12 @@ int VocabCount();  // the first slot with an empty side
 void ClearVocabList();
 // 1 for the English header line, 2 for the French one, 0 for anything else.
 std::uint8_t LanguageOfHeader(std::string_view line);
+// True for a file that can be read, false for a name that is not there; any other failure goes
+// through the file-error dialog until one of the two holds.
 bool FileExists(std::string_view name);
+// The editor starts a new lesson of this name: a file of the name found at the save was made by
+// someone else meanwhile.
+void NoteNewVocabFile(std::string_view name);
 bool IsVocabFile(std::string_view name);
 void LoadVocabFile(std::string_view name);
 void WriteVocabHeader(std::string_view name, std::string_view header);

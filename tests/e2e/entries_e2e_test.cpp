@@ -156,8 +156,8 @@ TEST_F(EntriesE2ETest, EditorCreatesANewFrenchLessonAndSavesItSorted) {
                            {E("aller vite", "schnell gehen"), E("la gare", "der Bahnhof"), E("la plage", "der Strand"),
                             E("le caf\x82", "der Kaffee")}));
   // A new file has no previous version, and the scratch files are gone.
-  for (const char* name : {"REISEN.BAK", "WFALK.$$$", "WFALK.$$B"})
-    EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("REISEN.BAK")));
+  EXPECT_EQ(ScratchFilesIn(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(dir.Read("ALT.WFK").value_or(""), Lesson("Englische Vokabeln.", "Wortfalke", "", "", {E("old", "alt")}));
 }
 

@@ -522,7 +522,8 @@ TEST_P(EditorSignalE2ETest, TheFileStaysAsItWasWhileEditing) {
 
   SignalAndExpectTheLessonKept(t, s);
   if (HasFatalFailure()) return;
-  for (const char* name : {"E5SCHULE.BAK", "WFALK.$$$", "WFALK.$$B"}) EXPECT_FALSE(fs::exists(File(name))) << name;
+  EXPECT_FALSE(fs::exists(File("E5SCHULE.BAK")));
+  EXPECT_EQ(ScratchFilesIn(File("")), std::vector<std::string>{});
 }
 
 TEST_P(EditorSignalE2ETest, TheFileStaysAsItWasWhileTheSaveWaitsForAFullDisk) {
@@ -575,7 +576,7 @@ TEST_P(FullDiskE2ETest, SavingWaitsUntilThereIsRoomAndKeepsBothVersionsWhole) {
   ASSERT_TRUE(WaitForMainMenu(t));
   EXPECT_TRUE(CompleteSave(ReadFileBytes(File(kSample)).value_or(""), s, EditedEntries(s)));
   EXPECT_EQ(ReadFileBytes(File("E5SCHULE.BAK")).value_or(""), s.bytes) << "the backup is not the previous version";
-  for (const char* name : {"WFALK.$$$", "WFALK.$$B"}) EXPECT_FALSE(fs::exists(File(name))) << name;
+  EXPECT_EQ(ScratchFilesIn(File("")), std::vector<std::string>{});
 
   // The program goes on: the saved lesson loads in the editor again.
   t.Send("1");

@@ -1,5 +1,6 @@
 #include "support/files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,4 +30,14 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
     at = end + 2;
   }
   return lines;
+}
+
+std::vector<std::string> ScratchFilesIn(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(".WFALK-", 0) == 0 || name == "WFALK.$$$" || name == "WFALK.$$B") found.push_back(name);
+  }
+  return found;
 }

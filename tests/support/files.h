@@ -13,3 +13,6 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // The lines of a file with CR LF line ends; a last line without its CR LF shows as a line of its
 // own that keeps whatever follows, so that such a file never compares equal to a proper one.
 std::vector<std::string> CrLfLines(const std::string& bytes);
+// The entries of a directory named like the scratch files of a save (the hidden ".WFALK-..."
+// ones and the fixed names of earlier versions), whatever their type.
+std::vector<std::string> ScratchFilesIn(const std::string& dir);

@@ -8,9 +8,10 @@
 
 class ScratchDir {
  public:
-  ScratchDir() : old_(std::filesystem::current_path()) {
-    char tmpl[] = "/tmp/wfalk-test-XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) path_ = tmpl;
+  // base: where the directory is made; a memory file system there spares the disk's syncs.
+  explicit ScratchDir(const char* base = "/tmp") : old_(std::filesystem::current_path()) {
+    std::string tmpl = std::string(base) + "/wfalk-test-XXXXXX";
+    if (mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
     std::filesystem::current_path(path_);
   }
   ~ScratchDir() {

@@ -45,7 +45,7 @@ void WriteFiles(const Files& files) {
   for (const auto& [name, bytes] : files) WriteFileBytes(name, bytes);
 }
 
-bool IsScratch(const std::string& name) { return name.rfind("WFALK.", 0) == 0; }
+bool IsScratch(const std::string& name) { return IsScratchFileName(name); }
 
 std::optional<std::string> Get(const Files& f, const std::string& name) {
   auto it = f.find(name);

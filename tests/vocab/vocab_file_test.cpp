@@ -237,13 +237,12 @@ TEST_F(VocabFileTest, ReaderCases) {
 TEST_F(VocabFileTest, FileExists) {
   RetryHost host;
   WriteFileBytes("lektion1.wfk", "x");
-  fs::create_directory("ORDNER.WFK");
   EXPECT_TRUE(FileExists("lektion1.wfk"));
   EXPECT_TRUE(FileExists("LEKTION1.WFK"));  // letter case does not matter, as on DOS
   EXPECT_FALSE(FileExists("LEKTION2.WFK"));
   EXPECT_FALSE(FileExists(""));
-  EXPECT_FALSE(FileExists("ORDNER.WFK"));  // a directory is no file
   EXPECT_FALSE(FileExists("lektion1.wfk/x"));
+  EXPECT_FALSE(FileExists("NICHTDA/X.WFK"));
   EXPECT_EQ(host.dialogs, 0);
 }
 
@@ -402,12 +401,9 @@ TEST_F(VocabFileTest, LessonNamedLikeAScratchFile) {
     SaveVocabFile();
     EXPECT_EQ(ReadFileBytes(name), VocabBytes(kEnglish, "new", "", e));
     EXPECT_EQ(host.dialogs, 0);
-    // The write test removes a file of the first scratch name, as it removes any; the other
-    // keeps its previous version as the backup.
-    if (std::string_view(name) == "WFALK.$$B") {
-      EXPECT_EQ(ReadFileBytes("WFALK.BAK"), old);
-      EXPECT_EQ(Listing(), (std::vector<std::string>{"WFALK.$$B", "WFALK.BAK"}));
-    }
+    // The save's own scratch files bear other names: each keeps its previous version as the backup.
+    EXPECT_EQ(ReadFileBytes("WFALK.BAK"), old);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{name, "WFALK.BAK"}));
   }
 }
 
@@ -425,10 +421,13 @@ TEST_F(VocabFileTest, WriteVocabHeaderAndAppendVocabEntries) {
 
 // ---------------------------------------------------------------- failures and retries
 
-// Where "not found" is a proper answer (the file to save does not exist yet, no scratch file
-// is left over), a fault of code 2 cannot be told from the truth.
-bool NotFoundIsAnAnswer(FileOp op, const std::string& name) {
-  return op == FileOp::Lookup || (op == FileOp::Delete && name == "WFALK.$$B");
+// Where "not found" is a proper answer (the file to save does not exist yet; the finished
+// scratch file was taken away, so the save writes it anew), a fault of code 2 cannot be told
+// from the truth; and the search for scratch files that interrupted saves left behind passes
+// over its failures, for a stale entry that cannot go stands in nobody's way.
+bool PassedOver(FileOp op, const std::string& name, int code) {
+  bool scratchGone = op == FileOp::Rename && IsScratchFileName(name) && name.ends_with(".$$$");
+  return (code == 2 && (op == FileOp::Lookup || scratchGone)) || op == FileOp::Search;
 }
 
 // Runs the operation once without faults to learn its file operations, then once for every
@@ -448,7 +447,7 @@ void ForEachSingleFault(const std::function<void()>& prepare, const std::functio
   ASSERT_FALSE(ops.empty());
   for (std::size_t i = 0; i < ops.size(); ++i) {
     for (const auto& [code, text] : kTabledFileErrors) {
-      if (code == 2 && NotFoundIsAnAnswer(ops[i].first, ops[i].second)) continue;
+      if (PassedOver(ops[i].first, ops[i].second, code)) continue;
       std::ostringstream what;
       what << "operation " << i + 1 << " (" << static_cast<int>(ops[i].first) << " " << ops[i].second << "), code "
            << code;
@@ -582,7 +581,7 @@ TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
   SetList({{"n", "N"}});
   CurrentLanguage = 1;
   CurrentFileName = "LEKTION1.WFK";
-  g_plan.matches = [](FileOp op, std::string_view name) { return op == FileOp::Create && name == "WFALK.$$$"; };
+  g_plan.matches = [](FileOp op, std::string_view name) { return op == FileOp::Create && IsScratchFileName(name); };
   g_plan.code = 150;
   g_plan.repeat = 3;
   SetFileFaultHook(PlanHook);
@@ -665,12 +664,8 @@ TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOl
   FileSizeLimit limit(old.size() + 150);
   host.on_wait = [&] {
     EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), old);
-    // The failed line was taken back: the scratch file ends with a whole line.
-    auto scratch = ReadFileBytes("WFALK.$$$");
-    ASSERT_TRUE(scratch.has_value());
-    EXPECT_LT(scratch->size(), fresh.size());
-    EXPECT_EQ(fresh.compare(0, scratch->size(), *scratch), 0);
-    EXPECT_EQ(scratch->substr(scratch->size() - 2), "\r\n");
+    // The cut scratch file was taken away; the next attempt writes the whole file anew.
+    EXPECT_EQ(Listing(), std::vector<std::string>{"LEKTION1.WFK"});
     limit.Lift();  // the user makes room
   };
   SaveVocabFile();
