@@ -237,10 +237,7 @@ bool TerminalReportsMouse(bool has_terminal) {
   if (!has_terminal) return false;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0 || StartsWith(term, "linux")) return false;
-  for (const char* family : {"xterm", "screen", "tmux", "rxvt", "vte", "kitty", "alacritty", "foot", "wezterm"}) {
-    if (StartsWith(term, family)) return true;
-  }
-  return TerminfoHasMouse(term);
+  return TermFamilyReportsMouse(term) || TerminfoHasMouse(term);
 }
 
 bool g_mouse_present = false;

@@ -125,6 +125,19 @@ KeyFlavour FlavourForTerm(const char* term) {
   return KeyFlavour::Xterm;
 }
 
+bool TermFamilyReportsMouse(const char* term) {
+  if (term == nullptr) return false;
+  static constexpr const char* kFamilies[] = {
+      "xterm", "screen", "tmux", "rxvt", "st", "putty", "konsole", "gnome", "alacritty",
+      "foot", "kitty", "wezterm", "ghostty", "contour", "vte",
+  };
+  for (const char* family : kFamilies) {
+    std::size_t n = std::strlen(family);
+    if (std::strncmp(term, family, n) == 0 && (term[n] == '\0' || term[n] == '-' || term[n] == '.')) return true;
+  }
+  return false;
+}
+
 void TermDecoder::Reset() {
   state_ = State::Ground;
   len_ = 0;

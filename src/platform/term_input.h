@@ -14,6 +14,11 @@ enum class KeyFlavour { Xterm, Vt220 };
 // The flavour for a TERM value.
 KeyFlavour FlavourForTerm(const char* term);
 
+// Whether a TERM value (nullptr when unset) names a terminal family that reports the mouse as
+// xterm does, so that no terminfo entry is needed: the family name alone or followed by "-" or
+// "." (st-256color, screen.xterm-256color, putty).
+bool TermFamilyReportsMouse(const char* term);
+
 // One mouse report as the terminal sent it, in 0-based terminal cells.
 struct MouseReport {
   int x = 0, y = 0;

@@ -287,6 +287,27 @@ TEST(TermDecoderTest, FlavourFollowsTerm) {
   EXPECT_EQ(FlavourForTerm(nullptr), KeyFlavour::Xterm);
 }
 
+TEST(TermDecoderTest, MouseByTerminalFamily) {
+  struct Case {
+    const char* term;
+    bool mouse;
+  } cases[] = {
+      {"xterm", true},          {"xterm-256color", true},  {"xterm-kitty", true},
+      {"st-256color", true},    {"st", true},              {"putty", true},
+      {"putty-256color", true}, {"konsole-256color", true}, {"gnome-256color", true},
+      {"screen", true},         {"screen.xterm-256color", true}, {"tmux-256color", true},
+      {"rxvt-unicode-256color", true}, {"alacritty", true}, {"foot-direct", true},
+      {"kitty", true},          {"wezterm", true},         {"ghostty", true},
+      {"contour", true},        {"vte-256color", true},
+      {"linux", false},         {"vt100", false},          {"dumb", false},
+      {nullptr, false},         {"", false},               {"stv52", false},
+      {"puttyish", false},      {"ansi", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TermFamilyReportsMouse(c.term), c.mouse) << (c.term ? c.term : "(unset)");
+  }
+}
+
 // ---- mouse reports ----
 
 struct MouseCase {
