@@ -713,6 +713,16 @@ int TermHost::RunCommandInterpreter() {
 // ---- exit ----
 
 void TermHost::Exit(int code) {
+  // Once the line settings are back, an interrupt key is a signal again: one that came between
+  // the restore and the exit would end the program in place of its own exit code. Blocked
+  // signals die with the process.
+  sigset_t block;
+  sigemptyset(&block);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGALRM, SIGUSR1,
+                  SIGUSR2, SIGXCPU, SIGWINCH, SIGCONT}) {
+    sigaddset(&block, sig);
+  }
+  sigprocmask(SIG_BLOCK, &block, nullptr);
   SpeakerOff();
   SoundShutdown();
   Leave();

@@ -590,5 +590,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, FullDiskE2ETest, ::testing::Values(Disk::SmallFil
                                                                                   : "FileSizeLimit");
                          });
 
+// Interrupt keys typed while the quit takes effect: once the terminal's settings are restored
+// they are signals again, and one that comes before the exit must not end the program in its
+// place. Many tries, since the moment between the restore and the exit is short.
+TEST(ExitSignalE2ETest, InterruptKeysDuringTheQuitNeverReplaceTheExitCode) {
+  for (int trial = 0; trial < 12; ++trial) {
+    Terminal t;
+    ASSERT_TRUE(ReachMainMenu(t));
+    t.Send("6");
+    ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
+    t.Send("j");
+    auto deadline = Clock::now() + seconds(10);
+    while (t.Running() && Clock::now() < deadline) t.Send(trial % 2 == 0 ? "\x03" : "\x1c");
+    ASSERT_TRUE(t.ExitsWith(1)) << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
