@@ -422,6 +422,8 @@ void TermHost::Flush(bool force) {
 // ---- input ----
 
 void TermHost::OnKey(bool extended, std::uint8_t code) {
+  // Keys typed while the notice hides the screen would act unseen.
+  if (too_small_ && entered_) return;
   int need = extended ? 2 : 1;
   if (key_count_ + need > kKeyQueue) return;  // the buffer is full: the key is lost, as on the PC
   if (extended) {
@@ -433,7 +435,7 @@ void TermHost::OnKey(bool extended, std::uint8_t code) {
 void TermHost::OnMouse(const MouseReport& report) {
   // While the notice stands instead of the screen, a click (if only to focus the window) must
   // not act on a screen nobody can see.
-  if (too_small_) return;
+  if (too_small_ && entered_) return;
   mouse_.OnReport(report, origin_col_, origin_row_, NowMs());
 }
 

@@ -606,5 +606,24 @@ TEST(ExitSignalE2ETest, InterruptKeysDuringTheQuitNeverReplaceTheExitCode) {
   }
 }
 
+// Nobody sees the screen while the notice stands in its place: what is typed or clicked then
+// must not act on it. After the resize the screen comes back and takes input again.
+TEST(TooSmallE2ETest, InputWhileTheNoticeStandsIsDiscarded) {
+  Terminal t;
+  ASSERT_TRUE(ReachMainMenu(t));
+  t.Resize(60, 20);
+  ASSERT_TRUE(t.WaitForScreen("mindestens 80"));
+  t.Send("6");                  // would open the quit box
+  t.Click(home::kEntryCol[4], home::kEntryRow[4]);  // the grammar entry
+  t.Settle(milliseconds(300));
+  t.Resize(80, 25);
+  ASSERT_TRUE(WaitForMainMenu(t));
+  t.Settle(milliseconds(300));
+  EXPECT_FALSE(t.ScreenContains("Wirklich beenden?")) << t.Dump();
+  EXPECT_TRUE(static_cast<bool>(WaitForMainMenu(t, Millis{0}))) << t.Dump();
+  t.Send("6");
+  EXPECT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
+}
+
 }  // namespace
 }  // namespace e2e
