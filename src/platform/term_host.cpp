@@ -21,14 +21,9 @@ namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
 constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
-// How long an idle poll waits for input, by how long nothing has happened. Input ends every
-// wait at once; longer waits only make a long-idle loop pass less often, and cost less.
-std::uint64_t IdleWaitUs(std::uint64_t idle_us) {
-  if (idle_us < 200000) return 4000;
-  if (idle_us < 1000000) return 10000;
-  if (idle_us < 3000000) return 20000;
-  return 40000;
-}
+// An idle wait with nothing due comes round this often; input, a signal or the moment the
+// program named ends it at once.
+constexpr std::uint64_t kIdleWaitUs = 1000000;
 constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
 constexpr unsigned kBellBelowHz = 5000;
 
@@ -529,19 +524,32 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
 void TermHost::IdlePoll(std::uint32_t& seen_waits) {
   std::uint64_t now = MonotonicUs();
   if (idle_since_us_ == 0) idle_since_us_ = now;
+  // After the program took input, every poll that finds nothing shows what it has made of it
+  // so far, until it waits again; otherwise a loop that never waits is shown at most about 60
+  // times a second.
+  bool reacted = reacted_;
   // One wait per pass of a polling loop: a poll waits only when no wait has come since this
   // kind of poll last ran (a loop reading mouse and keys waits once, not twice).
   bool waited_meanwhile = seen_waits != waits_;
   if (now - idle_since_us_ < kBusyPollUs || waited_meanwhile) {
     // The program may be stepping through a sequence that has no waits: keep up with it.
-    Flush(false);
+    Flush(reacted);
     seen_waits = waits_;
     return;
   }
+  // Polling in vain: wait until input comes, or the moment the program said something is due.
+  std::uint64_t until = now + kIdleWaitUs;
+  if (due_us_ != 0) {
+    if (due_us_ <= now) due_us_ = 0;
+    else if (due_us_ < until) until = due_us_;
+  }
   Flush(true);
-  WaitInput(now + IdleWaitUs(now - idle_since_us_));
+  reacted_ = false;
+  WaitInput(until);
   seen_waits = ++waits_;
 }
+
+void TermHost::DueIn(unsigned ms) { due_us_ = MonotonicUs() + static_cast<std::uint64_t>(ms) * 1000 + 1000; }
 
 bool TermHost::KeyWaiting() {
   Pump();
@@ -561,6 +569,7 @@ std::uint8_t TermHost::ReadKey() {
       std::uint8_t k = keys_[key_head_];
       key_head_ = (key_head_ + 1) % kKeyQueue;
       --key_count_;
+      reacted_ = true;
       return k;
     }
     if (!has_terminal_) {
@@ -570,6 +579,7 @@ std::uint8_t TermHost::ReadKey() {
       return 27;
     }
     Flush(true);
+    reacted_ = false;
     WaitInput(~0ULL);
     ++waits_;
   }
@@ -585,8 +595,12 @@ MouseSample TermHost::MouseRead() {
   Pump();
   bool changed = false;
   MouseSample s = mouse_.Read(NowMs(), &changed);
-  if (changed) Busy();
-  else IdlePoll(mouse_poll_waits_);
+  if (changed) {
+    Busy();
+    reacted_ = true;
+  } else {
+    IdlePoll(mouse_poll_waits_);
+  }
   return s;
 }
 
@@ -610,6 +624,7 @@ void TermHost::SpeakerOff() {
 
 void TermHost::Delay(unsigned ms) {
   Flush(true);
+  reacted_ = false;
   std::uint64_t now = MonotonicUs();
   // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect.
   std::uint64_t base = now;

@@ -628,19 +628,20 @@ TEST(TermHostTest, PointerFollowsTheMouseWhileTheProgramWaits) {
   EXPECT_EQ(pty.output().find('#'), std::string::npos) << "drawn only after the delay";
 }
 
-TEST(TermHostTest, TooSmallTerminalShowsTheNoticeAndClicksOnItDoNothing) {
+TEST(TermHostTest, TooSmallTerminalShowsTheNoticeAndInputOnItDoesNothing) {
   HostOnPty pty(
       [](TermHost& h) {
         Screen.cells[0][0].ch = 'x';
         h.KeyWaiting();  // takes the terminal, asks for 80 x 25 in vain, shows the notice
         Say("@");
-        bool clicked = false;
-        for (;;) {  // until a key comes after the click
+        bool clicked = false, typed = false;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < until) {
           MouseSample m = h.MouseRead();
           clicked = clicked || m.left || m.middle || m.right;
-          if (h.KeyWaiting()) break;
+          typed = typed || h.KeyWaiting();
         }
-        Say(clicked ? "<clicked>" : "<nothing>");
+        Say(clicked ? "<clicked>" : typed ? "<typed>" : "<nothing>");
         h.ReadKey();
       },
       40, 10);
@@ -662,7 +663,10 @@ TEST(TermHostTest, SequenceSplitAcrossABusyMomentIsStillOneKey) {
     Say("@");
     WaitForParent();  // the first half is on its way
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    h.KeyWaiting();  // and is read
+    // A step of the program reads it, and the poll right after finds nothing more. (A poll of an
+    // idle loop would wait there and rightly see the silence that ends a lone Esc.)
+    h.Delay(1);
+    h.KeyWaiting();
     Say("@");
     WaitForParent();  // the second half is on its way
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
