@@ -155,8 +155,16 @@ def run_wfalk(binary, idle_s, keys, sequences):
             p.settle(0.5)
             t0 = time.monotonic()
             p.send(b"i")
-            p.wait_for("(Verwendete".encode(), 30)
-            res["info"] = (p.wait_for(b"\x1b[", 10) - t0) * 1000
+            # The six lines each stand through a pause of at least 1.2 s without output; the
+            # output that ends the sixth pause is the menu's help text again.
+            gaps = 0
+            end = t0 + 40
+            while gaps < 6 and time.monotonic() < end:
+                before = p.last_output
+                if p.read(1.0):
+                    if p.last_output - before >= 1.0 and before >= t0:
+                        gaps += 1
+            res["info"] = (p.last_output - t0) * 1000
             p.stop()
         p = Program([binary], cwd=d)
         res["start"] = first_screen(p)
