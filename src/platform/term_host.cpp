@@ -31,7 +31,7 @@ const char kNotice[] = "Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen v
 
 // CAN first: it ends any sequence that an interrupted write left open.
 const char kLeaveSeq[] =
-    "\x18\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+    "\x18\x1b(B\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 const char kEnterSeq[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 const char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 const char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
@@ -261,6 +261,14 @@ TermHost::TermHost() {
   truecolor_ = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
   renderer_.SetTrueColor(truecolor_);
   decoder_.SetFlavour(FlavourForTerm(std::getenv("TERM")));
+  // UTF-8 for UTF-8 and the C locale alike; another 8-bit set is converted both ways.
+  std::string codeset = LocaleCodeset();
+  eight_bit_ = BuildTermCharset(codeset.c_str(), charset_);
+  notice_ = eight_bit_ ? Utf8ToCodeset(codeset.c_str(), kNotice) : std::string(kNotice);
+  if (eight_bit_) {
+    renderer_.SetCharset(&charset_);
+    decoder_.SetEightBit(charset_.in);
+  }
   g_mouse_present = TerminalReportsMouse(has_terminal_);
   left_state_ = Screen;
 }
@@ -406,7 +414,7 @@ void TermHost::Flush(bool force) {
   shown_row_ = mouse_.row();
   out_.clear();
   if (too_small_) {
-    if (!notice_shown_) renderer_.RenderNotice(kNotice, term_cols_, out_);
+    if (!notice_shown_) renderer_.RenderNotice(notice_, term_cols_, out_);
     notice_shown_ = true;
   } else {
     renderer_.Render(Screen, pointer, shown_col_, shown_row_, out_);
@@ -666,6 +674,12 @@ void TermHost::ConsoleWrite(std::string_view text) {
     if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) {
       out += ch;  // the console acts on these
     } else {
+      if (eight_bit_) {
+        const TermGlyph& g = charset_.out[b];
+        if (g.kind == TermGlyph::LineDrawing) out += "\x1b(0" + std::string(g.bytes, g.len) + "\x1b(B";
+        else out.append(g.bytes, g.len);
+        continue;
+      }
       char buf[4];
       out.append(buf, static_cast<std::size_t>(Cp437ToUtf8(b, buf)));
     }
@@ -700,7 +714,7 @@ int TermHost::RunCommandInterpreter() {
     // The screen stays as the program left it; the interpreter writes on from its cursor.
     Flush(true);
     std::string seq = kMouseOff;
-    seq += "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[";
+    seq += "\x1b(B\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[";
     seq += std::to_string(origin_row_ + Screen.cursor_row + 1);
     seq += ';';
     seq += std::to_string(origin_col_ + Screen.cursor_col + 1);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/term_charset.h"
 #include "platform/term_input.h"
 #include "platform/term_output.h"
 
@@ -78,6 +79,11 @@ class TermHost : public Host, private InputSink {
   bool entered_ = false;
   bool saved_termios_ok_ = false;
   termios saved_termios_{};
+
+  // The locale's 8-bit character set, when the terminal does not speak UTF-8.
+  bool eight_bit_ = false;
+  TermCharset charset_;
+  std::string notice_;  // the too-small notice in the terminal's character set
 
   TermDecoder decoder_;
   MouseTracker mouse_;

@@ -688,4 +688,44 @@ TEST(TermHostTest, SequenceSplitAcrossABusyMomentIsStillOneKey) {
   EXPECT_TRUE(pty.WaitFor("<0,72>")) << pty.output();
 }
 
+// A terminal in a Latin-1 locale: text in Latin-1, box lines in the DEC line-drawing set, and
+// typed Latin-1 bytes as their characters. The locale is compiled for the test.
+TEST(TermHostTest, EightBitLocaleIsWrittenAndReadInItsCharacterSet) {
+  char dir[] = "/tmp/wfalk-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string command = std::string("localedef -i de_DE -f ISO-8859-1 ") + dir + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::system((std::string("rm -rf ") + dir).c_str());
+    GTEST_SKIP() << "localedef cannot compile a Latin-1 locale here";
+  }
+  const char* old_all = std::getenv("LC_ALL");
+  std::string saved_all = old_all != nullptr ? old_all : "";
+  setenv("LOCPATH", dir, 1);
+  setenv("LC_ALL", "de_DE.ISO-8859-1", 1);
+  {
+    HostOnPty pty([](TermHost& h) {
+      Screen.cells[0][0].ch = 0x94;  // ö
+      Screen.cells[0][1].ch = 218;   // ┌
+      Screen.cells[0][2].ch = 'x';
+      h.KeyWaiting();
+      Say("@");
+      char text[16];
+      std::snprintf(text, sizeof text, "<%d>", h.ReadKey());
+      Say(text);
+      h.ReadKey();
+    });
+    unsetenv("LOCPATH");
+    if (old_all != nullptr) setenv("LC_ALL", saved_all.c_str(), 1);
+    else unsetenv("LC_ALL");
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.WaitFor("@"));
+    const std::string& out = pty.output();
+    EXPECT_NE(out.find("\xF6\x1b(0l\x1b(Bx"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xC3\xB6"), std::string::npos) << "UTF-8 written to a Latin-1 terminal";
+    pty.Send("\xF6");
+    EXPECT_TRUE(pty.WaitFor("<148>")) << pty.output();
+  }
+  std::system((std::string("rm -rf ") + dir).c_str());
+}
+
 }  // namespace
