@@ -5,7 +5,9 @@
 #include <locale.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/text.h"
 
@@ -70,8 +72,28 @@ bool IsBlock(std::uint8_t ch) { return ch == 219 || ch == 220 || ch == 221 || ch
 }  // namespace
 
 std::string LocaleCodeset() {
+  // The common names answer without loading the locale: none, C, POSIX and *.UTF-8.
+  const char* name = nullptr;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v != nullptr && *v != '\0') {
+      name = v;
+      break;
+    }
+  }
+  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return "ANSI_X3.4-1968";
+  if (const char* dot = std::strchr(name, '.'); dot != nullptr) {
+    std::string set(dot + 1);
+    set = set.substr(0, set.find('@'));
+    if (Canonical(set.c_str()) == "UTF8") return "UTF-8";
+  }
   std::string codeset;
-  if (setlocale(LC_CTYPE, "") != nullptr) codeset = nl_langinfo(CODESET);
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    codeset = nl_langinfo(CODESET);
+  } else if (const char* dot = std::strchr(name, '.'); dot != nullptr) {
+    // A locale that is not installed still names the terminal's set.
+    codeset = std::string(dot + 1).substr(0, std::string(dot + 1).find('@'));
+  }
   // The program compares and converts its code page 437 bytes itself: its ctype stays "C".
   setlocale(LC_CTYPE, "C");
   return codeset;

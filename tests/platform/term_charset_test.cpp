@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 namespace {
@@ -16,6 +18,39 @@ TEST(TermCharsetTest, Utf8AndAsciiLocalesAreWrittenAsUtf8) {
     EXPECT_FALSE(BuildTermCharset(codeset, cs)) << codeset;
   }
   EXPECT_FALSE(BuildTermCharset("NO-SUCH-CHARSET-42", cs));
+}
+
+// The locale's set as the environment names it; a name without a set (de_DE) is looked up.
+TEST(TermCharsetTest, LocaleCodesetFollowsTheEnvironment) {
+  const char* vars[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(vars[i]);
+    had[i] = v != nullptr;
+    if (had[i]) saved[i] = v;
+    unsetenv(vars[i]);
+  }
+  struct Case { const char* all; const char* ctype; const char* lang; std::string codeset; } cases[] = {
+      {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+      {"C", nullptr, "de_DE.UTF-8", "ANSI_X3.4-1968"},
+      {nullptr, nullptr, "de_DE.UTF-8", "UTF-8"},
+      {nullptr, "en_US.utf8@euro", "C", "UTF-8"},
+      {"", "", "POSIX", "ANSI_X3.4-1968"},
+      {nullptr, nullptr, "xx_XX.KOI8-R", "KOI8-R"},  // not installed: the set its name gives
+  };
+  for (const Case& c : cases) {
+    const char* values[] = {c.all, c.ctype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] != nullptr) setenv(vars[i], values[i], 1);
+      else unsetenv(vars[i]);
+    }
+    EXPECT_EQ(LocaleCodeset(), c.codeset) << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) setenv(vars[i], saved[i].c_str(), 1);
+    else unsetenv(vars[i]);
+  }
 }
 
 TEST(TermCharsetTest, Latin1TextConvertsAndLinesUseTheLineDrawingSet) {
