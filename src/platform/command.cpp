@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -19,10 +24,52 @@ int DosCode(int error) {
   }
 }
 
+// A name without "/" searched as a shell searches PATH, except that only absolute entries
+// count: an empty or relative entry would mean the current directory, which the file dialog
+// moves through lesson directories that anyone may have filled. 0 and the full path in found,
+// or the DOS code of the failure (2 nowhere, 5 found but not executable).
+int SearchPath(const char* name, std::string& found) {
+  const char* path = std::getenv("PATH");
+  std::string fallback;
+  if (path == nullptr) {
+    std::size_t n = confstr(_CS_PATH, nullptr, 0);
+    fallback.resize(n > 0 ? n : 1);
+    if (n == 0 || confstr(_CS_PATH, fallback.data(), n) == 0) fallback = "/usr/bin:/bin";
+    fallback.resize(std::strlen(fallback.c_str()));
+    path = fallback.c_str();
+  }
+  int result = 2;
+  for (const char* p = path;; ++p) {
+    const char* end = std::strchr(p, ':');
+    std::size_t len = end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    if (len > 0 && p[0] == '/') {
+      std::string candidate(p, len);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += name;
+      struct stat st {};
+      if (stat(candidate.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+          found = candidate;
+          return 0;
+        }
+        result = 5;
+      }
+    }
+    if (end == nullptr) break;
+    p = end;
+  }
+  return result;
+}
+
 }  // namespace
 
 int RunProgram(const char* path, int tty_fd) {
   if (path == nullptr || *path == '\0') return 2;
+  std::string searched;
+  if (std::strchr(path, '/') == nullptr) {
+    if (int error = SearchPath(path, searched); error != 0) return error;
+    path = searched.c_str();
+  }
   // Reports a failed exec from the child; closes by itself when the exec succeeds.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return 8;

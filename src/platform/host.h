@@ -63,6 +63,10 @@ class Host {
   virtual void SpeakerOn(unsigned hz) = 0;
   virtual void SpeakerOff() = 0;
   virtual void Delay(unsigned ms) = 0;
+  // The program's next timed change (its clock turning to a new minute) is due ms from now: a
+  // host that waits for input while the program polls ends that wait by then, so the change is
+  // shown at once. Holds until that moment or the next call.
+  virtual void DueIn(unsigned ms) = 0;
   virtual void ConsoleBell() = 0;
   virtual DateTime Now() = 0;
 

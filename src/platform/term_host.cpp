@@ -21,14 +21,9 @@ namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
 constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
-// How long an idle poll waits for input, by how long nothing has happened. Input ends every
-// wait at once; longer waits only make a long-idle loop pass less often, and cost less.
-std::uint64_t IdleWaitUs(std::uint64_t idle_us) {
-  if (idle_us < 200000) return 4000;
-  if (idle_us < 1000000) return 10000;
-  if (idle_us < 3000000) return 20000;
-  return 40000;
-}
+// An idle wait with nothing due comes round this often; input, a signal or the moment the
+// program named ends it at once.
+constexpr std::uint64_t kIdleWaitUs = 1000000;
 constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
 constexpr unsigned kBellBelowHz = 5000;
 
@@ -36,7 +31,7 @@ const char kNotice[] = "Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen v
 
 // CAN first: it ends any sequence that an interrupted write left open.
 const char kLeaveSeq[] =
-    "\x18\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+    "\x18\x1b(B\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 const char kEnterSeq[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 const char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 const char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
@@ -237,10 +232,7 @@ bool TerminalReportsMouse(bool has_terminal) {
   if (!has_terminal) return false;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0 || StartsWith(term, "linux")) return false;
-  for (const char* family : {"xterm", "screen", "tmux", "rxvt", "vte", "kitty", "alacritty", "foot", "wezterm"}) {
-    if (StartsWith(term, family)) return true;
-  }
-  return TerminfoHasMouse(term);
+  return TermFamilyReportsMouse(term) || TerminfoHasMouse(term);
 }
 
 bool g_mouse_present = false;
@@ -269,6 +261,14 @@ TermHost::TermHost() {
   truecolor_ = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
   renderer_.SetTrueColor(truecolor_);
   decoder_.SetFlavour(FlavourForTerm(std::getenv("TERM")));
+  // UTF-8 for UTF-8 and the C locale alike; another 8-bit set is converted both ways.
+  std::string codeset = LocaleCodeset();
+  eight_bit_ = BuildTermCharset(codeset.c_str(), charset_);
+  notice_ = eight_bit_ ? Utf8ToCodeset(codeset.c_str(), kNotice) : std::string(kNotice);
+  if (eight_bit_) {
+    renderer_.SetCharset(&charset_);
+    decoder_.SetEightBit(charset_.in);
+  }
   g_mouse_present = TerminalReportsMouse(has_terminal_);
   left_state_ = Screen;
 }
@@ -414,7 +414,7 @@ void TermHost::Flush(bool force) {
   shown_row_ = mouse_.row();
   out_.clear();
   if (too_small_) {
-    if (!notice_shown_) renderer_.RenderNotice(kNotice, term_cols_, out_);
+    if (!notice_shown_) renderer_.RenderNotice(notice_, term_cols_, out_);
     notice_shown_ = true;
   } else {
     renderer_.Render(Screen, pointer, shown_col_, shown_row_, out_);
@@ -425,6 +425,8 @@ void TermHost::Flush(bool force) {
 // ---- input ----
 
 void TermHost::OnKey(bool extended, std::uint8_t code) {
+  // Keys typed while the notice hides the screen would act unseen.
+  if (too_small_ && entered_) return;
   int need = extended ? 2 : 1;
   if (key_count_ + need > kKeyQueue) return;  // the buffer is full: the key is lost, as on the PC
   if (extended) {
@@ -436,7 +438,7 @@ void TermHost::OnKey(bool extended, std::uint8_t code) {
 void TermHost::OnMouse(const MouseReport& report) {
   // While the notice stands instead of the screen, a click (if only to focus the window) must
   // not act on a screen nobody can see.
-  if (too_small_) return;
+  if (too_small_ && entered_) return;
   mouse_.OnReport(report, origin_col_, origin_row_, NowMs());
 }
 
@@ -530,19 +532,32 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
 void TermHost::IdlePoll(std::uint32_t& seen_waits) {
   std::uint64_t now = MonotonicUs();
   if (idle_since_us_ == 0) idle_since_us_ = now;
+  // After the program took input, every poll that finds nothing shows what it has made of it
+  // so far, until it waits again; otherwise a loop that never waits is shown at most about 60
+  // times a second.
+  bool reacted = reacted_;
   // One wait per pass of a polling loop: a poll waits only when no wait has come since this
   // kind of poll last ran (a loop reading mouse and keys waits once, not twice).
   bool waited_meanwhile = seen_waits != waits_;
   if (now - idle_since_us_ < kBusyPollUs || waited_meanwhile) {
     // The program may be stepping through a sequence that has no waits: keep up with it.
-    Flush(false);
+    Flush(reacted);
     seen_waits = waits_;
     return;
   }
+  // Polling in vain: wait until input comes, or the moment the program said something is due.
+  std::uint64_t until = now + kIdleWaitUs;
+  if (due_us_ != 0) {
+    if (due_us_ <= now) due_us_ = 0;
+    else if (due_us_ < until) until = due_us_;
+  }
   Flush(true);
-  WaitInput(now + IdleWaitUs(now - idle_since_us_));
+  reacted_ = false;
+  WaitInput(until);
   seen_waits = ++waits_;
 }
+
+void TermHost::DueIn(unsigned ms) { due_us_ = MonotonicUs() + static_cast<std::uint64_t>(ms) * 1000 + 1000; }
 
 bool TermHost::KeyWaiting() {
   Pump();
@@ -562,6 +577,7 @@ std::uint8_t TermHost::ReadKey() {
       std::uint8_t k = keys_[key_head_];
       key_head_ = (key_head_ + 1) % kKeyQueue;
       --key_count_;
+      reacted_ = true;
       return k;
     }
     if (!has_terminal_) {
@@ -571,6 +587,7 @@ std::uint8_t TermHost::ReadKey() {
       return 27;
     }
     Flush(true);
+    reacted_ = false;
     WaitInput(~0ULL);
     ++waits_;
   }
@@ -586,8 +603,12 @@ MouseSample TermHost::MouseRead() {
   Pump();
   bool changed = false;
   MouseSample s = mouse_.Read(NowMs(), &changed);
-  if (changed) Busy();
-  else IdlePoll(mouse_poll_waits_);
+  if (changed) {
+    Busy();
+    reacted_ = true;
+  } else {
+    IdlePoll(mouse_poll_waits_);
+  }
   return s;
 }
 
@@ -611,6 +632,7 @@ void TermHost::SpeakerOff() {
 
 void TermHost::Delay(unsigned ms) {
   Flush(true);
+  reacted_ = false;
   std::uint64_t now = MonotonicUs();
   // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect.
   std::uint64_t base = now;
@@ -652,6 +674,12 @@ void TermHost::ConsoleWrite(std::string_view text) {
     if (b == 7 || b == 8 || b == 9 || b == 10 || b == 13) {
       out += ch;  // the console acts on these
     } else {
+      if (eight_bit_) {
+        const TermGlyph& g = charset_.out[b];
+        if (g.kind == TermGlyph::LineDrawing) out += "\x1b(0" + std::string(g.bytes, g.len) + "\x1b(B";
+        else out.append(g.bytes, g.len);
+        continue;
+      }
       char buf[4];
       out.append(buf, static_cast<std::size_t>(Cp437ToUtf8(b, buf)));
     }
@@ -694,7 +722,7 @@ int TermHost::RunCommandInterpreter() {
     // The screen stays as the program left it; the interpreter writes on from its cursor.
     Flush(true);
     std::string seq = kMouseOff;
-    seq += "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[";
+    seq += "\x1b(B\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[";
     seq += std::to_string(origin_row_ + Screen.cursor_row + 1);
     seq += ';';
     seq += std::to_string(origin_col_ + Screen.cursor_col + 1);
@@ -724,6 +752,16 @@ int TermHost::RunCommandInterpreter() {
 // ---- exit ----
 
 void TermHost::Exit(int code) {
+  // Once the line settings are back, an interrupt key is a signal again: one that came between
+  // the restore and the exit would end the program in place of its own exit code. Blocked
+  // signals die with the process.
+  sigset_t block;
+  sigemptyset(&block);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGALRM, SIGUSR1,
+                  SIGUSR2, SIGXCPU, SIGWINCH, SIGCONT}) {
+    sigaddset(&block, sig);
+  }
+  sigprocmask(SIG_BLOCK, &block, nullptr);
   SpeakerOff();
   SoundShutdown();
   Leave();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/term_charset.h"
 #include "platform/term_input.h"
 #include "platform/term_output.h"
 
@@ -33,6 +34,7 @@ class TermHost : public Host, private InputSink {
   void SpeakerOn(unsigned hz) override;
   void SpeakerOff() override;
   void Delay(unsigned ms) override;
+  void DueIn(unsigned ms) override;
   void ConsoleBell() override;
   DateTime Now() override;
   void ConsoleWrite(std::string_view text) override;
@@ -61,7 +63,7 @@ class TermHost : public Host, private InputSink {
   // Waits in poll() until deadline_ms (monotonic) or input, decoding what comes; true on input.
   bool WaitInput(std::uint64_t deadline_ms);
   // A poll that found nothing new: flushes, and once the program has polled in vain for a while,
-  // waits a few milliseconds for input (see the .cpp for which poll of a pass waits).
+  // waits until input comes or the next due moment (see the .cpp for which poll of a pass waits).
   void IdlePoll(std::uint32_t& seen_waits);
   void Busy() { idle_since_us_ = 0; }
 
@@ -81,6 +83,11 @@ class TermHost : public Host, private InputSink {
   bool entered_ = false;
   bool saved_termios_ok_ = false;
   termios saved_termios_{};
+
+  // The locale's 8-bit character set, when the terminal does not speak UTF-8.
+  bool eight_bit_ = false;
+  TermCharset charset_;
+  std::string notice_;  // the too-small notice in the terminal's character set
 
   TermDecoder decoder_;
   MouseTracker mouse_;
@@ -108,10 +115,12 @@ class TermHost : public Host, private InputSink {
 
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
+  std::uint64_t idle_since_us_ = 0;  // 0: the last poll found something, or a wait came between
+  bool reacted_ = false;      // the program took input and has not waited since
+  std::uint64_t due_us_ = 0;  // when the program's next timed change is due (MonotonicUs), 0: none
   bool input_quiet_ = false;  // the last wait timed out without input
   std::uint64_t quiet_ms_ = 0;  // when the input was last seen empty (NowMs)
   std::uint64_t last_flush_us_ = 0;
-  std::uint64_t idle_since_us_ = 0;  // 0: the last poll found something, or a wait came between
   std::uint64_t timeline_us_ = 0;     // where the last Delay ended, for deadline-based delays
   unsigned speaker_hz_ = 0;
 };

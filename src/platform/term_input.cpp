@@ -125,6 +125,19 @@ KeyFlavour FlavourForTerm(const char* term) {
   return KeyFlavour::Xterm;
 }
 
+bool TermFamilyReportsMouse(const char* term) {
+  if (term == nullptr) return false;
+  static constexpr const char* kFamilies[] = {
+      "xterm", "screen", "tmux", "rxvt", "st", "putty", "konsole", "gnome", "alacritty",
+      "foot", "kitty", "wezterm", "ghostty", "contour", "vte",
+  };
+  for (const char* family : kFamilies) {
+    std::size_t n = std::strlen(family);
+    if (std::strncmp(term, family, n) == 0 && (term[n] == '\0' || term[n] == '-' || term[n] == '.')) return true;
+  }
+  return false;
+}
+
 void TermDecoder::Reset() {
   state_ = State::Ground;
   len_ = 0;
@@ -181,6 +194,7 @@ void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
         return;
       }
       // Alt with a non-ASCII character has no PC code: swallow the character.
+      if (eight_bit_ != nullptr) return;
       if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0 || (b & 0xF8) == 0xF0) {
         Ground(b, sink);  // start assembling it ...
         if (state_ == State::Utf8) utf8_min_ = 0x7FFFFFFF;  // ... so that it is dropped when complete
@@ -257,6 +271,10 @@ void TermDecoder::Ground(std::uint8_t b, InputSink& sink) {
   if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
   if (b < 0x20 || b == 0x7F) { SendControl(sink, b); return; }
   if (b < 0x80) { sink.OnKey(false, b); return; }
+  if (eight_bit_ != nullptr) {
+    if (eight_bit_[b - 0x80] >= 32) sink.OnKey(false, eight_bit_[b - 0x80]);
+    return;
+  }
   if ((b & 0xE0) == 0xC0) { utf8_code_ = b & 0x1F; utf8_left_ = 1; utf8_min_ = 0x80; }
   else if ((b & 0xF0) == 0xE0) { utf8_code_ = b & 0x0F; utf8_left_ = 2; utf8_min_ = 0x800; }
   else if ((b & 0xF8) == 0xF0) { utf8_code_ = b & 0x07; utf8_left_ = 3; utf8_min_ = 0x10000; }

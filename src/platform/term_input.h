@@ -14,6 +14,11 @@ enum class KeyFlavour { Xterm, Vt220 };
 // The flavour for a TERM value.
 KeyFlavour FlavourForTerm(const char* term);
 
+// Whether a TERM value (nullptr when unset) names a terminal family that reports the mouse as
+// xterm does, so that no terminfo entry is needed: the family name alone or followed by "-" or
+// "." (st-256color, screen.xterm-256color, putty).
+bool TermFamilyReportsMouse(const char* term);
+
 // One mouse report as the terminal sent it, in 0-based terminal cells.
 struct MouseReport {
   int x = 0, y = 0;
@@ -38,6 +43,9 @@ class TermDecoder {
   static constexpr std::uint64_t kEscTimeoutMs = 25;
 
   void SetFlavour(KeyFlavour flavour) { flavour_ = flavour; }
+  // Typed bytes 0x80-0xFF in an 8-bit character set: the code page 437 character of each (0 for
+  // none), instead of UTF-8. nullptr: UTF-8.
+  void SetEightBit(const std::uint8_t* cp437_for_high_bytes) { eight_bit_ = cp437_for_high_bytes; }
   // Decodes bytes read at now_ms (a monotonic millisecond clock). quiet_ms: when the input was
   // last seen empty before them. Bytes found waiting after the reader was away may have come
   // right after that, so only the silence seen until then can end what is held.
@@ -62,6 +70,7 @@ class TermDecoder {
   void EndSequence() { state_ = State::Ground; len_ = 0; }
 
   KeyFlavour flavour_ = KeyFlavour::Xterm;
+  const std::uint8_t* eight_bit_ = nullptr;
   State state_ = State::Ground;
   std::uint64_t last_byte_ms_ = 0;
   // The bytes of the sequence after its introducer (parameters and intermediates).

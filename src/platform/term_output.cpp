@@ -68,7 +68,7 @@ void TermRenderer::MoveTo(int col, int row, std::string& out) {
       same = fg_ == (cell.attr & 0x0F) && bg_ == ((cell.attr >> 4) & 7) && blink_ == (cell.attr >> 7);
       bytes += GlyphBytes(cell.ch);
     }
-    if (same && bytes <= move_len) {
+    if (same && bytes <= move_len && charset_ == nullptr) {
       for (int c = cur_col_; c < col; ++c) {
         char buf[4];
         out.append(buf, static_cast<std::size_t>(Cp437ToUtf8(shown_[row][c].ch, buf)));
@@ -111,7 +111,27 @@ void TermRenderer::SetAttr(std::uint8_t attr, std::string& out) {
   blink_ = blink;
 }
 
+void TermRenderer::LineDrawing(bool on, std::string& out) {
+  if (line_drawing_ == on) return;
+  out += on ? "\x1b(0" : "\x1b(B";
+  line_drawing_ = on;
+}
+
 void TermRenderer::PutCell(const Cell& c, std::string& out) {
+  if (charset_ != nullptr) {
+    const TermGlyph& g = charset_->out[c.ch];
+    LineDrawing(g.kind == TermGlyph::LineDrawing, out);
+    if (g.kind == TermGlyph::ReverseBlank) {
+      // A block the set lacks: a blank in the character's colour.
+      auto fg = static_cast<std::uint8_t>(c.attr & 0x07), bg = static_cast<std::uint8_t>((c.attr >> 4) & 0x07);
+      SetAttr(static_cast<std::uint8_t>((c.attr & 0x80) | (fg << 4) | bg), out);
+    } else {
+      SetAttr(c.attr, out);
+    }
+    out.append(g.bytes, g.len);
+    if (++cur_col_ >= kScreenColumns) cur_col_ = -1;
+    return;
+  }
   SetAttr(c.attr, out);
   char buf[4];
   out.append(buf, static_cast<std::size_t>(Cp437ToUtf8(c.ch, buf)));
@@ -124,6 +144,8 @@ void TermRenderer::Render(const ScreenState& s, bool pointer_visible, int pointe
   bool full = !valid_;
   if (full) {
     out += "\x1b[0m\x1b[?25l\x1b[2J";
+    if (charset_ != nullptr) out += "\x1b(B";
+    line_drawing_ = false;
     fg_ = bg_ = blink_ = -1;
     cur_col_ = cur_row_ = -1;
     cursor_visible_ = 0;
@@ -161,6 +183,8 @@ void TermRenderer::Render(const ScreenState& s, bool pointer_visible, int pointe
 
 void TermRenderer::RenderNotice(std::string_view utf8, int columns, std::string& out) {
   out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
+  if (charset_ != nullptr) out += "\x1b(B";
+  line_drawing_ = false;
   // The terminal does not wrap (autowrap is off): each line starts with a cursor move.
   int row = 1, width = 0;
   std::size_t i = 0;
@@ -170,7 +194,7 @@ void TermRenderer::RenderNotice(std::string_view utf8, int columns, std::string&
     if (end == std::string_view::npos) end = utf8.size();
     int word = 0;
     for (std::size_t k = i; k < end; ++k) {
-      if ((static_cast<unsigned char>(utf8[k]) & 0xC0) != 0x80) ++word;
+      if (charset_ != nullptr || (static_cast<unsigned char>(utf8[k]) & 0xC0) != 0x80) ++word;
     }
     if (width > 0 && width + 1 + word > columns) {
       out += "\x1b[";

@@ -130,6 +130,10 @@ PollResult Poll(Field& f, const CharSet& allowed, std::uint8_t& key) {
       ShowClock(bottom);
       f.PlaceCursor();
     }
+    if (f.ClockShown()) {
+      DateTime now = TheHost->Now();
+      TheHost->DueIn(static_cast<unsigned>(60000 - now.second * 1000 - now.hundredths * 10));
+    }
     bool down = AnyButton();
     int col = PointerColumn(), row = PointerRow();
 

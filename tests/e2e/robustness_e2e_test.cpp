@@ -591,5 +591,40 @@ INSTANTIATE_TEST_SUITE_P(Ways, FullDiskE2ETest, ::testing::Values(Disk::SmallFil
                                                                                   : "FileSizeLimit");
                          });
 
+// Interrupt keys typed while the quit takes effect: once the terminal's settings are restored
+// they are signals again, and one that comes before the exit must not end the program in its
+// place. Many tries, since the moment between the restore and the exit is short.
+TEST(ExitSignalE2ETest, InterruptKeysDuringTheQuitNeverReplaceTheExitCode) {
+  for (int trial = 0; trial < 12; ++trial) {
+    Terminal t;
+    ASSERT_TRUE(ReachMainMenu(t));
+    t.Send("6");
+    ASSERT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
+    t.Send("j");
+    auto deadline = Clock::now() + seconds(10);
+    while (t.Running() && Clock::now() < deadline) t.Send(trial % 2 == 0 ? "\x03" : "\x1c");
+    ASSERT_TRUE(t.ExitsWith(1)) << "trial " << trial;
+  }
+}
+
+// Nobody sees the screen while the notice stands in its place: what is typed or clicked then
+// must not act on it. After the resize the screen comes back and takes input again.
+TEST(TooSmallE2ETest, InputWhileTheNoticeStandsIsDiscarded) {
+  Terminal t;
+  ASSERT_TRUE(ReachMainMenu(t));
+  t.Resize(60, 20);
+  ASSERT_TRUE(t.WaitForScreen("mindestens 80"));
+  t.Send("6");                  // would open the quit box
+  t.Click(home::kEntryCol[4], home::kEntryRow[4]);  // the grammar entry
+  t.Settle(milliseconds(300));
+  t.Resize(80, 25);
+  ASSERT_TRUE(WaitForMainMenu(t));
+  t.Settle(milliseconds(300));
+  EXPECT_FALSE(t.ScreenContains("Wirklich beenden?")) << t.Dump();
+  EXPECT_TRUE(static_cast<bool>(WaitForMainMenu(t, Millis{0}))) << t.Dump();
+  t.Send("6");
+  EXPECT_TRUE(t.WaitForText(25, 21, home::kQuitBox[1]));
+}
+
 }  // namespace
 }  // namespace e2e

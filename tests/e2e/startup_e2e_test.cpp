@@ -209,6 +209,20 @@ TEST(NoDriverE2ETest, WithoutAnyTerminal) {
   EXPECT_NE(c.out.find(kNoDriver), std::string::npos) << c.out << c.err;
 }
 
+// Terminals of these families report the mouse like xterm even where the machine has no
+// terminfo entry for them (this one has none for putty or st).
+TEST(MouseFamilyE2ETest, FamiliesWithoutTerminfoEntryGetTheMouse) {
+  for (const char* term : {"putty", "st-256color"}) {
+    Options o = Wfalk();
+    o.term = term;
+    o.env.push_back({"TERMINFO", "/nonexistent"});
+    Terminal t(o);
+    ASSERT_TRUE(WaitForMainScreen(t)) << term;
+    EXPECT_TRUE(t.MouseReporting()) << term;
+    EXPECT_FALSE(t.ScreenContains(kNoDriver)) << term;
+  }
+}
+
 // ------------------------------------------------------------------ help and version
 
 class HelpE2ETest : public ::testing::TestWithParam<const char*> {};

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <fstream>
 #include <string>
@@ -33,6 +37,53 @@ TEST(RunProgramTest, DosCodesForProgramsThatCannotStart) {
       {here + "garbage", 11},  // no format the system can run
   };
   for (const Case& c : cases) EXPECT_EQ(RunProgram(c.path.c_str(), -1), c.code) << c.path;
+}
+
+// A bare name (COMSPEC=evil) is searched in PATH as a shell would, but never in the current
+// directory, however PATH spells it (an empty entry, ".", a relative one).
+TEST(RunProgramTest, BareNamesAreSearchedInPathNeverInTheCurrentDirectory) {
+  ScratchDir dir;
+  const std::string here = dir.path().string();
+  ASSERT_EQ(::mkdir("bin", 0755), 0);
+  ASSERT_EQ(::mkdir("other", 0755), 0);
+  // Each program leaves a mark in the current directory when it runs.
+  WriteFile("evil", "#!/bin/sh\n: > ran-evil\n", 0755);
+  WriteFile("bin/evil", "#!/bin/sh\n: > ran-evil\n", 0755);
+  WriteFile("other/myshell", "#!/bin/sh\n: > ran-myshell\n", 0755);
+  WriteFile("other/plain", "#!/bin/sh\n: > ran-plain\n", 0644);
+  const char* old = std::getenv("PATH");
+  std::string saved = old != nullptr ? old : "";
+  struct Case {
+    const char* path;  // PATH, nullptr: unset
+    const char* name;
+    int code;
+    const char* mark;  // the file the run leaves, nullptr: none
+  } cases[] = {
+      {"", "evil", 2, nullptr},
+      {":", "evil", 2, nullptr},
+      {".", "evil", 2, nullptr},
+      {"bin", "evil", 2, nullptr},
+      {"/nonexistent::./bin", "evil", 2, nullptr},
+      {"/nonexistent:@/other", "myshell", 0, "ran-myshell"},
+      {"@/other/", "myshell", 0, "ran-myshell"},
+      {"@/other", "plain", 5, nullptr},
+      {"@/other:/usr/bin:/bin", "true", 0, nullptr},
+      {nullptr, "true", 0, nullptr},  // the system's default search path
+  };
+  for (const Case& c : cases) {
+    std::string path = c.path != nullptr ? c.path : "";
+    for (std::size_t at; (at = path.find('@')) != std::string::npos;) path.replace(at, 1, here);
+    if (c.path != nullptr) ::setenv("PATH", path.c_str(), 1);
+    else ::unsetenv("PATH");
+    int code = RunProgram(c.name, -1);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(code, c.code) << "PATH=" << path << " " << c.name;
+    for (const char* mark : {"ran-evil", "ran-myshell", "ran-plain"}) {
+      bool expected = c.mark != nullptr && std::strcmp(mark, c.mark) == 0;
+      EXPECT_EQ(::access(mark, F_OK) == 0, expected) << "PATH=" << path << " " << c.name << ": " << mark;
+      ::unlink(mark);
+    }
+  }
 }
 
 }  // namespace

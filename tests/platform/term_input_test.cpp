@@ -288,6 +288,27 @@ TEST(TermDecoderTest, FlavourFollowsTerm) {
   EXPECT_EQ(FlavourForTerm(nullptr), KeyFlavour::Xterm);
 }
 
+TEST(TermDecoderTest, MouseByTerminalFamily) {
+  struct Case {
+    const char* term;
+    bool mouse;
+  } cases[] = {
+      {"xterm", true},          {"xterm-256color", true},  {"xterm-kitty", true},
+      {"st-256color", true},    {"st", true},              {"putty", true},
+      {"putty-256color", true}, {"konsole-256color", true}, {"gnome-256color", true},
+      {"screen", true},         {"screen.xterm-256color", true}, {"tmux-256color", true},
+      {"rxvt-unicode-256color", true}, {"alacritty", true}, {"foot-direct", true},
+      {"kitty", true},          {"wezterm", true},         {"ghostty", true},
+      {"contour", true},        {"vte-256color", true},
+      {"linux", false},         {"vt100", false},          {"dumb", false},
+      {nullptr, false},         {"", false},               {"stv52", false},
+      {"puttyish", false},      {"ansi", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TermFamilyReportsMouse(c.term), c.mouse) << (c.term ? c.term : "(unset)");
+  }
+}
+
 // ---- mouse reports ----
 
 struct MouseCase {
@@ -608,19 +629,20 @@ TEST(TermHostTest, PointerFollowsTheMouseWhileTheProgramWaits) {
   EXPECT_EQ(pty.output().find('#'), std::string::npos) << "drawn only after the delay";
 }
 
-TEST(TermHostTest, TooSmallTerminalShowsTheNoticeAndClicksOnItDoNothing) {
+TEST(TermHostTest, TooSmallTerminalShowsTheNoticeAndInputOnItDoesNothing) {
   HostOnPty pty(
       [](TermHost& h) {
         Screen.cells[0][0].ch = 'x';
         h.KeyWaiting();  // takes the terminal, asks for 80 x 25 in vain, shows the notice
         Say("@");
-        bool clicked = false;
-        for (;;) {  // until a key comes after the click
+        bool clicked = false, typed = false;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < until) {
           MouseSample m = h.MouseRead();
           clicked = clicked || m.left || m.middle || m.right;
-          if (h.KeyWaiting()) break;
+          typed = typed || h.KeyWaiting();
         }
-        Say(clicked ? "<clicked>" : "<nothing>");
+        Say(clicked ? "<clicked>" : typed ? "<typed>" : "<nothing>");
         h.ReadKey();
       },
       40, 10);
@@ -642,7 +664,10 @@ TEST(TermHostTest, SequenceSplitAcrossABusyMomentIsStillOneKey) {
     Say("@");
     WaitForParent();  // the first half is on its way
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    h.KeyWaiting();  // and is read
+    // A step of the program reads it, and the poll right after finds nothing more. (A poll of an
+    // idle loop would wait there and rightly see the silence that ends a lone Esc.)
+    h.Delay(1);
+    h.KeyWaiting();
     Say("@");
     WaitForParent();  // the second half is on its way
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -662,6 +687,46 @@ TEST(TermHostTest, SequenceSplitAcrossABusyMomentIsStillOneKey) {
   pty.Send("A");
   pty.Go();
   EXPECT_TRUE(pty.WaitFor("<0,72>")) << pty.output();
+}
+
+// A terminal in a Latin-1 locale: text in Latin-1, box lines in the DEC line-drawing set, and
+// typed Latin-1 bytes as their characters. The locale is compiled for the test.
+TEST(TermHostTest, EightBitLocaleIsWrittenAndReadInItsCharacterSet) {
+  char dir[] = "/tmp/wfalk-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string command = std::string("localedef -i de_DE -f ISO-8859-1 ") + dir + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::system((std::string("rm -rf ") + dir).c_str());
+    GTEST_SKIP() << "localedef cannot compile a Latin-1 locale here";
+  }
+  const char* old_all = std::getenv("LC_ALL");
+  std::string saved_all = old_all != nullptr ? old_all : "";
+  setenv("LOCPATH", dir, 1);
+  setenv("LC_ALL", "de_DE.ISO-8859-1", 1);
+  {
+    HostOnPty pty([](TermHost& h) {
+      Screen.cells[0][0].ch = 0x94;  // ö
+      Screen.cells[0][1].ch = 218;   // ┌
+      Screen.cells[0][2].ch = 'x';
+      h.KeyWaiting();
+      Say("@");
+      char text[16];
+      std::snprintf(text, sizeof text, "<%d>", h.ReadKey());
+      Say(text);
+      h.ReadKey();
+    });
+    unsetenv("LOCPATH");
+    if (old_all != nullptr) setenv("LC_ALL", saved_all.c_str(), 1);
+    else unsetenv("LC_ALL");
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.WaitFor("@"));
+    const std::string& out = pty.output();
+    EXPECT_NE(out.find("\xF6\x1b(0l\x1b(Bx"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\xC3\xB6"), std::string::npos) << "UTF-8 written to a Latin-1 terminal";
+    pty.Send("\xF6");
+    EXPECT_TRUE(pty.WaitFor("<148>")) << pty.output();
+  }
+  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ class TestHost : public Host {
   MouseSample mouse;                        // the physical mouse now
   int mouse_reads = 0;
   std::uint64_t polls = 0;
+  std::uint64_t due_ms = 0;                // virtual time of the program's next timed change (DueIn)
   std::deque<std::uint8_t> keys;           // the key buffer
   int capture_row = 0;                     // when set, every Delay first records this row
   std::vector<std::string> frames;
@@ -109,6 +110,7 @@ class TestHost : public Host {
   void SpeakerOn(unsigned hz) override;
   void SpeakerOff() override;
   void Delay(unsigned ms) override;
+  void DueIn(unsigned ms) override { due_ms = now_ms + ms; }
   void ConsoleBell() override { ++bells; }
   DateTime Now() override;
   void ConsoleWrite(std::string_view text) override { console.append(text); }

@@ -377,6 +377,30 @@ TEST_F(LineEditTest, ClockShowsANewMinuteAtOnce) {
   }
 }
 
+// A host that sleeps while the program waits must know when the clock turns: the field names
+// the moment of the next minute, and only while it shows a clock.
+TEST_F(LineEditTest, FieldTellsTheHostWhenTheClockTurns) {
+  struct Case { int mode; int second; std::uint64_t due; } cases[] = {
+      {1, 0, 60000},   // 10:30:00 -> 10:31:00 at 60 s
+      {1, 45, 15000},  // 10:30:45 -> 15 s later
+      {2, 45, 0},      // the file dialog shows no clock
+  };
+  for (const Case& c : cases) {
+    CurrentLanguage = 1;
+    TestHost h;
+    h.date = DateTime{2026, 3, 4, 3, 10, 30, c.second, 0};
+    h.After(5).Key(kEsc);
+    Run(c.mode, "", c.mode == 2 ? 54 : 20, c.mode == 2 ? 24 : 10, c.mode == 2 ? 21 : 9);
+    if (c.due == 0) {
+      EXPECT_EQ(h.due_ms, 0u) << c.mode;
+    } else {
+      // Told on every pass, from a clock read in hundredths of a second.
+      EXPECT_GE(h.due_ms, c.due) << "second " << c.second;
+      EXPECT_LE(h.due_ms, c.due + 10) << "second " << c.second;
+    }
+  }
+}
+
 TEST_F(LineEditTest, FileDialogPicksListedNames) {
   FileNames[1] = "A.WFK";
   FileNames[2] = "LEKTION2.WFK";
