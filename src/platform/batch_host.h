@@ -20,6 +20,7 @@ class BatchHost : public Host {
   void SpeakerOff() override {}
   void Delay(unsigned) override {}
   void ConsoleBell() override {}
+  void DueIn(unsigned) override {}  // nothing waits here
   DateTime Now() override;
   void ConsoleWrite(std::string_view cp437) override;  // to standard output as UTF-8
   void ConsoleClear() override {}
