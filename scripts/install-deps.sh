@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing (needs root or sudo).
 set -euo pipefail
-packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2-dev)
+packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2-dev libsdl2-dev zlib1g-dev console-setup-linux xvfb xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

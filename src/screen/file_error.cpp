@@ -1,5 +1,6 @@
 #include "screen/file_error.h"
 
+#include "platform/host.h"
 #include "platform/text.h"
 #include "screen/screen.h"
 
@@ -20,6 +21,8 @@ void FileErrorDialog(int code, bool& ok) {
   ok = true;
   if (code == 0) return;
   ok = false;
+  Host::CloseAnswer close_answer = TheHost->close_answer();
+  TheHost->SetCloseAnswer(Host::CloseAnswer::Hold);
   std::string_view text = FileErrorText(code);
   ConsoleBell();
   ConsoleBell();
@@ -32,4 +35,5 @@ void FileErrorDialog(int code, bool& ok) {
   while (!KeyPressed()) {
   }
   ShowMessage(25, 0, 0, "");
+  TheHost->SetCloseAnswer(close_answer);
 }
