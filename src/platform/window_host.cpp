@@ -20,6 +20,7 @@ constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long 
 constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
 constexpr int kAudioRate = 48000;
 constexpr int kAudioSamples = 512;
+constexpr std::uint64_t kAudioIdleStopUs = 400000;  // the device closes after this much silence
 const char kTitle[] = "Wortfalke";
 
 // How long an idle poll waits for events, by how long nothing has happened. Input ends a wait
@@ -171,11 +172,7 @@ void WindowHost::Close() {
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
   }
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   bool had = window_ != nullptr;
   window_ = nullptr;
   if (had) SDL_Quit();
@@ -187,6 +184,8 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The software renderer presents straight through the window system, not through a GL context.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("Das Fenster kann nicht geöffnet werden: ") + SDL_GetError();
     return false;
@@ -208,44 +207,48 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, unit_h / 2);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
-                                 kFrameHeight);
-  }
-  if (texture_ == nullptr) {
+  // The frame goes straight into the window's surface, and only the cells that changed are sent
+  // to the window system: between changes nothing is drawn at all.
+  if (SDL_GetWindowSurface(window_) == nullptr) {
     error = std::string("Das Fenster kann nicht gezeichnet werden: ") + SDL_GetError();
     Close();
     return false;
   }
   glyphs_ = LoadCp437Glyphs(kConsoleFontDir, &missing_);
+  if (glyphs_.fonts_loaded == 0) {
+    std::fprintf(stderr, "wfalk: Keine VGA-Schrift in %s gefunden (Paket console-setup-linux).\n", kConsoleFontDir);
+  }
   pixels_.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  rect_ = FitFrame(w, h, aspect43_);
+  Resized();
   SDL_StartTextInput();
 
-  // The speaker; without an audio device it stays silent.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    SDL_AudioSpec want{}, have{};
-    want.freq = kAudioRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = kAudioSamples;
-    want.callback = AudioCallback;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
-  }
+  // The speaker; without an audio device it stays silent. The device is opened for the first
+  // sound and closed again after a while of silence, so that an idle program plays nothing.
+  audio_ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   return true;
 }
 
 bool WindowHost::ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h) {
-  if (renderer_ == nullptr) return false;
-  Present();  // reading back is only defined right after drawing
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+  SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+  if (surface == nullptr) return false;
+  w = surface->w;
+  h = surface->h;
   pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+  return SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                           SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+}
+
+void WindowHost::Resized() {
+  int w = 0, h = 0;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface != nullptr) {
+    w = surface->w;
+    h = surface->h;
+  } else {
+    SDL_GetWindowSize(window_, &w, &h);
+  }
+  rect_ = FitFrame(w, h, aspect43_);
+  dirty_ = true;
 }
 
 BlinkPhase WindowHost::Phase(std::uint64_t now_us) const { return blink_fixed_ ? fixed_phase_ : BlinkAt(now_us); }
@@ -261,14 +264,40 @@ bool WindowHost::NeedsBlink() const {
   return false;
 }
 
-void WindowHost::Present() {
-  if (renderer_ == nullptr) return;
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kFrameWidth * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect dst{rect_.x, rect_.y, rect_.w, rect_.h};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+void WindowHost::PresentCells(const bool (&changed)[kScreenRows][kScreenColumns], bool all) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  bool direct = surface->format->format == SDL_PIXELFORMAT_ARGB8888 || surface->format->format == SDL_PIXELFORMAT_RGB888;
+  auto put = [&](std::uint32_t* row, int x, std::uint32_t argb) {
+    row[x] = direct ? argb : SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+  };
+  SDL_Rect rects[kScreenRows * kScreenColumns + 1];
+  int n = 0;
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    rects[n++] = SDL_Rect{0, 0, surface->w, surface->h};
+  }
+  for (int row = 0; row < kScreenRows; ++row) {
+    // The window pixels of this row of cells: each maps back to a frame pixel (nearest).
+    int y0 = rect_.y + row * rect_.h / kScreenRows, y1 = rect_.y + (row + 1) * rect_.h / kScreenRows;
+    for (int col = 0; col < kScreenColumns; ++col) {
+      if (!all && !changed[row][col]) continue;
+      int x0 = rect_.x + col * rect_.w / kScreenColumns, x1 = rect_.x + (col + 1) * rect_.w / kScreenColumns;
+      for (int y = y0 < 0 ? 0 : y0; y < y1 && y < surface->h; ++y) {
+        int fy = static_cast<int>(static_cast<long long>(y - rect_.y) * kFrameHeight / rect_.h);
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const std::uint32_t* src = pixels_.data() + static_cast<std::size_t>(fy) * kFrameWidth;
+        for (int x = x0 < 0 ? 0 : x0; x < x1 && x < surface->w; ++x) {
+          put(dst, x, src[static_cast<long long>(x - rect_.x) * kFrameWidth / rect_.w]);
+        }
+      }
+      if (!all) rects[n++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (n > 0) SDL_UpdateWindowSurfaceRects(window_, rects, n);
   dirty_ = false;
   ++frames_drawn_;
 }
@@ -289,9 +318,27 @@ void WindowHost::Flush(bool force) {
   bool same = valid_ && SameScreen(shown_, Screen) && pointer == shown_pointer_ &&
               (!pointer || (mouse_.col() == shown_col_ && mouse_.row() == shown_row_)) &&
               phase.attr_on == shown_phase_.attr_on && phase.cursor_on == shown_phase_.cursor_on;
-  if (same) {
-    if (dirty_) Present();
-    return;
+  bool all = dirty_ || !valid_;
+  if (same && !all) return;
+  bool changed[kScreenRows][kScreenColumns] = {};
+  bool any = false;
+  {
+    // Which cells look different now: contents, the pointer, the cursor, the blink phase.
+    auto looks = [&](const ScreenState& st, bool ptr, int pc, int pr, BlinkPhase ph, int row, int col) {
+      Cell c = st.cells[row][col];
+      if (ptr && row == pr && col == pc) c.attr ^= 0x77;
+      int key = c.ch | c.attr << 8;
+      if ((c.attr & 0x80) && !ph.attr_on) key |= 1 << 16;
+      if (st.cursor_shown && ph.cursor_on && st.cursor_col == col && st.cursor_row == row) key |= 1 << 17;
+      return key;
+    };
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int col = 0; col < kScreenColumns; ++col) {
+        changed[row][col] = looks(Screen, pointer, mouse_.col(), mouse_.row(), phase, row, col) !=
+                            looks(shown_, shown_pointer_, shown_col_, shown_row_, shown_phase_, row, col);
+        any = any || changed[row][col];
+      }
+    }
   }
   shown_ = Screen;
   shown_pointer_ = pointer;
@@ -299,8 +346,9 @@ void WindowHost::Flush(bool force) {
   shown_row_ = mouse_.row();
   shown_phase_ = phase;
   valid_ = true;
+  if (!any && !all) return;
   DrawVgaFrame(Screen, glyphs_, pointer, shown_col_, shown_row_, phase, pixels_.data());
-  Present();
+  PresentCells(changed, all);
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -415,13 +463,9 @@ void WindowHost::Handle(const SDL_Event& e, bool& input) {
           input = true;
           return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: {
-          int w = 0, h = 0;
-          SDL_GetRendererOutputSize(renderer_, &w, &h);
-          rect_ = FitFrame(w, h, aspect43_);
-          dirty_ = true;
+        case SDL_WINDOWEVENT_RESIZED:
+          Resized();
           return;
-        }
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -472,6 +516,7 @@ void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
     return;
   }
   Flush(true);
+  PauseSilentAudio(now);
   Pump(now + IdleWaitUs(now - idle_since_us_));
   close_armed_ = true;
   seen_waits = ++waits_;
@@ -502,6 +547,7 @@ std::uint8_t WindowHost::ReadKey() {
     }
     if (window_ == nullptr) return 27;  // nothing can ever be typed
     Flush(true);
+    PauseSilentAudio(MonotonicUs());
     Pump(~0ULL);
     close_armed_ = true;
     ++waits_;
@@ -531,13 +577,37 @@ void WindowHost::MouseMoveTo(int col, int row) {
 void WindowHost::SpeakerOn(unsigned hz) {
   if (hz == speaker_hz_) return;
   speaker_hz_ = hz;
+  if (audio_ == 0 && hz > 0 && audio_ok_) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kAudioSamples;
+    want.callback = AudioCallback;
+    g_audio = AudioState();
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) audio_ok_ = false;  // no device: silence from now on
+    else SDL_PauseAudioDevice(audio_, 0);
+  }
   if (audio_ == 0) return;
+  std::uint64_t now = MonotonicUs();
+  last_sound_us_ = now;
   SDL_LockAudioDevice(audio_);
   if (g_audio.count < AudioState::kEvents) {
-    g_audio.events[(g_audio.head + g_audio.count) % AudioState::kEvents] = {MonotonicUs(), hz};
+    g_audio.events[(g_audio.head + g_audio.count) % AudioState::kEvents] = {now, hz};
     ++g_audio.count;
   }
   SDL_UnlockAudioDevice(audio_);
+}
+
+void WindowHost::PauseSilentAudio(std::uint64_t now_us) {
+  if (audio_ == 0 || speaker_hz_ != 0 || now_us - last_sound_us_ < kAudioIdleStopUs) return;
+  SDL_LockAudioDevice(audio_);
+  bool silent = g_audio.count == 0 && g_audio.wave.click == 0;
+  SDL_UnlockAudioDevice(audio_);
+  if (!silent) return;
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
 }
 
 void WindowHost::SpeakerOff() { SpeakerOn(0); }

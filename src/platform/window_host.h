@@ -13,8 +13,6 @@
 #include "platform/vga_frame.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 // What one key press gives the program: nothing (its text comes as text input), a character,
@@ -55,7 +53,7 @@ class WindowHost : public Host {
   const std::string& missing_glyphs() const { return missing_; }
   const Cp437Glyphs& glyphs() const { return glyphs_; }
 
-  // For tests: the frame as last presented (0xAARRGGBB), read back from the renderer.
+  // For tests: the window's pixels as last presented (0xAARRGGBB).
   bool ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h);
   // For tests: runs the event pump once and draws if anything changed.
   void PumpForTest() { Pump(0); Flush(true); }
@@ -93,7 +91,10 @@ class WindowHost : public Host {
   void PushKey(bool extended, std::uint8_t code);
   // Redraws when the screen, the pointer or the blink phase differs from what is shown.
   void Flush(bool force);
-  void Present();
+  // Sends the changed cells of the frame (all: the whole window) to the window.
+  void PresentCells(const bool (&changed)[kScreenRows][kScreenColumns], bool all);
+  void Resized();
+  void PauseSilentAudio(std::uint64_t now_us);
   void ToggleFullscreen();
   void IdlePoll(std::uint32_t& seen_waits);
   void Busy() { idle_since_us_ = 0; }
@@ -104,8 +105,6 @@ class WindowHost : public Host {
   void Close();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool shown_window_ = false;
   bool aspect43_ = false;
   bool fullscreen_ = false;
@@ -143,6 +142,8 @@ class WindowHost : public Host {
   std::uint64_t timeline_us_ = 0;
   unsigned speaker_hz_ = 0;
   std::uint32_t audio_ = 0;  // SDL audio device, 0 when there is none
+  bool audio_ok_ = false;  // the audio subsystem answered
+  std::uint64_t last_sound_us_ = 0;
 };
 
 // Takes --fenster (or --window) and --4:3 out of the command line; true when a window is asked for.
