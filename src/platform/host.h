@@ -57,9 +57,10 @@ class Host {
   void SetPointerLevel(int level) { pointer_level_ = level; }
 
   // How the screen now shown answers a request of the window system to close the program: with
-  // the keys a user would press. Most screens are left with Esc, the quit box confirms with "j",
-  // and the file-error dialog waits until the operation it guards has gone through.
-  enum class CloseAnswer : std::uint8_t { Leave, Confirm, Hold };
+  // the keys a user would press. Most screens are left with Esc, a form that takes no Esc (the
+  // remarks of a list) is gone through with Enter, the quit box confirms with "j", and the
+  // file-error dialog waits until the operation it guards has gone through.
+  enum class CloseAnswer : std::uint8_t { Leave, Advance, Confirm, Hold };
   void SetCloseAnswer(CloseAnswer answer) { close_answer_ = answer; }
   CloseAnswer close_answer() const { return close_answer_; }
 

@@ -385,9 +385,10 @@ void WindowHost::OfferCloseKey() {
       }
       return;
     case CloseAnswer::Leave:
+    case CloseAnswer::Advance:
       if (!close_armed_ || key_count_ > 0) return;
       close_armed_ = false;
-      PushKey(false, 27);
+      PushKey(false, close_answer() == CloseAnswer::Leave ? 27 : 13);
       return;
   }
 }
