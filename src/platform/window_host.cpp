@@ -1,6 +1,7 @@
 #include "platform/window_host.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -80,6 +81,8 @@ void AudioCallback(void*, Uint8* stream, int len) {
   }
   if (pos < n) RenderSpeaker(g_audio.wave, kAudioRate, samples + pos, n - pos);
 }
+
+void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 int ModBitsForSdl(unsigned mod) {
   int bits = 0;
@@ -190,6 +193,15 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
     error = std::string("Das Fenster kann nicht geöffnet werden: ") + SDL_GetError();
     return false;
   }
+  // Without a display SDL falls back to drawing into memory: nobody would see that window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
+    error = "Das Fenster kann nicht geöffnet werden: kein Bildschirm erreichbar (DISPLAY oder WAYLAND_DISPLAY).";
+    SDL_Quit();
+    return false;
+  }
   int scale = options.scale;
   int unit_h = aspect43_ ? kFrameWidth * 3 / 4 : kFrameHeight;
   if (scale <= 0) {
@@ -224,6 +236,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
 
   // The speaker; without an audio device it stays silent. The device is opened for the first
   // sound and closed again after a while of silence, so that an idle program plays nothing.
+  snd_lib_error_set_handler(SilentAlsaErrors);  // the sound library must not write into the user's terminal
   audio_ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   return true;
 }

@@ -275,6 +275,13 @@ class WindowE2ETest : public ::testing::Test {
   std::string window_;
 };
 
+TEST(WindowWithoutDisplay, EndsWithAGermanMessageAndCode2) {
+  std::string out = Output("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent " +
+                           std::string(WFALK_BINARY) + " --fenster 2>&1 </dev/null; echo \"rc=$?\"");
+  EXPECT_NE(out.find("Das Fenster kann nicht ge\xC3\xB6" "ffnet werden"), std::string::npos) << out;
+  EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
+}
+
 const std::string kLesson = Cp(
     "Französische Vokabeln.\r\nWortfalke 4.0 - Vokabeldatei\r\n\r\nLektion 2\r\nIm Café\r\n"
     "le café■der Kaffee\r\n");

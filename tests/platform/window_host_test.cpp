@@ -325,6 +325,11 @@ TEST_F(WindowHostTest, CloseRequestTurnsIntoTheKeysOfTheScreenShown) {
   host_.MouseRead();                 // the next pass
   ASSERT_TRUE(host_.KeyWaiting());
   EXPECT_EQ(host_.ReadKey(), 27);
+  // A form that takes no Esc is gone through with Enter.
+  host_.SetCloseAnswer(Host::CloseAnswer::Advance);
+  host_.MouseRead();
+  ASSERT_TRUE(host_.KeyWaiting());
+  EXPECT_EQ(host_.ReadKey(), 13);
   // The file-error dialog holds: no key answers it for the user.
   host_.SetCloseAnswer(Host::CloseAnswer::Hold);
   host_.MouseRead();
