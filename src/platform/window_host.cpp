@@ -230,8 +230,13 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   if (glyphs_.fonts_loaded == 0) {
     std::fprintf(stderr, "wfalk: Keine VGA-Schrift in %s gefunden (Paket console-setup-linux).\n", kConsoleFontDir);
   }
+  if (glyphs_.fonts_loaded > 0 && !missing_.empty()) {
+    std::fprintf(stderr, "wfalk: Diese Zeichen fehlen in den VGA-Schriften und erscheinen als Kästchen: %s\n",
+                 missing_.c_str());
+  }
   pixels_.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u);
   Resized();
+  SDL_ShowCursor(SDL_DISABLE);  // the pointer is the inverted cell, as the text-mode driver drew it
   SDL_StartTextInput();
 
   // The speaker; without an audio device it stays silent. The device is opened for the first

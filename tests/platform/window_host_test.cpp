@@ -25,7 +25,7 @@ TEST(VgaFont, EveryCodePage437CharacterHasAVgaGlyph) {
   EXPECT_EQ(missing, "");
   for (int ch = 0; ch < 256; ++ch) EXPECT_GE(g.font_of[ch], 0) << "character " << ch;
   // The first font carries the letters and box drawing, the symbols come from the later ones.
-  EXPECT_EQ(g.font_of['A'], 0);
+  EXPECT_EQ(g.font_of[0x41], 0);  // A
   EXPECT_EQ(g.font_of[196], 0);
   EXPECT_GT(g.font_of[1], 0);    // ☺
   EXPECT_GT(g.font_of[178], 0);  // ▓
