@@ -45,15 +45,10 @@ bool SameScreen(const ScreenState& a, const ScreenState& b) {
 }
 
 // ---- speaker ----
-// The audio callback plays the speaker's switches at their own sample within each buffer: the
-// buffer is taken to cover the time since the previous callback, so the switches keep their
-// spacing (a 2 ms click stays 2 ms) with one buffer of latency.
+// The speaker's switches as the program made them, waiting for the audio callback.
 struct AudioState {
   static constexpr int kEvents = 1024;
-  struct Event {
-    std::uint64_t at_us;
-    unsigned hz;
-  } events[kEvents];
+  SpeakerSwitch events[kEvents];
   int head = 0, count = 0;
   SpeakerWave wave;
 };
@@ -62,24 +57,20 @@ AudioState g_audio;
 void AudioCallback(void*, Uint8* stream, int len) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   int n = len / static_cast<int>(sizeof(std::int16_t));
+  // The queue is a ring: hand over its oldest part in one piece, then the rest.
   std::uint64_t now = MonotonicUs();
-  std::uint64_t span = static_cast<std::uint64_t>(n) * 1000000 / kAudioRate;
-  std::uint64_t start = now > span ? now - span : 0;
-  int pos = 0;
-  while (g_audio.count > 0) {
-    const AudioState::Event& e = g_audio.events[g_audio.head];
-    if (e.at_us > now) break;
-    int at = e.at_us <= start ? 0 : static_cast<int>((e.at_us - start) * kAudioRate / 1000000);
-    if (at > n) at = n;
-    if (at > pos) {
-      RenderSpeaker(g_audio.wave, kAudioRate, samples + pos, at - pos);
-      pos = at;
-    }
-    SwitchSpeaker(g_audio.wave, e.hz);
-    g_audio.head = (g_audio.head + 1) % AudioState::kEvents;
-    --g_audio.count;
+  int first = g_audio.count < AudioState::kEvents - g_audio.head ? g_audio.count : AudioState::kEvents - g_audio.head;
+  int due = 0;
+  while (due < g_audio.count && g_audio.events[(g_audio.head + due) % AudioState::kEvents].at_us <= now) ++due;
+  if (due <= first) {
+    RenderSpeakerSpan(g_audio.wave, g_audio.events + g_audio.head, due, now, kAudioRate, samples, n);
+  } else {
+    SpeakerSwitch joined[AudioState::kEvents];
+    for (int i = 0; i < due; ++i) joined[i] = g_audio.events[(g_audio.head + i) % AudioState::kEvents];
+    RenderSpeakerSpan(g_audio.wave, joined, due, now, kAudioRate, samples, n);
   }
-  if (pos < n) RenderSpeaker(g_audio.wave, kAudioRate, samples + pos, n - pos);
+  g_audio.head = (g_audio.head + due) % AudioState::kEvents;
+  g_audio.count -= due;
 }
 
 void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
@@ -94,6 +85,24 @@ int ModBitsForSdl(unsigned mod) {
 }
 
 }  // namespace
+
+void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us,
+                       int rate, std::int16_t* samples, int n) {
+  std::uint64_t span = static_cast<std::uint64_t>(n) * 1000000 / static_cast<std::uint64_t>(rate);
+  std::uint64_t start = end_us > span ? end_us - span : 0;
+  int pos = 0;
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t at_us = switches[i].at_us;
+    int at = at_us <= start ? 0 : static_cast<int>((at_us - start) * static_cast<std::uint64_t>(rate) / 1000000);
+    if (at > n) at = n;
+    if (at > pos) {
+      RenderSpeaker(wave, static_cast<unsigned>(rate), samples + pos, at - pos);
+      pos = at;
+    }
+    SwitchSpeaker(wave, switches[i].hz);
+  }
+  if (pos < n) RenderSpeaker(wave, static_cast<unsigned>(rate), samples + pos, n - pos);
+}
 
 KeyStroke KeyStrokeForSdl(int sym, unsigned mod) {
   int mods = ModBitsForSdl(mod);

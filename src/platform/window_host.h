@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sound.h"
 #include "platform/term_input.h"
 #include "platform/vga_font.h"
 #include "platform/vga_frame.h"
@@ -33,6 +34,18 @@ struct FrameRect {
 FrameRect FitFrame(int window_w, int window_h, bool aspect43);
 // The 0-based cell under a window pixel, clamped to the screen.
 void CellAtPixel(const FrameRect& r, int x, int y, int& col, int& row);
+
+// One switch of the speaker: to hz (0: off) at a monotonic time.
+struct SpeakerSwitch {
+  std::uint64_t at_us;
+  unsigned hz;
+};
+// The speaker's sound for the n samples that end at end_us, with the switches (in time order,
+// none after end_us) at their own samples: the buffer is taken to cover the time just past, so
+// the switches keep their spacing (a 2 ms click stays 2 ms) at one buffer of latency. Earlier
+// switches take effect at the first sample.
+void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us,
+                       int rate, std::int16_t* samples, int n);
 
 struct WindowOptions {
   bool aspect43 = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +135,39 @@ TEST(WindowGeometry, WholeFactorsCentredAndCellsFromPixels) {
   EXPECT_EQ(col, 79); EXPECT_EQ(row, 24);
   CellAtPixel(two, -5, 5000, col, row);  // outside the frame: clamped
   EXPECT_EQ(col, 0); EXPECT_EQ(row, 24);
+}
+
+// ---- speaker ----
+
+TEST(WindowSpeaker, TonesAndClicksAtTheirOwnSamples) {
+  constexpr int kRate = 48000;
+  std::int16_t buf[960];  // 20 ms, ending at 1 s
+  SpeakerWave wave;
+  // A 1000 Hz tone from 5 ms into the buffer: silence, then half periods of 24 samples.
+  SpeakerSwitch tone[] = {{980000 + 5000, 1000}};
+  RenderSpeakerSpan(wave, tone, 1, 1000000, kRate, buf, 960);
+  for (int i = 0; i < 240; ++i) ASSERT_EQ(buf[i], 0) << i;
+  for (int half = 0; half < 30; ++half) ASSERT_EQ(buf[240 + 24 * half + 12] > 0, half % 2 == 0) << half;
+  int changes = 0;
+  for (int i = 241; i < 960; ++i) changes += (buf[i] > 0) != (buf[i - 1] > 0);
+  EXPECT_EQ(changes, 29);
+
+  // A click of 2 ms at 30576 Hz (the typewriter's): one pulse up where it starts, one down where
+  // it ends 96 samples later, and silence between and after them once the cone has settled.
+  wave = SpeakerWave();
+  SpeakerSwitch click[] = {{980000 + 10000, 30576}, {980000 + 12000, 0}};
+  RenderSpeakerSpan(wave, click, 2, 1000000, kRate, buf, 960);
+  EXPECT_EQ(buf[479], 0);
+  EXPECT_GT(buf[480], 10000);
+  EXPECT_LT(buf[576], -10000);
+  EXPECT_LT(std::abs(buf[570]), 100);  // the pulse has died away; no tone in between
+  EXPECT_EQ(buf[959], 0);
+
+  // A switch older than the buffer takes effect at its first sample.
+  wave = SpeakerWave();
+  SpeakerSwitch late[] = {{100, 567}};
+  RenderSpeakerSpan(wave, late, 1, 1000000, kRate, buf, 960);
+  EXPECT_GT(buf[0], 0);
 }
 
 // ---- the host ----
