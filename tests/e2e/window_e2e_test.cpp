@@ -225,6 +225,17 @@ class WindowE2ETest : public ::testing::Test {
     }
     return false;
   }
+  ::testing::AssertionResult WaitRow(int row, const std::string& utf8, int attr,
+                                     std::chrono::milliseconds timeout = 20s) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (TakeShot(window_, shot_path_, shot_) && RowShows(row, utf8, attr)) return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() > until) {
+        return ::testing::AssertionFailure() << "\"" << utf8 << "\" not shown on row " << row << KeepShot();
+      }
+      std::this_thread::sleep_for(150ms);
+    }
+  }
   ::testing::AssertionResult WaitMessage(const std::string& utf8, std::chrono::milliseconds timeout = 20s) {
     auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -307,6 +318,13 @@ TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   ASSERT_TRUE(WaitShows(32, 6, " ABFRAGE - CAFE.WFK "));
   ASSERT_TRUE(WaitShows(5, 21, "Es wird 1 Vokabel abgefragt.") || Shows(5, 21, "Es werden 1 Vokabeln abgefragt."));
   ASSERT_TRUE(WaitShows(27, 9, "der Kaffee"));
+  // Shift-F1 reaches the program: the answer slides in on the top rows until a key is pressed.
+  Key("shift+F1");
+  ASSERT_TRUE(WaitRow(1, "le café", 112));
+  ASSERT_TRUE(WaitRow(2, "der Kaffee", 112));
+  std::this_thread::sleep_for(300ms);  // the second line has come to rest: the key now answers the display
+  Key("space");
+  ASSERT_TRUE(WaitShows(1, 1, "░░░░", 112));
   Type("le café");  // é typed directly, as a French layout or a compose key gives it
   ASSERT_TRUE(WaitShows(27, 11, "le café"));
   EXPECT_TRUE(CellShows(33, 11, 0x82));  // é as the VGA draws it
