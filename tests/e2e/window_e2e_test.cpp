@@ -126,6 +126,16 @@ std::string Cp(std::string_view utf8) {
   return out;
 }
 
+// Bytes as text for a failure message, the non-ASCII ones as their codes.
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (b >= 32 && b < 127) out += static_cast<char>(b);
+    else out += "<" + std::to_string(b) + ">";
+  }
+  return out;
+}
+
 std::uint32_t Rgb(int pc) {
   const std::uint8_t* c = kVgaPalette[pc & 15];
   return static_cast<std::uint32_t>(c[0]) << 16 | c[1] << 8 | c[2];
@@ -295,7 +305,7 @@ TEST(WindowWithoutDisplay, EndsWithAGermanMessageAndCode2) {
 
 const std::string kLesson = Cp(
     "Französische Vokabeln.\r\nWortfalke 4.0 - Vokabeldatei\r\n\r\nLektion 2\r\nIm Café\r\n"
-    "le café■der Kaffee\r\n");
+    "la crème du café■die Kaffeesahne\r\n");
 
 TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   WriteFileBytes("CAFE.WFK", kLesson);
@@ -317,17 +327,18 @@ TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   Key("2");
   ASSERT_TRUE(WaitShows(32, 6, " ABFRAGE - CAFE.WFK "));
   ASSERT_TRUE(WaitShows(5, 21, "Es wird 1 Vokabel abgefragt.") || Shows(5, 21, "Es werden 1 Vokabeln abgefragt."));
-  ASSERT_TRUE(WaitShows(27, 9, "der Kaffee"));
+  ASSERT_TRUE(WaitShows(27, 9, "die Kaffeesahne"));
   // Shift-F1 reaches the program: the answer slides in on the top rows until a key is pressed.
   Key("shift+F1");
-  ASSERT_TRUE(WaitRow(1, "le café", 112));
-  ASSERT_TRUE(WaitRow(2, "der Kaffee", 112));
+  ASSERT_TRUE(WaitRow(1, "la crème du café", 112));
+  ASSERT_TRUE(WaitRow(2, "die Kaffeesahne", 112));
   std::this_thread::sleep_for(300ms);  // the second line has come to rest: the key now answers the display
   Key("space");
   ASSERT_TRUE(WaitShows(1, 1, "░░░░", 112));
-  Type("le café");  // é typed directly, as a French layout or a compose key gives it
-  ASSERT_TRUE(WaitShows(27, 11, "le café"));
-  EXPECT_TRUE(CellShows(33, 11, 0x82));  // é as the VGA draws it
+  // è and é typed directly, as a French layout or a compose key gives them.
+  Type("la crème du café");
+  ASSERT_TRUE(WaitShows(27, 11, "la crème du café"));
+  EXPECT_TRUE(CellShows(32, 11, 0x8A));  // è as the VGA draws it
   Key("Return");
   ASSERT_TRUE(WaitShows(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK ", -1, 30s));
   Key("space");
@@ -354,13 +365,13 @@ TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuit
   ASSERT_TRUE(WaitShows(5, 9, "Französische Vokabel:"));
   Key("End");
   Type("X");
-  ASSERT_TRUE(WaitShows(27, 9, "le caféX"));
+  ASSERT_TRUE(WaitShows(27, 9, "la crème du caféX"));
   CloseWindow();
   // The editor is left with Esc, which saves; the close goes on to the quit box.
   ASSERT_TRUE(WaitShows(27, 21, "Wirklich beenden? (j/n)", 112));
   auto saved = ReadFileBytes("CAFE.WFK");
   ASSERT_TRUE(saved.has_value());
-  EXPECT_NE(saved->find(Cp("le caféX■der Kaffee")), std::string::npos);
+  EXPECT_NE(saved->find(Cp("la crème du caféX■die Kaffeesahne")), std::string::npos) << Printable(*saved);
   EXPECT_TRUE(fs::exists("CAFE.BAK"));
   // A second close ends the program as "j" does.
   CloseWindow();
