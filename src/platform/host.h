@@ -1,5 +1,5 @@
 // The host layer: everything the program needs from the machine it runs on.
-// Two implementations exist: the real terminal host and the test host.
+// Three implementations exist: the terminal host, the window host and the test host.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,14 @@ class Host {
   bool PointerVisible() const { return pointer_level_ == 0; }
   void SetPointerLevel(int level) { pointer_level_ = level; }
 
+  // How the screen now shown answers a request of the window system to close the program: with
+  // the keys a user would press. Most screens are left with Esc, a form that takes no Esc (the
+  // remarks of a list) is gone through with Enter, the quit box confirms with "j", and the
+  // file-error dialog waits until the operation it guards has gone through.
+  enum class CloseAnswer : std::uint8_t { Leave, Advance, Confirm, Hold };
+  void SetCloseAnswer(CloseAnswer answer) { close_answer_ = answer; }
+  CloseAnswer close_answer() const { return close_answer_; }
+
   // Speaker, time and the console bell.
   virtual void SpeakerOn(unsigned hz) = 0;
   virtual void SpeakerOff() = 0;
@@ -96,6 +104,7 @@ class Host {
 
  private:
   int pointer_level_ = -1;
+  CloseAnswer close_answer_ = CloseAnswer::Leave;
 };
 
 // The host in use; set once by main or by a test.

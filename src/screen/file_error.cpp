@@ -1,5 +1,6 @@
 #include "screen/file_error.h"
 
+#include "platform/host.h"
 #include "platform/text.h"
 #include "screen/screen.h"
 
@@ -30,6 +31,8 @@ void FileErrorDialog(int code, bool& ok) {
     g_unattended(code);
     return;  // a handler that returns lets the step run again
   }
+  Host::CloseAnswer close_answer = TheHost->close_answer();
+  TheHost->SetCloseAnswer(Host::CloseAnswer::Hold);
   std::string_view text = FileErrorText(code);
   ConsoleBell();
   ConsoleBell();
@@ -42,4 +45,5 @@ void FileErrorDialog(int code, bool& ok) {
   while (!KeyPressed()) {
   }
   ShowMessage(25, 0, 0, "");
+  TheHost->SetCloseAnswer(close_answer);
 }

@@ -22,6 +22,7 @@ void QuitDialog() {
   LastKey = 2;
   char answer = 0;
   ClearButtons();
+  TheHost->SetCloseAnswer(Host::CloseAnswer::Confirm);
   while (answer == 0) {
     ClickHandled = 0;
     ClearButtons();
@@ -39,6 +40,7 @@ void QuitDialog() {
       if (LastKey == 'n' || LastKey == 'N') answer = 'n';
     }
   }
+  TheHost->SetCloseAnswer(Host::CloseAnswer::Leave);
   WriteAt(51, 21, std::string_view(&answer, 1), 7);
   HideCursor();
   ShowMessage(25, 0, 0, "");

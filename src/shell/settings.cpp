@@ -10,6 +10,7 @@
 #include "vocab/file_select.h"
 
 bool WindowRequested = false;
+bool WindowAspect43 = false;
 
 namespace {
 
@@ -114,6 +115,7 @@ void UseSettings(const StartSettings& s, const CommandLine& c) {
   SoundOn = s.sound.value != "aus";
   SchoolTexts = s.comments.value == "schule";
   WindowRequested = c.window;
+  WindowAspect43 = c.aspect43;
 
   // The printer target and font become parameters 1 and 2, as if typed; further ones stay.
   std::string printer = s.printer.origin == SettingOrigin::File ? ExpandHome(s.printer.value) : s.printer.value;
@@ -171,6 +173,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       request(StartRequest::ShowSettings);
     } else if (a == "--fenster" || a == "--window") {
       c.window = true;
+    } else if (a == "--4:3") {
+      c.aspect43 = true;
     } else if (a == "--lektionen" || a.starts_with("--lektionen=")) {
       if (a == "--lektionen") {
         if (i + 1 >= argc) {
@@ -247,6 +251,7 @@ std::string UsageText() {
   r += "\n";
   r += "Optionen:\n";
   r += "  --fenster, --window         im eigenen Fenster statt im Terminal\n";
+  r += "  --4:3                       das Fenster im Seitenverhältnis 4:3\n";
   r += "  --lektionen VERZEICHNIS     mit den Lektionen in VERZEICHNIS arbeiten\n";
   r += "  --einstellungen             die geltenden Einstellungen und ihre Herkunft\n";
   r += "  --pdf EINGABE AUSGABE.pdf   eine Druckdatei (was eine Datei als Drucker\n";

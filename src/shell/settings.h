@@ -10,6 +10,7 @@
 
 // Set by --fenster or --window: the program is to run in a window of its own.
 extern bool WindowRequested;
+extern bool WindowAspect43;  // --4:3: the window keeps the 4:3 shape of a monitor
 
 enum class SettingOrigin : std::uint8_t { Default, File, Option, Parameter };
 
@@ -36,6 +37,7 @@ enum class StartRequest : std::uint8_t { Run, Help, Version, ShowSettings, Wrong
 struct CommandLine {
   StartRequest request = StartRequest::Run;
   bool window = false;
+  bool aspect43 = false;
   bool lessonsGiven = false;
   std::string lessons;
   std::vector<std::string> positional;  // the parameters without the options, in their order

@@ -1,6 +1,8 @@
 // The vocabulary editor: remarks, then the entries one by one, then sort, filter and save.
 #include "vocab/editor.h"
 
+#include "platform/host.h"
+
 #include "platform/files.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -188,6 +190,7 @@ void EditRemarks(Str& remark1, Str& remark2) {
   MouseMoveTo(2, 5);
   MouseShow();
   if (English()) MouseHide();
+  TheHost->SetCloseAnswer(Host::CloseAnswer::Advance);
   do {
     ShowMessage(25, 3, 7, "Bitte gib eine Bemerkung zur Vokabeldatei ein (z.B. die Lektionsnummer).");
     do {
@@ -200,6 +203,7 @@ void EditRemarks(Str& remark1, Str& remark2) {
     StripBlanks(remark2);
     ShowRemark(kGermanRow, remark2);
   } while (LastKey != 13 && LastKey != 80);
+  TheHost->SetCloseAnswer(Host::CloseAnswer::Leave);
   InputWindow();
   ShowForeignPrompt(1);
   if (English()) MouseShow();

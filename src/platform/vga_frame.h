@@ -1,0 +1,34 @@
+// The text screen as the VGA draws it in 80 x 25 mode: 9 x 16 pixel cells, 720 x 400 pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/vga_font.h"
+
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kFrameWidth = kScreenColumns * kCellWidth;   // 720
+inline constexpr int kFrameHeight = kScreenRows * kCellHeight;    // 400
+
+// The VGA's blink rates at its 70 Hz refresh: the cursor changes every 8 frames, blinking
+// characters every 16.
+inline constexpr int kVgaRefreshHz = 70;
+inline constexpr int kCursorBlinkFrames = 8;
+inline constexpr int kAttrBlinkFrames = 16;
+
+struct BlinkPhase {
+  bool attr_on = true;    // blinking characters visible
+  bool cursor_on = true;  // the cursor visible
+};
+// The phase at a monotonic time, and when it changes next (microseconds).
+BlinkPhase BlinkAt(std::uint64_t us);
+std::uint64_t NextBlinkEdge(std::uint64_t us);
+
+// 0xAARRGGBB of a PC colour.
+std::uint32_t VgaColour(int pc);
+
+// Draws the screen into pixels (kFrameWidth x kFrameHeight, 0xAARRGGBB, rows top down), with the
+// pointer as the inverted cell and the cursor as the underline on scan lines 13 and 14.
+void DrawVgaFrame(const ScreenState& s, const Cp437Glyphs& glyphs, bool pointer, int pointer_col,
+                  int pointer_row, BlinkPhase phase, std::uint32_t* pixels);

@@ -1,0 +1,719 @@
+#include "platform/window_host.h"
+
+#include <SDL.h>
+#include <alsa/asoundlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/command.h"
+#include "platform/pc_keys.h"
+#include "platform/printer.h"
+#include "platform/sound.h"
+
+namespace {
+
+constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
+constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
+constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
+constexpr int kAudioRate = 48000;
+constexpr int kAudioSamples = 512;
+constexpr std::uint64_t kAudioIdleStopUs = 400000;  // the device closes after this much silence
+const char kTitle[] = "Wortfalke";
+
+// How long an idle poll waits for events, by how long nothing has happened. Input ends a wait
+// at once; longer waits only make a long-idle loop pass less often, and cost less.
+std::uint64_t IdleWaitUs(std::uint64_t idle_us) {
+  if (idle_us < 200000) return 4000;
+  if (idle_us < 1000000) return 10000;
+  if (idle_us < 3000000) return 20000;
+  return 40000;
+}
+
+std::uint64_t MonotonicUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
+}
+
+bool SameScreen(const ScreenState& a, const ScreenState& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_shown == b.cursor_shown &&
+         (!a.cursor_shown || (a.cursor_col == b.cursor_col && a.cursor_row == b.cursor_row));
+}
+
+// ---- speaker ----
+// The speaker's switches as the program made them, waiting for the audio callback.
+struct AudioState {
+  static constexpr int kEvents = 1024;
+  SpeakerSwitch events[kEvents];
+  int head = 0, count = 0;
+  SpeakerWave wave;
+};
+AudioState g_audio;
+
+void AudioCallback(void*, Uint8* stream, int len) {
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  int n = len / static_cast<int>(sizeof(std::int16_t));
+  // The queue is a ring: hand over its oldest part in one piece, then the rest.
+  std::uint64_t now = MonotonicUs();
+  int first = g_audio.count < AudioState::kEvents - g_audio.head ? g_audio.count : AudioState::kEvents - g_audio.head;
+  int due = 0;
+  while (due < g_audio.count && g_audio.events[(g_audio.head + due) % AudioState::kEvents].at_us <= now) ++due;
+  if (due <= first) {
+    RenderSpeakerSpan(g_audio.wave, g_audio.events + g_audio.head, due, now, kAudioRate, samples, n);
+  } else {
+    SpeakerSwitch joined[AudioState::kEvents];
+    for (int i = 0; i < due; ++i) joined[i] = g_audio.events[(g_audio.head + i) % AudioState::kEvents];
+    RenderSpeakerSpan(g_audio.wave, joined, due, now, kAudioRate, samples, n);
+  }
+  g_audio.head = (g_audio.head + due) % AudioState::kEvents;
+  g_audio.count -= due;
+}
+
+void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+int ModBitsForSdl(unsigned mod) {
+  int bits = 0;
+  if (mod & KMOD_SHIFT) bits |= kModShift;
+  if (mod & KMOD_CTRL) bits |= kModCtrl;
+  // Only the left Alt is Alt: the right one is AltGr on many layouts and types characters.
+  if (mod & KMOD_LALT) bits |= kModAlt;
+  return bits;
+}
+
+}  // namespace
+
+void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us,
+                       int rate, std::int16_t* samples, int n) {
+  std::uint64_t span = static_cast<std::uint64_t>(n) * 1000000 / static_cast<std::uint64_t>(rate);
+  std::uint64_t start = end_us > span ? end_us - span : 0;
+  int pos = 0;
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t at_us = switches[i].at_us;
+    int at = at_us <= start ? 0 : static_cast<int>((at_us - start) * static_cast<std::uint64_t>(rate) / 1000000);
+    if (at > n) at = n;
+    if (at > pos) {
+      RenderSpeaker(wave, static_cast<unsigned>(rate), samples + pos, at - pos);
+      pos = at;
+    }
+    SwitchSpeaker(wave, switches[i].hz);
+  }
+  if (pos < n) RenderSpeaker(wave, static_cast<unsigned>(rate), samples + pos, n - pos);
+}
+
+KeyStroke KeyStrokeForSdl(int sym, unsigned mod) {
+  int mods = ModBitsForSdl(mod);
+  auto ext = [](std::uint8_t code) { return KeyStroke{KeyStroke::Extended, code}; };
+  auto chr = [](std::uint8_t code) { return KeyStroke{KeyStroke::Char, code}; };
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return ext(PcScanCode(static_cast<PcKey>(kF1 + (sym - SDLK_F1)), mods));
+  static constexpr struct { int sym; PcKey key; bool keypad; } kBlock[] = {
+      {SDLK_HOME, kHome, false},   {SDLK_UP, kUp, false},        {SDLK_PAGEUP, kPgUp, false},
+      {SDLK_LEFT, kLeft, false},   {SDLK_RIGHT, kRight, false},  {SDLK_END, kEnd, false},
+      {SDLK_DOWN, kDown, false},   {SDLK_PAGEDOWN, kPgDn, false}, {SDLK_INSERT, kIns, false},
+      {SDLK_DELETE, kDel, false},  {SDLK_KP_7, kHome, true},     {SDLK_KP_8, kUp, true},
+      {SDLK_KP_9, kPgUp, true},    {SDLK_KP_4, kLeft, true},     {SDLK_KP_6, kRight, true},
+      {SDLK_KP_1, kEnd, true},     {SDLK_KP_2, kDown, true},     {SDLK_KP_3, kPgDn, true},
+      {SDLK_KP_0, kIns, true},     {SDLK_KP_PERIOD, kDel, true},
+  };
+  for (const auto& b : kBlock) {
+    if (b.sym != sym) continue;
+    if (b.keypad && (mod & KMOD_NUM) != 0) return {};  // a digit: it comes as text
+    return ext(PcScanCode(b.key, mods));
+  }
+  switch (sym) {
+    case SDLK_TAB:
+      if (mods & kModAlt) return ext(kAltTabScan);
+      if (mods & kModCtrl) return ext(kCtrlTabScan);
+      if (mods & kModShift) return ext(kShiftTabScan);
+      return chr(9);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if (mods & kModAlt) return ext(AltCode('\r'));
+      return chr((mods & kModCtrl) ? 10 : 13);
+    case SDLK_ESCAPE:
+      return (mods & kModAlt) ? KeyStroke{} : chr(27);
+    case SDLK_BACKSPACE:
+      if (mods & kModAlt) return ext(AltCode(8));
+      return chr((mods & kModCtrl) ? 127 : 8);
+    default:
+      break;
+  }
+  if (mods & kModAlt) {
+    std::uint8_t a = sym < 128 ? AltCode(static_cast<char32_t>(sym)) : 0;
+    return a != 0 ? ext(a) : KeyStroke{};
+  }
+  if (mods & kModCtrl) {
+    if (sym >= 'a' && sym <= 'z') return chr(static_cast<std::uint8_t>(sym - 'a' + 1));
+    if (sym >= '[' && sym <= '_') return chr(static_cast<std::uint8_t>(sym - '@'));
+    if (sym == ' ' || sym == '2') return ext(3);  // Ctrl-@, the PC's NUL key
+  }
+  return {};
+}
+
+FrameRect FitFrame(int window_w, int window_h, bool aspect43) {
+  // The frame's height per unit of scale: 400, or 540 when the 720 x 400 pixels fill 4:3.
+  int unit_h = aspect43 ? kFrameWidth * 3 / 4 : kFrameHeight;
+  int k = window_w / kFrameWidth;
+  if (window_h / unit_h < k) k = window_h / unit_h;
+  if (k < 1) k = 1;
+  FrameRect r;
+  r.w = kFrameWidth * k;
+  r.h = unit_h * k;
+  r.x = (window_w - r.w) / 2;
+  r.y = (window_h - r.h) / 2;
+  return r;
+}
+
+void CellAtPixel(const FrameRect& r, int x, int y, int& col, int& row) {
+  int dx = x - r.x, dy = y - r.y;
+  col = dx < 0 ? 0 : static_cast<int>(static_cast<long long>(dx) * kScreenColumns / r.w);
+  row = dy < 0 ? 0 : static_cast<int>(static_cast<long long>(dy) * kScreenRows / r.h);
+  if (col >= kScreenColumns) col = kScreenColumns - 1;
+  if (row >= kScreenRows) row = kScreenRows - 1;
+}
+
+// ---- window ----
+
+WindowHost::~WindowHost() { Close(); }
+
+void WindowHost::Close() {
+  if (audio_ != 0) {
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  bool had = window_ != nullptr;
+  window_ = nullptr;
+  if (had) SDL_Quit();
+}
+
+bool WindowHost::Open(const WindowOptions& options, std::string& error) {
+  aspect43_ = options.aspect43;
+  // Signals keep their usual meaning; only the window's close button asks the program to close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The software renderer presents straight through the window system, not through a GL context.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("Das Fenster kann nicht geöffnet werden: ") + SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back to drawing into memory: nobody would see that window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
+    error = "Das Fenster kann nicht geöffnet werden: kein Bildschirm erreichbar (DISPLAY oder WAYLAND_DISPLAY).";
+    SDL_Quit();
+    return false;
+  }
+  int scale = options.scale;
+  int unit_h = aspect43_ ? kFrameWidth * 3 / 4 : kFrameHeight;
+  if (scale <= 0) {
+    scale = 2;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      while (scale > 1 && (kFrameWidth * scale > usable.w || unit_h * scale + 40 > usable.h)) --scale;
+    }
+  }
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
+                             unit_h * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = std::string("Das Fenster kann nicht geöffnet werden: ") + SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, unit_h / 2);
+  // The frame goes straight into the window's surface, and only the cells that changed are sent
+  // to the window system: between changes nothing is drawn at all.
+  if (SDL_GetWindowSurface(window_) == nullptr) {
+    error = std::string("Das Fenster kann nicht gezeichnet werden: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  glyphs_ = LoadCp437Glyphs(kConsoleFontDir, &missing_);
+  if (glyphs_.fonts_loaded == 0) {
+    std::fprintf(stderr, "wfalk: Keine VGA-Schrift in %s gefunden (Paket console-setup-linux).\n", kConsoleFontDir);
+  }
+  if (glyphs_.fonts_loaded > 0 && !missing_.empty()) {
+    std::fprintf(stderr, "wfalk: Diese Zeichen fehlen in den VGA-Schriften und erscheinen als Kästchen: %s\n",
+                 missing_.c_str());
+  }
+  pixels_.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u);
+  Resized();
+  SDL_ShowCursor(SDL_DISABLE);  // the pointer is the inverted cell, as the text-mode driver drew it
+  SDL_StartTextInput();
+
+  // The speaker; without an audio device it stays silent. The device is opened for the first
+  // sound and closed again after a while of silence, so that an idle program plays nothing.
+  snd_lib_error_set_handler(SilentAlsaErrors);  // the sound library must not write into the user's terminal
+  audio_ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  return true;
+}
+
+bool WindowHost::ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h) {
+  SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+  if (surface == nullptr) return false;
+  w = surface->w;
+  h = surface->h;
+  pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  return SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                           SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+}
+
+void WindowHost::Resized() {
+  int w = 0, h = 0;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface != nullptr) {
+    w = surface->w;
+    h = surface->h;
+  } else {
+    SDL_GetWindowSize(window_, &w, &h);
+  }
+  rect_ = FitFrame(w, h, aspect43_);
+  dirty_ = true;
+}
+
+BlinkPhase WindowHost::Phase(std::uint64_t now_us) const { return blink_fixed_ ? fixed_phase_ : BlinkAt(now_us); }
+
+bool WindowHost::NeedsBlink() const {
+  if (blink_fixed_) return false;
+  if (Screen.cursor_shown) return true;
+  for (const auto& row : Screen.cells) {
+    for (const Cell& c : row) {
+      if (c.attr & 0x80) return true;
+    }
+  }
+  return false;
+}
+
+void WindowHost::PresentCells(const bool (&changed)[kScreenRows][kScreenColumns], bool all) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  bool direct = surface->format->format == SDL_PIXELFORMAT_ARGB8888 || surface->format->format == SDL_PIXELFORMAT_RGB888;
+  auto put = [&](std::uint32_t* row, int x, std::uint32_t argb) {
+    row[x] = direct ? argb : SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+  };
+  SDL_Rect rects[kScreenRows * kScreenColumns + 1];
+  int n = 0;
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    rects[n++] = SDL_Rect{0, 0, surface->w, surface->h};
+  }
+  for (int row = 0; row < kScreenRows; ++row) {
+    // The window pixels of this row of cells: each maps back to a frame pixel (nearest).
+    int y0 = rect_.y + row * rect_.h / kScreenRows, y1 = rect_.y + (row + 1) * rect_.h / kScreenRows;
+    for (int col = 0; col < kScreenColumns; ++col) {
+      if (!all && !changed[row][col]) continue;
+      int x0 = rect_.x + col * rect_.w / kScreenColumns, x1 = rect_.x + (col + 1) * rect_.w / kScreenColumns;
+      for (int y = y0 < 0 ? 0 : y0; y < y1 && y < surface->h; ++y) {
+        int fy = static_cast<int>(static_cast<long long>(y - rect_.y) * kFrameHeight / rect_.h);
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        const std::uint32_t* src = pixels_.data() + static_cast<std::size_t>(fy) * kFrameWidth;
+        for (int x = x0 < 0 ? 0 : x0; x < x1 && x < surface->w; ++x) {
+          put(dst, x, src[static_cast<long long>(x - rect_.x) * kFrameWidth / rect_.w]);
+        }
+      }
+      if (!all) rects[n++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (n > 0) SDL_UpdateWindowSurfaceRects(window_, rects, n);
+  dirty_ = false;
+  ++frames_drawn_;
+}
+
+void WindowHost::Flush(bool force) {
+  if (window_ == nullptr) return;
+  if (!shown_window_) {
+    // The window appears once the program draws, not for the help text or an early end.
+    if (std::memcmp(Screen.cells, shown_.cells, sizeof Screen.cells) == 0 && !Screen.cursor_shown && valid_) return;
+    SDL_ShowWindow(window_);
+    shown_window_ = true;
+  }
+  std::uint64_t now = MonotonicUs();
+  if (!force && valid_ && now - last_flush_us_ < kFlushIntervalUs) return;
+  last_flush_us_ = now;
+  bool pointer = PointerVisible();
+  BlinkPhase phase = Phase(now);
+  bool same = valid_ && SameScreen(shown_, Screen) && pointer == shown_pointer_ &&
+              (!pointer || (mouse_.col() == shown_col_ && mouse_.row() == shown_row_)) &&
+              phase.attr_on == shown_phase_.attr_on && phase.cursor_on == shown_phase_.cursor_on;
+  bool all = dirty_ || !valid_;
+  if (same && !all) return;
+  bool changed[kScreenRows][kScreenColumns] = {};
+  bool any = false;
+  {
+    // Which cells look different now: contents, the pointer, the cursor, the blink phase.
+    auto looks = [&](const ScreenState& st, bool ptr, int pc, int pr, BlinkPhase ph, int row, int col) {
+      Cell c = st.cells[row][col];
+      if (ptr && row == pr && col == pc) c.attr ^= 0x77;
+      int key = c.ch | c.attr << 8;
+      if ((c.attr & 0x80) && !ph.attr_on) key |= 1 << 16;
+      if (st.cursor_shown && ph.cursor_on && st.cursor_col == col && st.cursor_row == row) key |= 1 << 17;
+      return key;
+    };
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int col = 0; col < kScreenColumns; ++col) {
+        changed[row][col] = looks(Screen, pointer, mouse_.col(), mouse_.row(), phase, row, col) !=
+                            looks(shown_, shown_pointer_, shown_col_, shown_row_, shown_phase_, row, col);
+        any = any || changed[row][col];
+      }
+    }
+  }
+  shown_ = Screen;
+  shown_pointer_ = pointer;
+  shown_col_ = mouse_.col();
+  shown_row_ = mouse_.row();
+  shown_phase_ = phase;
+  valid_ = true;
+  if (!any && !all) return;
+  DrawVgaFrame(Screen, glyphs_, pointer, shown_col_, shown_row_, phase, pixels_.data());
+  PresentCells(changed, all);
+}
+
+void WindowHost::ToggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void WindowHost::PushKey(bool extended, std::uint8_t code) {
+  int need = extended ? 2 : 1;
+  if (key_count_ + need > kKeyQueue) return;  // the buffer is full: the key is lost, as on the PC
+  if (extended) keys_[(key_head_ + key_count_++) % kKeyQueue] = 0;
+  keys_[(key_head_ + key_count_++) % kKeyQueue] = code;
+}
+
+void WindowHost::RequestClose() {
+  if (close_answer() == CloseAnswer::Confirm && close_pending_ == 0) {
+    PushKey(false, 'j');  // the quit box stands: a second close ends as "j" does
+    return;
+  }
+  ++close_pending_;
+}
+
+void WindowHost::OfferCloseKey() {
+  if (close_pending_ == 0) return;
+  switch (close_answer()) {
+    case CloseAnswer::Hold:
+      return;
+    case CloseAnswer::Confirm:
+      // The quit box is reached: that answers one request; a further one confirms it.
+      --close_pending_;
+      if (close_pending_ > 0) {
+        close_pending_ = 0;
+        PushKey(false, 'j');
+      }
+      return;
+    case CloseAnswer::Leave:
+    case CloseAnswer::Advance:
+      if (!close_armed_ || key_count_ > 0) return;
+      close_armed_ = false;
+      PushKey(false, close_answer() == CloseAnswer::Leave ? 27 : 13);
+      return;
+  }
+}
+
+void WindowHost::Handle(const SDL_Event& e, bool& input) {
+  switch (e.type) {
+    case SDL_KEYDOWN: {
+      SDL_Keycode sym = e.key.keysym.sym;
+      unsigned mod = e.key.keysym.mod;
+      if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
+        if (e.key.repeat == 0) ToggleFullscreen();
+        suppress_text_ = true;
+        suppress_text_ts_ = e.key.timestamp;
+        return;
+      }
+      KeyStroke k = KeyStrokeForSdl(sym, mod);
+      if (k.kind == KeyStroke::None) return;
+      PushKey(k.kind == KeyStroke::Extended, k.code);
+      if (mod & (KMOD_CTRL | KMOD_LALT)) {
+        // The same press may also come as text: it is taken already.
+        suppress_text_ = true;
+        suppress_text_ts_ = e.key.timestamp;
+      }
+      input = true;
+      return;
+    }
+    case SDL_TEXTINPUT: {
+      if (suppress_text_ && e.text.timestamp - suppress_text_ts_ < 50) return;
+      suppress_text_ = false;
+      // UTF-8 as the user's layout typed it, one character after the other, into code page 437.
+      const auto* p = reinterpret_cast<const unsigned char*>(e.text.text);
+      while (*p != 0) {
+        char32_t c = *p;
+        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        if (len == 2) c &= 0x1F;
+        else if (len == 3) c &= 0x0F;
+        else if (len == 4) c &= 0x07;
+        int i = 1;
+        for (; i < len && (p[i] & 0xC0) == 0x80; ++i) c = (c << 6) | (p[i] & 0x3F);
+        p += i;
+        if (i < len || c < 32 || c == 127) continue;
+        int cp = UnicodeToCp437(c);
+        if (cp >= 32) PushKey(false, static_cast<std::uint8_t>(cp));
+      }
+      input = true;
+      return;
+    }
+    case SDL_MOUSEMOTION: {
+      MouseReport r;
+      CellAtPixel(rect_, e.motion.x, e.motion.y, r.x, r.y);
+      r.wheel = true;  // a move: only the position counts; the buttons come as their own events
+      mouse_.OnReport(r, 0, 0, MonotonicUs() / 1000);
+      input = true;
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 1
+                   : e.button.button == SDL_BUTTON_RIGHT ? 2 : -1;
+      if (button < 0) return;
+      MouseReport r;
+      CellAtPixel(rect_, e.button.x, e.button.y, r.x, r.y);
+      r.button = button;
+      r.release = e.type == SDL_MOUSEBUTTONUP;
+      mouse_.OnReport(r, 0, 0, MonotonicUs() / 1000);
+      input = true;
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          RequestClose();
+          input = true;
+          return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          Resized();
+          return;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          dirty_ = true;
+          return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Releases outside the window go unreported.
+          mouse_.ReleaseAll(MonotonicUs() / 1000);
+          return;
+        default:
+          return;
+      }
+    default:
+      return;
+  }
+}
+
+bool WindowHost::Pump(std::uint64_t deadline_us) {
+  if (window_ == nullptr) return false;
+  bool input = false;
+  SDL_Event e;
+  for (;;) {
+    while (SDL_PollEvent(&e) != 0) Handle(e, input);
+    if (input || dirty_) Flush(true);  // the pointer follows the mouse while the program waits
+    std::uint64_t now = MonotonicUs();
+    if (input || now >= deadline_us) return input;
+    std::uint64_t until = deadline_us;
+    if (NeedsBlink()) {
+      std::uint64_t edge = NextBlinkEdge(now);
+      if (edge < until) until = edge;
+    }
+    int ms = static_cast<int>((until - now + 999) / 1000);
+    if (ms > 1000) ms = 1000;
+    if (SDL_WaitEventTimeout(&e, ms) != 0) Handle(e, input);
+    if (NeedsBlink()) Flush(true);
+  }
+}
+
+void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
+  std::uint64_t now = MonotonicUs();
+  if (idle_since_us_ == 0) idle_since_us_ = now;
+  // One wait per pass of a polling loop: a poll waits only when no wait has come since this
+  // kind of poll last ran.
+  bool waited_meanwhile = seen_waits != waits_;
+  if (now - idle_since_us_ < kBusyPollUs || waited_meanwhile) {
+    Flush(false);
+    seen_waits = waits_;
+    return;
+  }
+  Flush(true);
+  PauseSilentAudio(now);
+  Pump(now + IdleWaitUs(now - idle_since_us_));
+  close_armed_ = true;
+  seen_waits = ++waits_;
+}
+
+bool WindowHost::KeyWaiting() {
+  Pump(0);
+  OfferCloseKey();
+  if (key_count_ > 0) {
+    Busy();
+    return true;
+  }
+  IdlePoll(key_poll_waits_);
+  OfferCloseKey();
+  return key_count_ > 0;
+}
+
+std::uint8_t WindowHost::ReadKey() {
+  Busy();
+  for (;;) {
+    Pump(0);
+    OfferCloseKey();
+    if (key_count_ > 0) {
+      std::uint8_t k = keys_[key_head_];
+      key_head_ = (key_head_ + 1) % kKeyQueue;
+      --key_count_;
+      return k;
+    }
+    if (window_ == nullptr) return 27;  // nothing can ever be typed
+    Flush(true);
+    PauseSilentAudio(MonotonicUs());
+    Pump(~0ULL);
+    close_armed_ = true;
+    ++waits_;
+  }
+}
+
+MouseSample WindowHost::MouseRead() {
+  Pump(0);
+  close_armed_ = true;  // a new pass of a polling loop
+  bool changed = false;
+  MouseSample s = mouse_.Read(MonotonicUs() / 1000, &changed);
+  if (changed) Busy();
+  else IdlePoll(mouse_poll_waits_);
+  return s;
+}
+
+void WindowHost::MouseMoveTo(int col, int row) {
+  mouse_.MoveTo(col, row);
+  if (window_ != nullptr && shown_window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+    SDL_WarpMouseInWindow(window_, rect_.x + (2 * col + 1) * rect_.w / (2 * kScreenColumns),
+                          rect_.y + (2 * row + 1) * rect_.h / (2 * kScreenRows));
+  }
+}
+
+// ---- speaker, time ----
+
+void WindowHost::SpeakerOn(unsigned hz) {
+  if (hz == speaker_hz_) return;
+  speaker_hz_ = hz;
+  if (audio_ == 0 && hz > 0 && audio_ok_) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kAudioSamples;
+    want.callback = AudioCallback;
+    g_audio = AudioState();
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) audio_ok_ = false;  // no device: silence from now on
+    else SDL_PauseAudioDevice(audio_, 0);
+  }
+  if (audio_ == 0) return;
+  std::uint64_t now = MonotonicUs();
+  last_sound_us_ = now;
+  SDL_LockAudioDevice(audio_);
+  if (g_audio.count < AudioState::kEvents) {
+    g_audio.events[(g_audio.head + g_audio.count) % AudioState::kEvents] = {now, hz};
+    ++g_audio.count;
+  }
+  SDL_UnlockAudioDevice(audio_);
+}
+
+void WindowHost::PauseSilentAudio(std::uint64_t now_us) {
+  if (audio_ == 0 || speaker_hz_ != 0 || now_us - last_sound_us_ < kAudioIdleStopUs) return;
+  SDL_LockAudioDevice(audio_);
+  bool silent = g_audio.count == 0 && g_audio.wave.click == 0;
+  SDL_UnlockAudioDevice(audio_);
+  if (!silent) return;
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+}
+
+void WindowHost::SpeakerOff() { SpeakerOn(0); }
+
+void WindowHost::Delay(unsigned ms) {
+  Flush(true);
+  std::uint64_t now = MonotonicUs();
+  // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect.
+  std::uint64_t base = now;
+  if (timeline_us_ != 0 && now >= timeline_us_ && now - timeline_us_ <= kDelaySlackUs) base = timeline_us_;
+  std::uint64_t deadline = base + static_cast<std::uint64_t>(ms) * 1000;
+  while (MonotonicUs() < deadline) Pump(deadline);
+  timeline_us_ = deadline > now ? deadline : now;
+  close_armed_ = true;
+  ++waits_;
+  Busy();
+}
+
+DateTime WindowHost::Now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  DateTime d;
+  d.year = local.tm_year + 1900;
+  d.month = local.tm_mon + 1;
+  d.day = local.tm_mday;
+  d.weekday = local.tm_wday;
+  d.hour = local.tm_hour;
+  d.minute = local.tm_min;
+  d.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  d.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return d;
+}
+
+// ---- console: the program's console texts (help, start-up) go to standard output ----
+
+void WindowHost::ConsoleWrite(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) {
+    auto b = static_cast<std::uint8_t>(ch);
+    if (b == 7) continue;
+    if (b == 8 || b == 9 || b == 10 || b == 13) {
+      out += ch;
+    } else {
+      char buf[4];
+      out.append(buf, static_cast<std::size_t>(Cp437ToUtf8(b, buf)));
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::uint8_t WindowHost::PrinterStatus(std::string_view target) { return HostPrinterStatus(target); }
+bool WindowHost::PrinterOpen(std::string_view target) { return HostPrinterOpen(target); }
+void WindowHost::PrinterWrite(std::string_view bytes) { HostPrinterWrite(bytes); }
+void WindowHost::PrinterClose() { HostPrinterClose(); }
+
+int WindowHost::RunCommandInterpreter() {
+  // The interpreter needs a terminal; a window started from one lends it that terminal.
+  if (isatty(0) != 1) return 2;
+  const char* program = std::getenv("COMSPEC");
+  if (program == nullptr || *program == '\0') program = std::getenv("SHELL");
+  if (program == nullptr || *program == '\0') return 2;
+  SpeakerOff();
+  Flush(true);
+  int result = RunProgram(program, 0);
+  mouse_.ReleaseAll(MonotonicUs() / 1000);
+  Busy();
+  timeline_us_ = 0;
+  return result;
+}
+
+void WindowHost::Exit(int code) {
+  SpeakerOff();
+  Close();
+  std::fflush(stdout);
+  std::exit(code);
+}
+

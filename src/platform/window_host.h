@@ -1,0 +1,161 @@
+// The window host: the program's screen as a VGA text screen in a desktop window through SDL2,
+// keys and mouse from the window, the speaker through SDL audio, the local clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/sound.h"
+#include "platform/term_input.h"
+#include "platform/vga_font.h"
+#include "platform/vga_frame.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+// What one key press gives the program: nothing (its text comes as text input), a character,
+// or an extended key (0 and the scan code).
+struct KeyStroke {
+  enum Kind : std::uint8_t { None, Char, Extended } kind = None;
+  std::uint8_t code = 0;
+  bool operator==(const KeyStroke&) const = default;
+};
+// sym is the SDL key code, mod the SDL modifier state.
+KeyStroke KeyStrokeForSdl(int sym, unsigned mod);
+
+// Where the 720 x 400 frame stands in a window of the given size: the largest whole factor that
+// fits (at least 1), with the height stretched to 4:3 when aspect43.
+struct FrameRect {
+  int x = 0, y = 0, w = kFrameWidth, h = kFrameHeight;
+};
+FrameRect FitFrame(int window_w, int window_h, bool aspect43);
+// The 0-based cell under a window pixel, clamped to the screen.
+void CellAtPixel(const FrameRect& r, int x, int y, int& col, int& row);
+
+// One switch of the speaker: to hz (0: off) at a monotonic time.
+struct SpeakerSwitch {
+  std::uint64_t at_us;
+  unsigned hz;
+};
+// The speaker's sound for the n samples that end at end_us, with the switches (in time order,
+// none after end_us) at their own samples: the buffer is taken to cover the time just past, so
+// the switches keep their spacing (a 2 ms click stays 2 ms) at one buffer of latency. Earlier
+// switches take effect at the first sample.
+void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us,
+                       int rate, std::int16_t* samples, int n);
+
+struct WindowOptions {
+  bool aspect43 = false;
+  int scale = 0;  // initial whole factor; 0: the largest that fits the desktop, at most 2
+};
+
+class WindowHost : public Host {
+ public:
+  WindowHost() = default;
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Opens the (still hidden) window and the sound; false with a German reason when there is no
+  // display to open it on.
+  bool Open(const WindowOptions& options, std::string& error);
+  // Which characters had no glyph in any font (blank-separated codes; empty when all had one).
+  const std::string& missing_glyphs() const { return missing_; }
+  const Cp437Glyphs& glyphs() const { return glyphs_; }
+
+  // For tests: the window's pixels as last presented (0xAARRGGBB).
+  bool ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h);
+  // For tests: runs the event pump once and draws if anything changed.
+  void PumpForTest() { Pump(0); Flush(true); }
+  std::uint64_t frames_drawn() const { return frames_drawn_; }
+  // For tests: fixes the blink phase instead of the clock.
+  void FixBlinkPhase(bool fixed, BlinkPhase phase = {}) { blink_fixed_ = fixed; fixed_phase_ = phase; Flush(true); }
+  // A close request as the window's close button sends it.
+  void RequestClose();
+
+  bool KeyWaiting() override;
+  std::uint8_t ReadKey() override;
+  bool MousePresent() override { return true; }
+  bool MouseReset() override { return true; }
+  MouseSample MouseRead() override;
+  void MouseMoveTo(int col, int row) override;
+  void SpeakerOn(unsigned hz) override;
+  void SpeakerOff() override;
+  void Delay(unsigned ms) override;
+  void ConsoleBell() override {}
+  DateTime Now() override;
+  void ConsoleWrite(std::string_view text) override;
+  void ConsoleClear() override {}
+  std::uint8_t PrinterStatus(std::string_view target) override;
+  bool PrinterOpen(std::string_view target) override;
+  void PrinterWrite(std::string_view bytes) override;
+  void PrinterClose() override;
+  int RunCommandInterpreter() override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  // Takes the window system's events until deadline_us (monotonic; 0: only those waiting),
+  // waking at blink edges to redraw; true when input arrived.
+  bool Pump(std::uint64_t deadline_us);
+  void Handle(const SDL_Event& e, bool& input);
+  void PushKey(bool extended, std::uint8_t code);
+  // Redraws when the screen, the pointer or the blink phase differs from what is shown.
+  void Flush(bool force);
+  // Sends the changed cells of the frame (all: the whole window) to the window.
+  void PresentCells(const bool (&changed)[kScreenRows][kScreenColumns], bool all);
+  void Resized();
+  void PauseSilentAudio(std::uint64_t now_us);
+  void ToggleFullscreen();
+  void IdlePoll(std::uint32_t& seen_waits);
+  void Busy() { idle_since_us_ = 0; }
+  // Offers the next key of a pending close request when the program polls the keyboard.
+  void OfferCloseKey();
+  BlinkPhase Phase(std::uint64_t now_us) const;
+  bool NeedsBlink() const;
+  void Close();
+
+  SDL_Window* window_ = nullptr;
+  bool shown_window_ = false;
+  bool aspect43_ = false;
+  bool fullscreen_ = false;
+  FrameRect rect_;
+  Cp437Glyphs glyphs_;
+  std::string missing_;
+  std::vector<std::uint32_t> pixels_;
+
+  // What is on the window now.
+  bool valid_ = false;
+  bool dirty_ = false;  // the window needs presenting again (exposed, resized)
+  ScreenState shown_;
+  bool shown_pointer_ = false;
+  int shown_col_ = -1, shown_row_ = -1;
+  BlinkPhase shown_phase_;
+  bool blink_fixed_ = false;
+  BlinkPhase fixed_phase_;
+  std::uint64_t last_flush_us_ = 0;
+  std::uint64_t frames_drawn_ = 0;
+
+  MouseTracker mouse_;
+
+  static constexpr int kKeyQueue = 256;
+  std::uint8_t keys_[kKeyQueue] = {};
+  int key_head_ = 0, key_count_ = 0;
+  std::uint32_t suppress_text_ts_ = 0;  // the text input of a key already taken as Ctrl or Alt
+  bool suppress_text_ = false;
+
+  int close_pending_ = 0;   // close requests not yet answered
+  bool close_armed_ = true;  // one close key per pass of a polling loop
+
+  std::uint32_t waits_ = 0;
+  std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;
+  std::uint64_t idle_since_us_ = 0;
+  std::uint64_t timeline_us_ = 0;
+  unsigned speaker_hz_ = 0;
+  std::uint32_t audio_ = 0;  // SDL audio device, 0 when there is none
+  bool audio_ok_ = false;  // the audio subsystem answered
+  std::uint64_t last_sound_us_ = 0;
+};
+

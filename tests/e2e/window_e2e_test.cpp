@@ -1,0 +1,381 @@
+// The real binary in its window under a real X server (Xvfb, started here), driven by real X key
+// and mouse events (xdotool); the screen is read back from screenshots of the window, cell by
+// cell against the VGA glyphs of the console fonts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/vga_font.h"
+#include "platform/vga_palette.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
+#include "support/strings.h"
+#include "x_close.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+bool OnPath(const char* tool) {
+  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// An X server of our own on a display number it picks itself.
+class Xvfb {
+ public:
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n <= 0) return false;
+    display_ = ":" + std::string(buf, static_cast<std::size_t>(n));
+    while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' ')) display_.pop_back();
+    return true;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  return out;
+}
+
+// A screenshot of the window as 0xRRGGBB pixels.
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> px;
+  std::uint32_t At(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
+};
+
+bool TakeShot(const std::string& window, const std::string& path, Shot& shot) {
+  if (std::system(("import -window " + window + " -depth 8 ppm:" + path + " 2>/dev/null").c_str()) != 0) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> shot.w >> shot.h >> maxval;
+  in.get();
+  if (magic != "P6" || maxval != 255 || shot.w <= 0 || shot.h <= 0) return false;
+  std::vector<unsigned char> raw(static_cast<std::size_t>(shot.w) * shot.h * 3);
+  in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+  if (!in) return false;
+  shot.px.resize(static_cast<std::size_t>(shot.w) * shot.h);
+  for (std::size_t i = 0; i < shot.px.size(); ++i) {
+    shot.px[i] = static_cast<std::uint32_t>(raw[3 * i]) << 16 | raw[3 * i + 1] << 8 | raw[3 * i + 2];
+  }
+  return true;
+}
+
+// Code page 437 bytes of UTF-8 test text.
+std::string Cp(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len && i + static_cast<std::size_t>(k) < utf8.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    i += static_cast<std::size_t>(len);
+    int cp = UnicodeToCp437(c);
+    out += static_cast<char>(cp < 0 ? '?' : cp);
+  }
+  return out;
+}
+
+// Bytes as text for a failure message, the non-ASCII ones as their codes.
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (b >= 32 && b < 127) out += static_cast<char>(b);
+    else out += "<" + std::to_string(b) + ">";
+  }
+  return out;
+}
+
+std::uint32_t Rgb(int pc) {
+  const std::uint8_t* c = kVgaPalette[pc & 15];
+  return static_cast<std::uint32_t>(c[0]) << 16 | c[1] << 8 | c[2];
+}
+
+class WindowE2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(OnPath("xdotool")) << "xdotool is missing";
+    ASSERT_TRUE(OnPath("import")) << "imagemagick is missing";
+    ASSERT_TRUE(x_.Start()) << "Xvfb did not start";
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    glyphs_ = LoadCp437Glyphs(kConsoleFontDir);
+    ASSERT_GT(glyphs_.fonts_loaded, 0);
+    shot_path_ = (dir_.path() / "shot.ppm").string();
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Start() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      execl(WFALK_BINARY, WFALK_BINARY, "--fenster", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    window_ = Output("xdotool search --sync --onlyvisible --name '^Wortfalke$' 2>/dev/null | head -1");
+    while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+    ASSERT_FALSE(window_.empty()) << "no window titled Wortfalke";
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window_).c_str()), 0);
+  }
+
+  void Key(const std::string& keys) { ASSERT_EQ(std::system(("xdotool key --delay 30 " + keys).c_str()), 0); }
+  void Type(const std::string& utf8) {
+    ASSERT_EQ(std::system(("xdotool type --delay 40 '" + utf8 + "'").c_str()), 0);
+  }
+  // A click of the left button on a 0-based cell, through the pointer.
+  void Click(int col, int row) {
+    std::string cmd = "xdotool mousemove --window " + window_ + " " + std::to_string(col * 9 + 4) + " " +
+                      std::to_string(row * 16 + 8) + " sleep 0.1 click 1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  // Sends the window manager's close request, as a desktop's close button does.
+  void CloseWindow() { ASSERT_TRUE(SendWindowCloseRequest(x_.display().c_str(), std::stoul(window_))); }
+
+  // Whether the 1-based cell of the last screenshot shows ch, in some pair of VGA colours
+  // (fg, bg) that, when attr >= 0, are the colours of attr.
+  bool CellShows(int col, int row, std::uint8_t ch, int attr = -1) const {
+    int x0 = (col - 1) * 9, y0 = (row - 1) * 16;
+    if (x0 + 9 > shot_.w || y0 + 16 > shot_.h) return false;
+    for (int fg = 0; fg < 16; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        if (attr >= 0 && (fg != (attr & 15) || bg != ((attr >> 4) & 7))) continue;
+        bool ok = true;
+        for (int y = 0; y < 16 && ok; ++y) {
+          std::uint8_t bits = glyphs_.rows[ch][y];
+          for (int x = 0; x < 9 && ok; ++x) {
+            bool set = x < 8 ? (bits & (0x80 >> x)) != 0 : (ch >= 192 && ch <= 223 && (bits & 1) != 0);
+            ok = shot_.At(x0 + x, y0 + y) == Rgb(set ? fg : bg);
+          }
+        }
+        if (ok) return true;
+      }
+    }
+    return false;
+  }
+  bool Shows(int col, int row, const std::string& utf8, int attr = -1) const {
+    std::string cp = Cp(utf8);
+    for (std::size_t i = 0; i < cp.size(); ++i) {
+      if (!CellShows(col + static_cast<int>(i), row, static_cast<std::uint8_t>(cp[i]), attr)) return false;
+    }
+    return true;
+  }
+  ::testing::AssertionResult WaitShows(int col, int row, const std::string& utf8, int attr = -1,
+                                       std::chrono::milliseconds timeout = 20s) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (TakeShot(window_, shot_path_, shot_) && Shows(col, row, utf8, attr)) return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() > until) {
+        return ::testing::AssertionFailure() << "\"" << utf8 << "\" not shown at " << col << "," << row << KeepShot();
+      }
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+  // Whether the row shows the text from some column on (the message line centres its texts).
+  bool RowShows(int row, const std::string& utf8, int attr) const {
+    for (int col = 1; col <= 80; ++col) {
+      if (Shows(col, row, utf8, attr)) return true;
+    }
+    return false;
+  }
+  ::testing::AssertionResult WaitRow(int row, const std::string& utf8, int attr,
+                                     std::chrono::milliseconds timeout = 20s) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (TakeShot(window_, shot_path_, shot_) && RowShows(row, utf8, attr)) return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() > until) {
+        return ::testing::AssertionFailure() << "\"" << utf8 << "\" not shown on row " << row << KeepShot();
+      }
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+  ::testing::AssertionResult WaitMessage(const std::string& utf8, std::chrono::milliseconds timeout = 20s) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (TakeShot(window_, shot_path_, shot_) && RowShows(25, utf8, 7)) return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() > until) {
+        return ::testing::AssertionFailure() << "message \"" << utf8 << "\" not shown" << KeepShot();
+      }
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+  // Keeps the screenshot that failed a check where it can be looked at.
+  std::string KeepShot() const {
+    std::error_code ec;
+    fs::path kept = fs::temp_directory_path() / ("wfalk-window-" + std::to_string(getpid()) + ".ppm");
+    fs::copy_file(shot_path_, kept, fs::copy_options::overwrite_existing, ec);
+    return ec ? std::string() : " (screenshot: " + kept.string() + ")";
+  }
+  // The pointer away from the menu, onto the background (0-based cell 1, 21).
+  void PointerAside() {
+    std::string cmd = "xdotool mousemove --window " + window_ + " " + std::to_string(1 * 9 + 4) + " " +
+                      std::to_string(21 * 16 + 8);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  ::testing::AssertionResult ReachMainMenu() {
+    PointerAside();
+    return WaitMessage("Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen.", 30s);
+  }
+  // Exit status of the program, once it has ended within the timeout; -1 otherwise.
+  int WaitExit(std::chrono::milliseconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+
+  ScratchDir dir_;
+  Xvfb x_;
+  Cp437Glyphs glyphs_;
+  std::string shot_path_;
+  Shot shot_;
+  pid_t pid_ = -1;
+  std::string window_;
+};
+
+TEST(WindowWithoutDisplay, EndsWithAGermanMessageAndCode2) {
+  std::string out = Output("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent " +
+                           std::string(WFALK_BINARY) + " --fenster 2>&1 </dev/null; echo \"rc=$?\"");
+  EXPECT_NE(out.find("Das Fenster kann nicht ge\xC3\xB6" "ffnet werden"), std::string::npos) << out;
+  EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
+}
+
+const std::string kLesson = Cp(
+    "Französische Vokabeln.\r\nWortfalke 4.0 - Vokabeldatei\r\n\r\nLektion 2\r\nIm Café\r\n"
+    "la crème du café■die Kaffeesahne\r\n");
+
+TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
+  WriteFileBytes("CAFE.WFK", kLesson);
+  Start();
+  ASSERT_TRUE(ReachMainMenu());
+  // The home screen at chosen pixels: the ░ background, the logo's █, the menu panel.
+  EXPECT_TRUE(CellShows(2, 24, 0xB0, 112));
+  EXPECT_EQ(shot_.At(1 * 9 + 8, 23 * 16), Rgb(7));  // the ninth column of ░ stays blank
+  EXPECT_TRUE(Shows(5, 13, "Vokabeln editieren", 112));
+  EXPECT_TRUE(Shows(39, 13, "│", 112));
+
+  Click(10, 14);  // "Vokabeln abfragen (2)" with the mouse
+  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
+  Type("cafe");
+  Key("Return");
+  ASSERT_TRUE(WaitMessage("Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."));
+  Key("1");
+  ASSERT_TRUE(WaitMessage("Wähle eine Abfrage-Option mit Maus oder Tastatur aus."));
+  Key("2");
+  ASSERT_TRUE(WaitShows(32, 6, " ABFRAGE - CAFE.WFK "));
+  ASSERT_TRUE(WaitShows(5, 21, "Es wird 1 Vokabel abgefragt.") || Shows(5, 21, "Es werden 1 Vokabeln abgefragt."));
+  ASSERT_TRUE(WaitShows(27, 9, "die Kaffeesahne"));
+  // Shift-F1 reaches the program: the answer slides in on the top rows until a key is pressed.
+  Key("shift+F1");
+  ASSERT_TRUE(WaitRow(1, "la crème du café", 112));
+  ASSERT_TRUE(WaitRow(2, "die Kaffeesahne", 112));
+  std::this_thread::sleep_for(300ms);  // the second line has come to rest: the key now answers the display
+  Key("space");
+  ASSERT_TRUE(WaitShows(1, 1, "░░░░", 112));
+  // è and é typed directly, as a French layout or a compose key gives them.
+  Type("la crème du café");
+  ASSERT_TRUE(WaitShows(27, 11, "la crème du café"));
+  EXPECT_TRUE(CellShows(32, 11, 0x8A));  // è as the VGA draws it
+  Key("Return");
+  ASSERT_TRUE(WaitShows(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK ", -1, 30s));
+  Key("space");
+  // Back home, and the main menu answers again.
+  PointerAside();
+  ASSERT_TRUE(WaitMessage("Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen.", 30s));
+  EXPECT_TRUE(CellShows(2, 24, 0xB0, 112));
+  Key("Escape");
+  ASSERT_TRUE(WaitShows(27, 21, "Wirklich beenden? (j/n)", 112));
+  Key("j");
+  EXPECT_EQ(WaitExit(10s), 1);
+}
+
+TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuitBox) {
+  WriteFileBytes("CAFE.WFK", kLesson);
+  Start();
+  ASSERT_TRUE(ReachMainMenu());
+  Key("1");
+  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
+  Type("cafe");
+  Key("Return");
+  ASSERT_TRUE(WaitShows(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112));
+  Key("Return Return");  // the two remark lines as they are
+  ASSERT_TRUE(WaitShows(5, 9, "Französische Vokabel:"));
+  Key("End");
+  Type("X");
+  ASSERT_TRUE(WaitShows(27, 9, "la crème du caféX"));
+  CloseWindow();
+  // The editor is left with Esc, which saves; the close goes on to the quit box.
+  ASSERT_TRUE(WaitShows(27, 21, "Wirklich beenden? (j/n)", 112));
+  auto saved = ReadFileBytes("CAFE.WFK");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_NE(saved->find(Cp("la crème du caféX■die Kaffeesahne")), std::string::npos) << Printable(*saved);
+  EXPECT_TRUE(fs::exists("CAFE.BAK"));
+  // A second close ends the program as "j" does.
+  CloseWindow();
+  EXPECT_EQ(WaitExit(10s), 1);
+}
+
+}  // namespace
