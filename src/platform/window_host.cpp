@@ -18,20 +18,12 @@ namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
 constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
+constexpr std::uint64_t kIdleWaitUs = 1000000;     // the longest idle wait when nothing is due
 constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
 constexpr int kAudioRate = 48000;
 constexpr int kAudioSamples = 512;
 constexpr std::uint64_t kAudioIdleStopUs = 400000;  // the device closes after this much silence
 const char kTitle[] = "Wortfalke";
-
-// How long an idle poll waits for events, by how long nothing has happened. Input ends a wait
-// at once; longer waits only make a long-idle loop pass less often, and cost less.
-std::uint64_t IdleWaitUs(std::uint64_t idle_us) {
-  if (idle_us < 200000) return 4000;
-  if (idle_us < 1000000) return 10000;
-  if (idle_us < 3000000) return 20000;
-  return 40000;
-}
 
 std::uint64_t MonotonicUs() {
   timespec ts;
@@ -545,10 +537,18 @@ void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
   }
   Flush(true);
   PauseSilentAudio(now);
-  Pump(now + IdleWaitUs(now - idle_since_us_));
+  // Polling in vain: wait until input comes, a blink edge, or the moment the program said is due.
+  std::uint64_t until = now + kIdleWaitUs;
+  if (due_us_ != 0) {
+    if (due_us_ <= now) due_us_ = 0;
+    else if (due_us_ < until) until = due_us_;
+  }
+  Pump(until);
   close_armed_ = true;
   seen_waits = ++waits_;
 }
+
+void WindowHost::DueIn(unsigned ms) { due_us_ = MonotonicUs() + static_cast<std::uint64_t>(ms) * 1000 + 1000; }
 
 bool WindowHost::KeyWaiting() {
   Pump(0);

@@ -77,6 +77,7 @@ class WindowHost : public Host {
   void RequestClose();
 
   bool KeyWaiting() override;
+  void DueIn(unsigned ms) override;
   std::uint8_t ReadKey() override;
   bool MousePresent() override { return true; }
   bool MouseReset() override { return true; }
@@ -157,5 +158,6 @@ class WindowHost : public Host {
   std::uint32_t audio_ = 0;  // SDL audio device, 0 when there is none
   bool audio_ok_ = false;  // the audio subsystem answered
   std::uint64_t last_sound_us_ = 0;
+  std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
 };
 
