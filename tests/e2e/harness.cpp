@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -476,6 +477,25 @@ void Terminal::Settle(Millis quiet, Millis timeout) {
     if (eof_) break;
   }
   Reap(WNOHANG);
+}
+
+::testing::AssertionResult Terminal::WaitUntilWaitingForInput(Millis timeout) {
+  const std::string wchan_path = "/proc/" + std::to_string(pid_) + "/wchan";
+  auto blocked = [&] {
+    std::ifstream in(wchan_path);
+    std::string where;
+    std::getline(in, where);
+    return where.find("poll") != std::string::npos;
+  };
+  // Two looks a little apart: a poll of the busy window returns at once and must not count.
+  if (WaitFor([&] {
+        if (!blocked()) return false;
+        PumpOnce(Millis{20});
+        return blocked();
+      },
+      timeout))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the program never waited for input\n" << Dump();
 }
 
 bool Terminal::Running() {

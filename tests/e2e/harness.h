@@ -155,6 +155,9 @@ class Terminal {
   ::testing::AssertionResult WaitForScreen(std::string_view utf8_part, Millis timeout = kTimeout);
   // Reads output until nothing new has come for `quiet` (bounded by timeout).
   void Settle(Millis quiet = Millis{150}, Millis timeout = kTimeout);
+  // Reads output until the program sleeps in its input wait (the kernel shows it blocked in poll),
+  // so that a key sent next cannot meet the emptying of the keyboard buffer that comes before a wait.
+  ::testing::AssertionResult WaitUntilWaitingForInput(Millis timeout = kTimeout);
 
   // --- the emulated screen ---
   int cols() const { return cols_; }

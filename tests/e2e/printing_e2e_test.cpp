@@ -155,9 +155,11 @@ TEST_F(PrintingE2ETest, ListPrintoutIntoAFileWithTwoPagePrompts) {
   t.Send("x");
   ASSERT_TRUE(t.WaitForScreen(kPagePrompt));
   ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 1; }, "the bell of the first page change"));
+  ASSERT_TRUE(t.WaitUntilWaitingForInput());
   t.Send(" ");
   // The second prompt follows quickly; its bell tells it from the first.
   ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 2 && t.ScreenContains(kPagePrompt); }, "the second page prompt"));
+  ASSERT_TRUE(t.WaitUntilWaitingForInput());
   t.Send("n");
   ASSERT_TRUE(t.WaitForRow(25, kDone));
   ASSERT_TRUE(WaitForMainMenu(t));
@@ -346,8 +348,10 @@ TEST_F(PrintingE2ETest, ListOf120EntriesIntoAPdf) {
   ASSERT_TRUE(OpenListPrintout(t));
   t.Send("x");
   ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 1 && t.ScreenContains(kPagePrompt); }, "the first page prompt"));
+  ASSERT_TRUE(t.WaitUntilWaitingForInput());
   t.Send(" ");
   ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 2 && t.ScreenContains(kPagePrompt); }, "the second page prompt"));
+  ASSERT_TRUE(t.WaitUntilWaitingForInput());
   t.Send("n");  // continuous paper: a PDF starts a new page all the same
   ASSERT_TRUE(t.WaitForRow(25, kDone));
   ASSERT_TRUE(WaitForMainMenu(t));
