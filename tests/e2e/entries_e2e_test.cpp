@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -168,6 +169,41 @@ struct Asked {
   std::string answer;  // what the user types first
   std::string second;  // the second attempt, for a wrong answer
 };
+
+// Accents clicked on the palette belong to the answer the quiz judges. The palette empties the
+// keyboard buffer after the pointer's blinks, so typing goes on once they are over, and Enter is
+// repeated until the field is left.
+TEST_F(EntriesE2ETest, TypedQuizJudgesAccentsClickedOnThePalette) {
+  dir.Write("CAFE.WFK", Lesson("Franz\x94sische Vokabeln.", "Wortfalke", "Lektion 2", "Im Caf\x82",
+                               {E("la cr\x8Ame du caf\x82", "die Kaffeesahne")}));
+  Terminal t(InDir());
+  ASSERT_TRUE(ReachMainMenu(t));
+  t.Send("2");
+  ASSERT_TRUE(WaitForFileDialog(t));
+  t.Send("cafe\r");
+  ASSERT_TRUE(t.WaitForRow(25, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."));
+  t.Send("1");
+  ASSERT_TRUE(t.WaitForRow(25, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."));
+  t.Send("2");
+  ASSERT_TRUE(t.WaitForText(27, 9, "die Kaffeesahne"));
+  ASSERT_TRUE(WaitForCursor(t, 27, 11));
+  t.Send("la cr");
+  ASSERT_TRUE(t.WaitForText(27, 11, "la cr "));
+  t.Click(27, 14);  // è
+  ASSERT_TRUE(t.WaitForText(27, 11, "la crè "));
+  std::this_thread::sleep_for(milliseconds(600));  // the pointer's blinks are over
+  t.Send("me du caf");
+  ASSERT_TRUE(t.WaitForText(27, 11, "la crème du caf "));
+  t.Click(22, 14);  // é
+  ASSERT_TRUE(t.WaitForText(27, 11, "la crème du café "));
+  const std::string ask = "Übersetze die Vokabel und drücke dann [ENTER]. Drücke [ESC] zum Abbrechen.";
+  for (int i = 0; i < 20 && MessageLine(t) == ask; ++i) {
+    t.Send("\r");
+    t.WaitFor([&] { return MessageLine(t) != ask; }, milliseconds(500));
+  }
+  ASSERT_TRUE(t.WaitForText(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK "));
+  EXPECT_EQ(Trim(t.Text(5, 5, 72)), "1 Vokabel(n) hast Du richtig übersetzt. Falsch übersetzt hast Du");
+}
 
 TEST_F(EntriesE2ETest, TypedQuizOverTwoPassesWithRightAcceptedAndWrongAnswers) {
   const std::string file = Lesson("Englische Vokabeln.", "Wortfalke", "Lektion 4", "Wohnen und Tiere",

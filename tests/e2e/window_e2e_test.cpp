@@ -256,6 +256,18 @@ class WindowE2ETest : public ::testing::Test {
       std::this_thread::sleep_for(150ms);
     }
   }
+  // Sends a key again and again, half a second apart, until the screen answers it.
+  ::testing::AssertionResult KeyUntil(const std::string& key, const std::function<bool()>& answered) {
+    for (int i = 0; i < 20; ++i) {
+      Key(key);
+      auto until = std::chrono::steady_clock::now() + 500ms;
+      while (std::chrono::steady_clock::now() < until) {
+        if (TakeShot(window_, shot_path_, shot_) && answered()) return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(100ms);
+      }
+    }
+    return ::testing::AssertionFailure() << "no answer to " << key << KeepShot();
+  }
   // Keeps the screenshot that failed a check where it can be looked at.
   std::string KeepShot() const {
     std::error_code ec;
@@ -376,6 +388,65 @@ TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuit
   // A second close ends the program as "j" does.
   CloseWindow();
   EXPECT_EQ(WaitExit(10s), 1);
+}
+
+
+// An accent clicked on the palette is part of the text, not only of the screen: the editor saves
+// it and the quiz judges it. The palette empties the keyboard buffer once the pointer has blinked,
+// so a key sent at once is swallowed; the ending key is repeated until it arrives.
+TEST_F(WindowE2ETest, AnAccentClickedOnThePaletteIsSavedByTheEditor) {
+  WriteFileBytes("CAFE.WFK", kLesson);
+  Start();
+  ASSERT_TRUE(ReachMainMenu());
+  Key("1");
+  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
+  Type("cafe");
+  Key("Return");
+  ASSERT_TRUE(WaitShows(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112));
+  Key("Return Return");
+  ASSERT_TRUE(WaitShows(5, 9, "Französische Vokabel:"));
+  Key("End");
+  Click(21, 13);  // é, the fourth button
+  ASSERT_TRUE(WaitShows(27, 9, "la crème du caféé"));
+  const std::string translate = " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)";
+  ASSERT_TRUE(KeyUntil("Escape", [&] { return RowShows(25, translate, 7); }));
+  Click(26, 13);  // è
+  ASSERT_TRUE(WaitShows(27, 11, "die Kaffeesahneè"));
+  PointerAside();
+  ASSERT_TRUE(KeyUntil("Escape", [&] {
+    return RowShows(25, "Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen.", 7);
+  }));
+  auto saved = ReadFileBytes("CAFE.WFK");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_NE(saved->find(Cp("la crème du caféé■die Kaffeesahneè")), std::string::npos) << Printable(*saved);
+}
+
+TEST_F(WindowE2ETest, AnAnswerWithAccentsClickedOnThePaletteIsJudgedRight) {
+  WriteFileBytes("CAFE.WFK", kLesson);
+  Start();
+  ASSERT_TRUE(ReachMainMenu());
+  Key("2");
+  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
+  Type("cafe");
+  Key("Return");
+  ASSERT_TRUE(WaitMessage("Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."));
+  Key("1");
+  ASSERT_TRUE(WaitMessage("Wähle eine Abfrage-Option mit Maus oder Tastatur aus."));
+  Key("2");
+  ASSERT_TRUE(WaitShows(27, 9, "die Kaffeesahne"));
+  Type("la cr");
+  ASSERT_TRUE(WaitShows(27, 11, "la cr "));
+  Click(26, 13);  // è
+  ASSERT_TRUE(WaitShows(27, 11, "la crè "));
+  std::this_thread::sleep_for(600ms);  // the pointer's blinks are over: typing counts again
+  Type("me du caf");
+  ASSERT_TRUE(WaitShows(27, 11, "la crème du caf "));
+  Click(21, 13);  // é
+  ASSERT_TRUE(WaitShows(27, 11, "la crème du café "));
+  // Until the field is left: the judgement clears the message line.
+  ASSERT_TRUE(KeyUntil("Return", [&] { return !RowShows(25, "Übersetze die Vokabel", 7); }));
+  ASSERT_TRUE(WaitShows(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK ", -1, 30s));
+  EXPECT_TRUE(RowShows(5, "1 Vokabel(n) hast Du richtig übersetzt.", -1)) << KeepShot();
 }
 
 }  // namespace

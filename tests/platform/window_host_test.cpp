@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/vga_font.h"
@@ -14,6 +17,8 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "vocab/line_edit.h"
+#include "vocab/vocab_list.h"
 
 namespace {
 
@@ -212,6 +217,13 @@ class WindowHostTest : public ::testing::Test {
     }
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
+  void PushKey(SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+  }
   void PushClose() {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -336,6 +348,31 @@ TEST_F(WindowHostTest, ClickIsLatchedAndDragFollowsThePointer) {
   PushMouse(SDL_MOUSEBUTTONDOWN, 0, 0, SDL_BUTTON_MIDDLE);
   s = host_.MouseRead();
   EXPECT_TRUE(s.middle);
+}
+
+// A palette click as the window system gives it (press and release in one go) and an Esc at
+// once, while the pointer still blinks: the letter is inserted once and stays in the text, however
+// many of the Esc the palette's emptying of the keyboard buffer swallows before one ends the field.
+TEST_F(WindowHostTest, PaletteLetterStaysWhenKeysComeDuringThePointersBlinks) {
+  CurrentLanguage = 2;
+  PushMouse(SDL_MOUSEBUTTONDOWN, 21 * 9 + 4, 13 * 16 + 8);  // é
+  PushMouse(SDL_MOUSEBUTTONUP, 21 * 9 + 4, 13 * 16 + 8);
+  std::atomic<bool> ended{false};
+  std::thread keys([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    for (int i = 0; i < 100 && !ended; ++i) {
+      PushKey(SDLK_ESCAPE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  });
+  Str text("ab");
+  std::uint8_t key = 0;
+  LineEdit(27, 9, 49, kEditWordMode, PrintableSet, text, key);
+  ended = true;
+  keys.join();
+  CurrentLanguage = 0;
+  EXPECT_EQ(std::string(text.view()), "ab\x82");
+  EXPECT_EQ(key, 27);
 }
 
 TEST_F(WindowHostTest, TextInputIsMappedToCodePage437) {
