@@ -14,9 +14,39 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/late_library.h"
 #include "platform/text.h"
 
 namespace {
+
+// cairo and fontconfig are opened at the first printout that is rendered.
+#define WFALK_CAIRO_FUNCTIONS(X) \
+  X(cairo_create) X(cairo_debug_reset_static_data) X(cairo_destroy) X(cairo_font_face_destroy) \
+  X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) \
+  X(cairo_restore) X(cairo_save) X(cairo_scale) X(cairo_set_font_face) X(cairo_set_font_size) \
+  X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) X(cairo_stroke) \
+  X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status) X(cairo_toy_font_face_create) \
+  X(cairo_translate)
+struct CairoApi {
+  WFALK_CAIRO_FUNCTIONS(WFALK_LATE_POINTER)
+  decltype(&::FcFini) FcFini = nullptr;
+};
+CairoApi g_cairo;
+
+bool LoadCairoFunctions(CairoApi& api, void* library) {
+  WFALK_CAIRO_FUNCTIONS(WFALK_LATE_LOAD)
+  return true;
+}
+
+bool CairoLoaded() {
+  static int state = 0;  // 0: not tried yet, 1: there, -1: missing
+  if (state == 0) {
+    state = LoadCairoFunctions(g_cairo, OpenLateLibrary({"libcairo.so.2"})) ? 1 : -1;
+    g_cairo.FcFini = reinterpret_cast<decltype(&::FcFini)>(
+        LateSymbol(OpenLateLibrary({"libfontconfig.so.1"}), "FcFini"));
+  }
+  return state > 0;
+}
 
 // A4 in points; 80 columns of 1/10 inch centred, 6 lines per inch below a top margin of 1/3 inch.
 constexpr double kPageWidth = 595.276;
@@ -40,13 +70,13 @@ std::string Utf8(std::string_view cp437) {
 
 void SetColour(cairo_t* cr, escp::Colour colour) {
   switch (colour) {
-    case escp::Colour::Black: cairo_set_source_rgb(cr, 0, 0, 0); break;
-    case escp::Colour::Magenta: cairo_set_source_rgb(cr, 0.85, 0.0, 0.6); break;
-    case escp::Colour::Cyan: cairo_set_source_rgb(cr, 0.0, 0.6, 0.85); break;
-    case escp::Colour::Violet: cairo_set_source_rgb(cr, 0.45, 0.0, 0.7); break;
-    case escp::Colour::Yellow: cairo_set_source_rgb(cr, 0.9, 0.75, 0.0); break;
-    case escp::Colour::Red: cairo_set_source_rgb(cr, 0.85, 0.0, 0.0); break;
-    case escp::Colour::Green: cairo_set_source_rgb(cr, 0.0, 0.6, 0.0); break;
+    case escp::Colour::Black: g_cairo.cairo_set_source_rgb(cr, 0, 0, 0); break;
+    case escp::Colour::Magenta: g_cairo.cairo_set_source_rgb(cr, 0.85, 0.0, 0.6); break;
+    case escp::Colour::Cyan: g_cairo.cairo_set_source_rgb(cr, 0.0, 0.6, 0.85); break;
+    case escp::Colour::Violet: g_cairo.cairo_set_source_rgb(cr, 0.45, 0.0, 0.7); break;
+    case escp::Colour::Yellow: g_cairo.cairo_set_source_rgb(cr, 0.9, 0.75, 0.0); break;
+    case escp::Colour::Red: g_cairo.cairo_set_source_rgb(cr, 0.85, 0.0, 0.0); break;
+    case escp::Colour::Green: g_cairo.cairo_set_source_rgb(cr, 0.0, 0.6, 0.0); break;
   }
 }
 
@@ -79,14 +109,15 @@ bool WriteAllTo(int fd, std::string_view bytes) {
 
 bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf) {
   pdf.clear();
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &pdf, kPageWidth, kPageHeight);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, Utf8(title).c_str());
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Wortfalke " WFALK_VERSION);
-  cairo_t* cr = cairo_create(surface);
+  if (!CairoLoaded()) return false;
+  cairo_surface_t* surface = g_cairo.cairo_pdf_surface_create_for_stream(AppendToString, &pdf, kPageWidth, kPageHeight);
+  g_cairo.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, Utf8(title).c_str());
+  g_cairo.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Wortfalke " WFALK_VERSION);
+  cairo_t* cr = g_cairo.cairo_create(surface);
   cairo_font_face_t* faces[2] = {
-      cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL),
-      cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)};
-  cairo_set_font_size(cr, kFontSize);
+      g_cairo.cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL),
+      g_cairo.cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)};
+  g_cairo.cairo_set_font_size(cr, kFontSize);
   // An empty printout still makes one blank sheet, so that the file is a valid PDF.
   int sheets = pages.pages > 0 ? pages.pages : 1;
   std::size_t next = 0;
@@ -96,28 +127,28 @@ bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::str
       double x = kLeft + run.column * kColumnWidth;
       double y = kTop + run.line * kLineHeight + kBaseline;
       SetColour(cr, run.style.colour);
-      cairo_set_font_face(cr, faces[run.style.bold ? 1 : 0]);
-      cairo_save(cr);
-      cairo_translate(cr, x, y);
-      if (run.style.double_height) cairo_scale(cr, 1.0, 2.0);  // upwards from the baseline
-      cairo_move_to(cr, 0, 0);
-      cairo_show_text(cr, Utf8(run.text).c_str());
-      cairo_restore(cr);
+      g_cairo.cairo_set_font_face(cr, faces[run.style.bold ? 1 : 0]);
+      g_cairo.cairo_save(cr);
+      g_cairo.cairo_translate(cr, x, y);
+      if (run.style.double_height) g_cairo.cairo_scale(cr, 1.0, 2.0);  // upwards from the baseline
+      g_cairo.cairo_move_to(cr, 0, 0);
+      g_cairo.cairo_show_text(cr, Utf8(run.text).c_str());
+      g_cairo.cairo_restore(cr);
       if (run.style.underline) {
-        cairo_set_line_width(cr, 0.7);
-        cairo_move_to(cr, x, y + 1.8);
-        cairo_line_to(cr, x + static_cast<double>(run.text.size()) * kColumnWidth, y + 1.8);
-        cairo_stroke(cr);
+        g_cairo.cairo_set_line_width(cr, 0.7);
+        g_cairo.cairo_move_to(cr, x, y + 1.8);
+        g_cairo.cairo_line_to(cr, x + static_cast<double>(run.text.size()) * kColumnWidth, y + 1.8);
+        g_cairo.cairo_stroke(cr);
       }
     }
-    cairo_show_page(cr);
+    g_cairo.cairo_show_page(cr);
   }
-  cairo_font_face_destroy(faces[0]);
-  cairo_font_face_destroy(faces[1]);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
+  g_cairo.cairo_font_face_destroy(faces[0]);
+  g_cairo.cairo_font_face_destroy(faces[1]);
+  g_cairo.cairo_destroy(cr);
+  g_cairo.cairo_surface_finish(surface);
+  bool ok = g_cairo.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  g_cairo.cairo_surface_destroy(surface);
   ReleasePdfFonts();
   return ok;
 }
@@ -125,8 +156,9 @@ bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::str
 // Printouts are rare: the font caches of cairo and fontconfig are given back after each one
 // rather than held for the life of the program.
 void ReleasePdfFonts() {
-  cairo_debug_reset_static_data();
-  FcFini();
+  if (!CairoLoaded()) return;
+  g_cairo.cairo_debug_reset_static_data();
+  if (g_cairo.FcFini != nullptr) g_cairo.FcFini();
 }
 
 PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::string_view title) {

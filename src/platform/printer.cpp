@@ -16,10 +16,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/late_library.h"
 #include "platform/pdf_output.h"
 #include "platform/text.h"
 
 namespace {
+
+// libcups is opened the first time a print queue is asked for.
+#define WFALK_CUPS_FUNCTIONS(X) \
+  X(cupsCancelJob2) X(cupsCreateJob) X(cupsFinishDocument) X(cupsFreeDests) X(cupsGetNamedDest) \
+  X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData)
+struct CupsApi {
+  WFALK_CUPS_FUNCTIONS(WFALK_LATE_POINTER)
+};
+CupsApi g_cups;
+
+bool LoadCupsApi(CupsApi& api, void* library) {
+  WFALK_CUPS_FUNCTIONS(WFALK_LATE_LOAD)
+  return true;
+}
+
+bool CupsLoaded() {
+  static int state = 0;  // 0: not tried yet, 1: there, -1: missing
+  if (state == 0) state = LoadCupsApi(g_cups, OpenLateLibrary({"libcups.so.2"})) ? 1 : -1;
+  return state > 0;
+}
 
 std::string g_device_directory = "/dev";
 int g_stall_timeout_ms = 10000;
@@ -126,15 +147,16 @@ bool SubmitJob(const CupsDestination& dest, std::string_view title, std::string_
     bytes = document;
     format = CUPS_FORMAT_PDF;
   }
+  if (!CupsLoaded()) return false;
   std::string name = Utf8(title);
-  int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest.name.c_str(), name.c_str(), 0, nullptr);
+  int job = g_cups.cupsCreateJob(CUPS_HTTP_DEFAULT, dest.name.c_str(), name.c_str(), 0, nullptr);
   if (job <= 0) return false;
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, name.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, 0);
+  if (g_cups.cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, name.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
+    g_cups.cupsCancelJob2(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, 0);
     return false;
   }
-  bool ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
-  ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.name.c_str()) == IPP_STATUS_OK && ok;
+  bool ok = g_cups.cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  ok = g_cups.cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.name.c_str()) == IPP_STATUS_OK && ok;
   return ok;
 }
 
@@ -148,18 +170,19 @@ CupsDestination FindCupsDestination() {
   const char* name = std::getenv("LPDEST");
   if (name == nullptr || *name == '\0') name = std::getenv("PRINTER");
   if (name != nullptr && *name == '\0') name = nullptr;
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name, nullptr);
+  if (!CupsLoaded()) return found;  // no libcups: no queue to print to
+  cups_dest_t* dest = g_cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, name, nullptr);
   if (dest == nullptr) return found;
   found.found = true;
   found.name = dest->name;
   auto option = [&](const char* key) {
-    const char* v = cupsGetOption(key, dest->num_options, dest->options);
+    const char* v = g_cups.cupsGetOption(key, dest->num_options, dest->options);
     return std::string(v != nullptr ? v : "");
   };
   found.raw = option("printer-make-and-model") == "Local Raw Printer";
   found.accepting = option("printer-is-accepting-jobs") != "false";
   found.stopped = option("printer-state") == "5";
-  cupsFreeDests(1, dest);
+  g_cups.cupsFreeDests(1, dest);
   return found;
 }
 

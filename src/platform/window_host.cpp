@@ -10,11 +10,37 @@
 #include <cstring>
 
 #include "platform/command.h"
+#include "platform/late_library.h"
 #include "platform/pc_keys.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
 
 namespace {
+
+// SDL is opened when a window is asked for.
+#define WFALK_SDL_FUNCTIONS(X) \
+  X(SDL_CloseAudioDevice) X(SDL_ConvertPixels) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FillRect) \
+  X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags) \
+  X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice) \
+  X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) \
+  X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor) \
+  X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface) \
+  X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+struct SdlApi {
+  WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
+};
+SdlApi g_sdl;
+
+bool LoadSdlApi(SdlApi& api, void* library) {
+  WFALK_SDL_FUNCTIONS(WFALK_LATE_LOAD)
+  return true;
+}
+
+bool SdlLoaded() {
+  static int state = 0;  // 0: not tried yet, 1: there, -1: missing
+  if (state == 0) state = LoadSdlApi(g_sdl, OpenLateLibrary({"libSDL2-2.0.so.0"})) ? 1 : -1;
+  return state > 0;
+}
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
 constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
@@ -173,34 +199,38 @@ WindowHost::~WindowHost() { Close(); }
 
 void WindowHost::Close() {
   if (audio_ != 0) {
-    SDL_CloseAudioDevice(audio_);
+    g_sdl.SDL_CloseAudioDevice(audio_);
     audio_ = 0;
   }
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr) g_sdl.SDL_DestroyWindow(window_);
   bool had = window_ != nullptr;
   window_ = nullptr;
-  if (had) SDL_Quit();
+  if (had) g_sdl.SDL_Quit();
 }
 
 bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   aspect43_ = options.aspect43;
+  if (!SdlLoaded()) {
+    error = "Das Fenster kann nicht geöffnet werden: SDL2 fehlt (Paket libsdl2-2.0-0).";
+    return false;
+  }
   // Signals keep their usual meaning; only the window's close button asks the program to close.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  g_sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  g_sdl.SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  g_sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The software renderer presents straight through the window system, not through a GL context.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("Das Fenster kann nicht geöffnet werden: ") + SDL_GetError();
+  g_sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (g_sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("Das Fenster kann nicht geöffnet werden: ") + g_sdl.SDL_GetError();
     return false;
   }
   // Without a display SDL falls back to drawing into memory: nobody would see that window.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = g_sdl.SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
     error = "Das Fenster kann nicht geöffnet werden: kein Bildschirm erreichbar (DISPLAY oder WAYLAND_DISPLAY).";
-    SDL_Quit();
+    g_sdl.SDL_Quit();
     return false;
   }
   int scale = options.scale;
@@ -208,22 +238,22 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   if (scale <= 0) {
     scale = 2;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (g_sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0) {
       while (scale > 1 && (kFrameWidth * scale > usable.w || unit_h * scale + 40 > usable.h)) --scale;
     }
   }
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
+  window_ = g_sdl.SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
                              unit_h * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
-    error = std::string("Das Fenster kann nicht geöffnet werden: ") + SDL_GetError();
-    SDL_Quit();
+    error = std::string("Das Fenster kann nicht geöffnet werden: ") + g_sdl.SDL_GetError();
+    g_sdl.SDL_Quit();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, unit_h / 2);
+  g_sdl.SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, unit_h / 2);
   // The frame goes straight into the window's surface, and only the cells that changed are sent
   // to the window system: between changes nothing is drawn at all.
-  if (SDL_GetWindowSurface(window_) == nullptr) {
-    error = std::string("Das Fenster kann nicht gezeichnet werden: ") + SDL_GetError();
+  if (g_sdl.SDL_GetWindowSurface(window_) == nullptr) {
+    error = std::string("Das Fenster kann nicht gezeichnet werden: ") + g_sdl.SDL_GetError();
     Close();
     return false;
   }
@@ -237,34 +267,34 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   }
   pixels_.assign(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u);
   Resized();
-  SDL_ShowCursor(SDL_DISABLE);  // the pointer is the inverted cell, as the text-mode driver drew it
-  SDL_StartTextInput();
+  g_sdl.SDL_ShowCursor(SDL_DISABLE);  // the pointer is the inverted cell, as the text-mode driver drew it
+  g_sdl.SDL_StartTextInput();
 
   // The speaker; without an audio device it stays silent. The device is opened for the first
   // sound and closed again after a while of silence, so that an idle program plays nothing.
   snd_lib_error_set_handler(SilentAlsaErrors);  // the sound library must not write into the user's terminal
-  audio_ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  audio_ok_ = g_sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   return true;
 }
 
 bool WindowHost::ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h) {
-  SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+  SDL_Surface* surface = window_ != nullptr ? g_sdl.SDL_GetWindowSurface(window_) : nullptr;
   if (surface == nullptr) return false;
   w = surface->w;
   h = surface->h;
   pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  return SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+  return g_sdl.SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
                            SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
 }
 
 void WindowHost::Resized() {
   int w = 0, h = 0;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = g_sdl.SDL_GetWindowSurface(window_);
   if (surface != nullptr) {
     w = surface->w;
     h = surface->h;
   } else {
-    SDL_GetWindowSize(window_, &w, &h);
+    g_sdl.SDL_GetWindowSize(window_, &w, &h);
   }
   rect_ = FitFrame(w, h, aspect43_);
   dirty_ = true;
@@ -284,17 +314,17 @@ bool WindowHost::NeedsBlink() const {
 }
 
 void WindowHost::PresentCells(const bool (&changed)[kScreenRows][kScreenColumns], bool all) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = g_sdl.SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) g_sdl.SDL_LockSurface(surface);
   bool direct = surface->format->format == SDL_PIXELFORMAT_ARGB8888 || surface->format->format == SDL_PIXELFORMAT_RGB888;
   auto put = [&](std::uint32_t* row, int x, std::uint32_t argb) {
-    row[x] = direct ? argb : SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    row[x] = direct ? argb : g_sdl.SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
   };
   SDL_Rect rects[kScreenRows * kScreenColumns + 1];
   int n = 0;
   if (all) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    g_sdl.SDL_FillRect(surface, nullptr, g_sdl.SDL_MapRGB(surface->format, 0, 0, 0));
     rects[n++] = SDL_Rect{0, 0, surface->w, surface->h};
   }
   for (int row = 0; row < kScreenRows; ++row) {
@@ -315,8 +345,8 @@ void WindowHost::PresentCells(const bool (&changed)[kScreenRows][kScreenColumns]
       if (!all) rects[n++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
     }
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (n > 0) SDL_UpdateWindowSurfaceRects(window_, rects, n);
+  if (SDL_MUSTLOCK(surface)) g_sdl.SDL_UnlockSurface(surface);
+  if (n > 0) g_sdl.SDL_UpdateWindowSurfaceRects(window_, rects, n);
   dirty_ = false;
   ++frames_drawn_;
 }
@@ -326,7 +356,7 @@ void WindowHost::Flush(bool force) {
   if (!shown_window_) {
     // The window appears once the program draws, not for the help text or an early end.
     if (std::memcmp(Screen.cells, shown_.cells, sizeof Screen.cells) == 0 && !Screen.cursor_shown && valid_) return;
-    SDL_ShowWindow(window_);
+    g_sdl.SDL_ShowWindow(window_);
     shown_window_ = true;
   }
   std::uint64_t now = MonotonicUs();
@@ -372,7 +402,7 @@ void WindowHost::Flush(bool force) {
 
 void WindowHost::ToggleFullscreen() {
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  g_sdl.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void WindowHost::PushKey(bool extended, std::uint8_t code) {
@@ -508,7 +538,7 @@ bool WindowHost::Pump(std::uint64_t deadline_us) {
   bool input = false;
   SDL_Event e;
   for (;;) {
-    while (SDL_PollEvent(&e) != 0) Handle(e, input);
+    while (g_sdl.SDL_PollEvent(&e) != 0) Handle(e, input);
     if (input || dirty_) Flush(true);  // the pointer follows the mouse while the program waits
     std::uint64_t now = MonotonicUs();
     if (input || now >= deadline_us) return input;
@@ -519,7 +549,7 @@ bool WindowHost::Pump(std::uint64_t deadline_us) {
     }
     int ms = static_cast<int>((until - now + 999) / 1000);
     if (ms > 1000) ms = 1000;
-    if (SDL_WaitEventTimeout(&e, ms) != 0) Handle(e, input);
+    if (g_sdl.SDL_WaitEventTimeout(&e, ms) != 0) Handle(e, input);
     if (NeedsBlink()) Flush(true);
   }
 }
@@ -594,8 +624,8 @@ MouseSample WindowHost::MouseRead() {
 
 void WindowHost::MouseMoveTo(int col, int row) {
   mouse_.MoveTo(col, row);
-  if (window_ != nullptr && shown_window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
-    SDL_WarpMouseInWindow(window_, rect_.x + (2 * col + 1) * rect_.w / (2 * kScreenColumns),
+  if (window_ != nullptr && shown_window_ && (g_sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+    g_sdl.SDL_WarpMouseInWindow(window_, rect_.x + (2 * col + 1) * rect_.w / (2 * kScreenColumns),
                           rect_.y + (2 * row + 1) * rect_.h / (2 * kScreenRows));
   }
 }
@@ -613,28 +643,28 @@ void WindowHost::SpeakerOn(unsigned hz) {
     want.samples = kAudioSamples;
     want.callback = AudioCallback;
     g_audio = AudioState();
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    audio_ = g_sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio_ == 0) audio_ok_ = false;  // no device: silence from now on
-    else SDL_PauseAudioDevice(audio_, 0);
+    else g_sdl.SDL_PauseAudioDevice(audio_, 0);
   }
   if (audio_ == 0) return;
   std::uint64_t now = MonotonicUs();
   last_sound_us_ = now;
-  SDL_LockAudioDevice(audio_);
+  g_sdl.SDL_LockAudioDevice(audio_);
   if (g_audio.count < AudioState::kEvents) {
     g_audio.events[(g_audio.head + g_audio.count) % AudioState::kEvents] = {now, hz};
     ++g_audio.count;
   }
-  SDL_UnlockAudioDevice(audio_);
+  g_sdl.SDL_UnlockAudioDevice(audio_);
 }
 
 void WindowHost::PauseSilentAudio(std::uint64_t now_us) {
   if (audio_ == 0 || speaker_hz_ != 0 || now_us - last_sound_us_ < kAudioIdleStopUs) return;
-  SDL_LockAudioDevice(audio_);
+  g_sdl.SDL_LockAudioDevice(audio_);
   bool silent = g_audio.count == 0 && g_audio.wave.click == 0;
-  SDL_UnlockAudioDevice(audio_);
+  g_sdl.SDL_UnlockAudioDevice(audio_);
   if (!silent) return;
-  SDL_CloseAudioDevice(audio_);
+  g_sdl.SDL_CloseAudioDevice(audio_);
   audio_ = 0;
 }
 

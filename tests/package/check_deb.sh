@@ -27,6 +27,7 @@ for want in ./usr/bin/wfalk ./usr/share/man/man1/wfalk.1.gz ./usr/share/man/de/m
 done
 info=$(dpkg-deb -I "$deb")
 grep -q '^ Depends:.*libasound2' <<<"$info" || { echo "Depends do not come from shlibs:"; echo "$info"; exit 1; }
+grep -q '^ Depends:.*libsdl2-2.0-0' <<<"$info" || { echo "the late-opened libraries are missing from Depends:"; echo "$info"; exit 1; }
 
 # The packaged binary runs from an unpacked copy.
 dpkg-deb -x "$deb" "$work/root"
