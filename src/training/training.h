@@ -18,6 +18,9 @@ inline constexpr std::string_view KnownMarker = "\x01";  // marks an entry answe
 
 void QuizMenu();
 void TypedQuiz(int direction);
+// What the quiz's answer field adds to the line editor: the close boxes and Shift-F1.
+struct LineEditHooks;
+extern const LineEditHooks AnswerHooks;
 void Flashcards(int direction);
 void ShuffleList();
 // The goodbye box of the trainings, shown for pauseMs before the home screen returns.

@@ -8,6 +8,7 @@
 #include "training/matching.h"
 #include "training/results.h"
 #include "training/training.h"
+#include "vocab/file_select.h"
 #include "vocab/line_edit.h"
 #include "vocab/vocab_list.h"
 
@@ -22,6 +23,29 @@ constexpr std::string_view PraisePhrases[10] = {
 };
 
 PassCounters Counters;
+
+// Shift-F1: both sides of the entry being asked, until a key is pressed.
+void ShowAnswer(std::uint8_t& key) {
+  VocabText foreign, german;
+  if (CurrentEntry >= 0 && CurrentEntry < kVocabSlots) {
+    foreign = VocabList.Foreign[CurrentEntry];
+    german = VocabList.German[CurrentEntry];
+  }
+  FillBackground(1, 4);
+  ShowMessage(1, 9, 112, foreign);
+  ShowMessage(2, 7, 112, german);
+  key = ReadKey();
+  EmptyKeyboard(key);
+  key = 7;
+  ShowMessage(1, 8, 112, foreign);
+  ShowMessage(2, 10, 112, german);
+  FillBackground(1, 4);
+}
+
+bool AnswerKey(std::uint8_t& scan) {
+  if (scan == 84) ShowAnswer(scan);
+  return false;
+}
 
 bool IsKnown(int i) { return VocabList.Foreign[i] == KnownMarker; }
 
@@ -104,7 +128,7 @@ void DrawPanel(int last) {
 // Reads the answer into input; the field starts with what input holds. Returns the ending key.
 std::uint8_t ReadAnswer(Str& input) {
   do {
-    LineEdit(27, 11, 49, kEditQuizMode, PrintableSet, input, LastKey);
+    LineEdit(27, 11, 49, kEditQuizMode, PrintableSet, input, LastKey, AnswerHooks);
   } while (LastKey != keys::Enter && LastKey != keys::Esc);
   return LastKey;
 }
@@ -238,6 +262,9 @@ bool WalkList(int direction) {
 
 
 }  // namespace
+
+// The answer field closes with the input window's and the file dialog's close boxes.
+const LineEditHooks AnswerHooks{InputWindowCloseBox, FileDialogCloseBox, AnswerKey};
 
 void TypedQuiz(int direction) {
   ShowMessage(25, 0, 0, "");

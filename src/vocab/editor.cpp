@@ -82,9 +82,20 @@ void ShowForeignPrompt(int number) {
 
 void ShowRemark(int row, const Str& remark) { ShowField(row, kRemarkWidth, kRemarkColumn, remark); }
 
+bool ListCleared = false;  // the last word field ended with Ctrl-F10
+
+bool ClearListKey(std::uint8_t& scan) {
+  if (scan != 103) return false;
+  ClearVocabList();
+  ListCleared = true;
+  scan = 27;
+  return true;
+}
+
 void EditSide(int row, VocabText& side) {
   Str text(side);
-  LineEdit(kFieldColumn, row, kFieldWidth, kEditWordMode, PrintableSet, text, LastKey);
+  ListCleared = false;
+  LineEdit(kFieldColumn, row, kFieldWidth, kEditWordMode, PrintableSet, text, LastKey, WordFieldHooks);
   side = text;
   TidyText(side);
 }
@@ -135,6 +146,8 @@ int RemoveIncompleteEntries(int skip) {
 }
 
 }  // namespace
+
+const LineEditHooks WordFieldHooks{InputWindowCloseBox, nullptr, ClearListKey};
 
 void SortVocabList(int first, int last) {
   WriteAt(24, 3, " Vokabelliste wird sortiert... ", 112);
@@ -233,7 +246,7 @@ void VocabEditor() {
       ShowForeignPrompt(i + 1);
       for (;;) {
         EditSide(kForeignRow, VocabList.Foreign[i]);
-        if (LastKey == 27 && LineEditClearedList) clearedSlot = i;
+        if (LastKey == 27 && ListCleared) clearedSlot = i;
         if (LastKey == 72 && i == 0) {
           EditRemarks(Remark1, Remark2);
           ShowLabels();
@@ -258,7 +271,7 @@ void VocabEditor() {
     do {
       again = false;
       EditSide(kGermanRow, VocabList.German[i]);
-      if (LastKey == 27 && LineEditClearedList) clearedSlot = i;
+      if (LastKey == 27 && ListCleared) clearedSlot = i;
       if (VocabList.Foreign[i].empty() && VocabList.German[i].empty()) {
         RemoveSlot(i);
         if (clearedSlot > i) --clearedSlot;

@@ -156,7 +156,51 @@ void PreviewRemark(const Str& remark) {
   BlankPreviewRow(22);
 }
 
+// Left or middle button on the listing: appends the name under the pointer and ends like Enter.
+void PickName(EditField& f, std::uint8_t& key) {
+  Str before = f.text;
+  f.p = f.Length() + 1;
+  key = 2;
+  Delay(350);
+  int slot = NameUnderPointer(MouseCol, MouseRow);
+  if (slot != 0) f.text.insert(static_cast<std::size_t>(f.p - 1), FileNames[slot].view());
+  if (f.Length() > f.width) f.text.resize(static_cast<std::size_t>(f.width));
+  f.Draw();
+  if (!(f.text == before)) key = 13;
+}
+
+MouseOutcome FileNameMouse(EditField& f, std::uint8_t& key) {
+  if (FileDialogCloseBox(f, key) == MouseOutcome::Ended) return MouseOutcome::Ended;
+  MouseOutcome outcome = MouseOutcome::None;
+  int row = PointerRow();
+  if ((MouseLeft != 0 || MouseMiddle != 0) && row >= 2 && row <= 23) {
+    outcome = MouseOutcome::Action;
+    PickName(f, key);
+  }
+  if (MouseRight != 0 && row >= 2 && row <= 23) {
+    outcome = MouseOutcome::Action;
+    key = 2;
+    Delay(100);
+    int slot = NameUnderPointer(MouseCol, MouseRow);
+    if (slot != 0) FilePreview(FileNames[slot]);
+  }
+  return outcome;
+}
+
 }  // namespace
+
+MouseOutcome FileDialogCloseBox(EditField&, std::uint8_t& key) {
+  if (AnyButton() && PointerRow() == 17 && PointerColumn() >= 24 && PointerColumn() <= 26) {
+    key = 27;
+    RedrawHome();
+    Delay(350);
+    HideCursor();
+    return MouseOutcome::Ended;
+  }
+  return MouseOutcome::None;
+}
+
+const LineEditHooks FileNameHooks{nullptr, FileNameMouse, nullptr};
 
 int NameUnderPointer(int mouse_col, int mouse_row) {
   int col = mouse_col + 1, row = mouse_row + 1;  // screen cell
@@ -245,7 +289,7 @@ void FileDialog(int mode) {
     for (;;) {
       bool pointer = !FileNames[1].empty();
       if (pointer) MouseShow();
-      LineEdit(kFieldColumn, kFieldRow, kFieldWidth, kEditFileMode, PrintableSet, input, LastKey);
+      LineEdit(kFieldColumn, kFieldRow, kFieldWidth, kEditFileMode, PrintableSet, input, LastKey, FileNameHooks);
       if (pointer) MouseHide();
       RemoveStrayCharacters(input);
       if (LastKey == 27) {
