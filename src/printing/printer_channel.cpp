@@ -3,7 +3,7 @@
 #include "printing/printing.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "screen/home.h"
 
 namespace {
 
@@ -107,6 +107,13 @@ void PrinterBlanks(int count) {
 }
 
 void ClosePrinterChannel() { TheHost->PrinterClose(); }
+
+Text<2> PrinterFont;
+
+void SetPrinterFont(const Str& parameter) {
+  PrinterFont = parameter.substr(0, 2);
+  if (PrinterFont == "no" || PrinterFont == "No" || PrinterFont == "nO" || PrinterFont == "N0") PrinterFont = "NO";
+}
 
 void SelectPrinterFont() {
   bool fontsOff = PrinterFont == "NO";

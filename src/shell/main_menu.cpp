@@ -112,32 +112,3 @@ void MainMenu() {
   }
 }
 
-void WaitForUser(std::uint8_t& cont) {
-  cont = 1;
-  FlushKeyboard();
-  ClearButtons();
-  bool clicked = false;
-  bool right = false;
-  for (;;) {
-    ClearButtons();
-    MouseRead();
-    if (AnyButton()) {
-      right = MouseRight != 0;
-      Delay(290);
-      ClearButtons();
-      clicked = true;
-    }
-    if (KeyPressed() || clicked) break;
-  }
-  if (KeyPressed()) {
-    LastKey = ReadKey();
-    if (LastKey == 27) {
-      RedrawHome();
-      cont = 0;
-    }
-  }
-  if (clicked && right) {
-    RedrawHome();
-    cont = 0;
-  }
-}

@@ -2,7 +2,7 @@
 #include "platform/text.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "shell/shell.h"
 
 namespace {
@@ -70,7 +70,14 @@ void DrawMainMenu() {
   MouseShow();
 }
 
-void RedrawHome() {
+namespace {
+
+void DrawHome() {
   DrawMainScreen();
   DrawMainMenu();
 }
+
+// Named before main runs, so that every screen (and every test of one) finds its way home.
+[[maybe_unused]] const bool kHomeNamed = (SetHomeDrawing(DrawHome), true);
+
+}  // namespace

@@ -3,7 +3,7 @@
 #include "platform/host.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "shell/shell.h"
 #include "vocab/vocab_list.h"
 

@@ -3,12 +3,11 @@
 #include "platform/host.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "shell/shell.h"
 #include "vocab/vocab_list.h"
 
 Str StartDirectory;
-Text<2> PrinterFont;
 IntroMode OpeningMode = IntroMode::Full;
 
 namespace {
@@ -52,10 +51,6 @@ bool IsHelpRequest(const Str& p) { return p == "/?" || p == "/help" || p == "/hi
 
 }  // namespace
 
-void SetPrinterFont(const Str& parameter) {
-  PrinterFont = parameter.substr(0, 2);
-  if (PrinterFont == "no" || PrinterFont == "No" || PrinterFont == "nO" || PrinterFont == "N0") PrinterFont = "NO";
-}
 
 void OpeningSequence() {
   const Str& name = CreditStrings.ProductName;

@@ -4,7 +4,7 @@
 #include "screen/mouse.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "screen/home.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
 

@@ -3,7 +3,7 @@
 #include "printing/printing.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "screen/home.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
 

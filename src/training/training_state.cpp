@@ -2,7 +2,7 @@
 
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "screen/home.h"
 #include "vocab/vocab_list.h"
 
 int QuizDirection = 1;

@@ -4,7 +4,7 @@
 #include "platform/files.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "screen/home.h"
 #include "vocab/file_select.h"
 #include "vocab/line_edit.h"
 #include "vocab/utf8_lesson.h"
