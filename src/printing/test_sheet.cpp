@@ -4,7 +4,6 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/home.h"
-#include "training/training.h"
 #include "vocab/vocab_list.h"
 
 namespace {

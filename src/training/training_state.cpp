@@ -9,11 +9,6 @@ int QuizDirection = 1;
 Side AnswerSide = Side::Foreign;
 int CurrentEntry = 0;
 
-Side AnswerSideFor(int direction) {
-  if (direction == 1) return Side::Foreign;
-  if (direction == 2) return Side::German;
-  return Random(2) == 0 ? Side::Foreign : Side::German;
-}
 
 void ShowGoodbye(unsigned pauseMs) {
   MouseHide();
