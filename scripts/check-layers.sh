@@ -62,6 +62,8 @@ fi
 rm -f "$edges.err"
 
 
+scripts/check-constants.sh || status=1
+
 if [[ $status -eq 0 ]]; then
   echo "check-layers: ${#files[@]} files, layers platform < screen < grammar, vocab < printing < training < shell, no cycle"
 fi

@@ -1,4 +1,5 @@
 #include "screen/home.h"
+#include "screen/keys.h"
 
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -32,7 +33,7 @@ void WaitForUser(std::uint8_t& cont) {
   }
   if (KeyPressed()) {
     LastKey = ReadKey();
-    if (LastKey == 27) {
+    if (LastKey == keys::Esc) {
       RedrawHome();
       cont = 0;
     }

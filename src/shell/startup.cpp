@@ -1,6 +1,7 @@
 // Start-up: the command line, the console messages and the opening sequence.
 #include "platform/files.h"
 #include "platform/host.h"
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/credits.h"
@@ -56,7 +57,7 @@ void OpeningSequence() {
   const Str& name = CreditStrings.ProductName;
   Str nameBlank = name + " ";
   Str welcome = "Welcome to " + name;
-  auto clear = [] { ShowMessage(25, 0, 0, ""); };
+  auto clear = [] { ShowMessage(25, 0, attr::Black, ""); };
   int counter = 0;
   for (;;) {
     ++counter;
@@ -64,28 +65,28 @@ void OpeningSequence() {
     if (MouseCol != 38 || MouseRow != 14) counter = 1000;
     if (AnyButton() || KeyPressed()) counter = 1000;
     if (counter >= 5 && counter <= 219) Delay(10);
-    if (counter == 220) ShowMessage(25, 3, 7, nameBlank);
+    if (counter == 220) ShowMessage(25, 3, attr::Normal, nameBlank);
     if (counter >= 221 && counter <= 229) Delay(40);
-    if (counter == 230) ShowMessage(25, 3, 7, nameBlank);
+    if (counter == 230) ShowMessage(25, 3, attr::Normal, nameBlank);
     if (counter >= 231 && counter <= 239) Delay(40);
-    if (counter == 238) ShowMessage(25, 3, 15, nameBlank);
-    if (counter == 240) ShowMessage(25, 4, 15, nameBlank);
+    if (counter == 238) ShowMessage(25, 3, attr::Bright, nameBlank);
+    if (counter == 240) ShowMessage(25, 4, attr::Bright, nameBlank);
     if (counter >= 251 && counter <= 279) Delay(10);
-    if (counter == 280) ShowMessage(25, 5, 15, CreditLine());
+    if (counter == 280) ShowMessage(25, 5, attr::Bright, CreditLine());
     if (counter == 370) clear();
     if (counter == 370 && OpeningMode == IntroMode::Short) counter = 1000;
-    if (counter == 380) ShowMessage(25, 6, 15, CreditStrings.Author);
-    if (counter == 547) ShowMessage(25, 10, 15, CreditStrings.Author);
-    if (counter == 548) ShowMessage(25, 9, 15, CreditStrings.Author);
-    if (counter == 549) ShowMessage(25, 10, 15, CreditStrings.Author);
+    if (counter == 380) ShowMessage(25, 6, attr::Bright, CreditStrings.Author);
+    if (counter == 547) ShowMessage(25, 10, attr::Bright, CreditStrings.Author);
+    if (counter == 548) ShowMessage(25, 9, attr::Bright, CreditStrings.Author);
+    if (counter == 549) ShowMessage(25, 10, attr::Bright, CreditStrings.Author);
     if (counter == 550) clear();
-    if (counter == 669) ShowMessage(25, 7, 7, RightsLine());
-    if (counter == 670) ShowMessage(25, 4, 7, RightsLine());
-    if (counter == 879) ShowMessage(25, 8, 7, RightsLine());
+    if (counter == 669) ShowMessage(25, 7, attr::Normal, RightsLine());
+    if (counter == 670) ShowMessage(25, 4, attr::Normal, RightsLine());
+    if (counter == 879) ShowMessage(25, 8, attr::Normal, RightsLine());
     if (counter == 880) clear();
-    if (counter == 881) ShowMessage(25, 7, 15, welcome);
+    if (counter == 881) ShowMessage(25, 7, attr::Bright, welcome);
     if (counter >= 883 && counter <= 979) Delay(10);
-    if (counter == 981) ShowMessage(25, 10, 15, welcome);
+    if (counter == 981) ShowMessage(25, 10, attr::Bright, welcome);
     if (counter == 1000) clear();
     Delay(10);
     if (counter == 1000) break;

@@ -1,5 +1,7 @@
 #include "training/training.h"
 
+#include "screen/attrs.h"
+
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/home.h"
@@ -13,8 +15,8 @@ int CurrentEntry = 0;
 void ShowGoodbye(unsigned pauseMs) {
   MouseHide();
   FillBackground(1, 24);
-  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, 112);
-  FillAt(28, 16, 28, kShade, 7);
+  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, attr::Inverse);
+  FillAt(28, 16, 28, kShade, attr::Normal);
   MouseShow();
   Delay(pauseMs);
   RedrawHome();

@@ -2,9 +2,11 @@
 #include "vocab/editor.h"
 
 #include "platform/files.h"
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/home.h"
+#include "screen/keys.h"
 #include "vocab/file_select.h"
 #include "vocab/line_edit.h"
 #include "vocab/utf8_lesson.h"
@@ -59,8 +61,8 @@ void RemoveSlot(int slot) {
 }
 
 void ShowField(int row, int width, int column, std::string_view text) {
-  FillAt(column, row, width, ' ', 7);
-  WriteAt(column, row, text, 7);
+  FillAt(column, row, width, ' ', attr::Normal);
+  WriteAt(column, row, text, attr::Normal);
 }
 
 void ShowEntry(int i) {
@@ -69,15 +71,15 @@ void ShowEntry(int i) {
 }
 
 void ShowLabels() {
-  WriteAt(5, kForeignRow, English() ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, 112);
-  WriteAt(5, kGermanRow, "Deutsche Übersetzung:"_cp, 112);
+  WriteAt(5, kForeignRow, English() ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, attr::Inverse);
+  WriteAt(5, kGermanRow, "Deutsche Übersetzung:"_cp, attr::Inverse);
 }
 
 void ShowForeignPrompt(int number) {
   if (English())
-    ShowMessage(25, 3, 7, "Tippe die "_cp + IntText(number) + ". englische Vokabel ein und drücke dann [ENTER]."_cp);
+    ShowMessage(25, 3, attr::Normal, "Tippe die "_cp + IntText(number) + ". englische Vokabel ein und drücke dann [ENTER]."_cp);
   else
-    ShowMessage(25, 3, 7, "Tippe die "_cp + IntText(number) + ". französische Vokabel ein. (Akzente mit der Maus anklicken)"_cp);
+    ShowMessage(25, 3, attr::Normal, "Tippe die "_cp + IntText(number) + ". französische Vokabel ein. (Akzente mit der Maus anklicken)"_cp);
 }
 
 void ShowRemark(int row, const Str& remark) { ShowField(row, kRemarkWidth, kRemarkColumn, remark); }
@@ -85,10 +87,10 @@ void ShowRemark(int row, const Str& remark) { ShowField(row, kRemarkWidth, kRema
 bool ListCleared = false;  // the last word field ended with Ctrl-F10
 
 bool ClearListKey(std::uint8_t& scan) {
-  if (scan != 103) return false;
+  if (scan != keys::CtrlF10) return false;
   ClearVocabList();
   ListCleared = true;
-  scan = 27;
+  scan = keys::Esc;
   return true;
 }
 
@@ -118,8 +120,8 @@ void SwapSlots(int a, int b) {
 }
 
 void ClearProgressBox() {
-  FillAt(24, 3, 31, '\xB0', 112);
-  FillAt(26, 4, 31, '\xB0', 112);
+  FillAt(24, 3, 31, '\xB0', attr::Inverse);
+  FillAt(26, 4, 31, '\xB0', attr::Inverse);
 }
 
 // Closes up the list before it is sorted: every slot with an empty side in front of the last slot
@@ -150,8 +152,8 @@ int RemoveIncompleteEntries(int skip) {
 const LineEditHooks WordFieldHooks{InputWindowCloseBox, nullptr, ClearListKey};
 
 void SortVocabList(int first, int last) {
-  WriteAt(24, 3, " Vokabelliste wird sortiert... ", 112);
-  FillAt(26, 4, 31, '\xB0', 7);
+  WriteAt(24, 3, " Vokabelliste wird sortiert... ", attr::Inverse);
+  FillAt(26, 4, 31, '\xB0', attr::Normal);
   VocabText p = VocabList.Foreign[(first + last) / 2];
   int a = first, b = last;
   do {
@@ -168,8 +170,8 @@ void SortVocabList(int first, int last) {
 }
 
 void FilterDuplicates() {
-  WriteAt(24, 3, " Doppelte Vokabeln filtern.... ", 206);
-  FillAt(26, 4, 31, '\xB0', 7);
+  WriteAt(24, 3, " Doppelte Vokabeln filtern.... ", attr::Alarm);
+  FillAt(26, 4, 31, '\xB0', attr::Normal);
   int last = VocabCount() - 1;
   int j = 0;
   while (j < last) {
@@ -191,28 +193,28 @@ void FilterDuplicates() {
 void EditRemarks(Str& remark1, Str& remark2) {
   MouseHide();
   InputWindow();
-  WriteAt(4, 6, "════"_cp, 112);
-  WriteAt(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112);
-  WriteAt(5, 9, "Anmerkungen: ", 112);
-  WriteAt(5, 10, "zu den", 112);
-  WriteAt(5, 11, "Vokabeln   : ", 112);
+  WriteAt(4, 6, "════"_cp, attr::Inverse);
+  WriteAt(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", attr::Inverse);
+  WriteAt(5, 9, "Anmerkungen: ", attr::Inverse);
+  WriteAt(5, 10, "zu den", attr::Inverse);
+  WriteAt(5, 11, "Vokabeln   : ", attr::Inverse);
   ShowRemark(kForeignRow, remark1);
   ShowRemark(kGermanRow, remark2);
   MouseMoveTo(2, 5);
   MouseShow();
   if (English()) MouseHide();
   do {
-    ShowMessage(25, 3, 7, "Bitte gib eine Bemerkung zur Vokabeldatei ein (z.B. die Lektionsnummer).");
+    ShowMessage(25, 3, attr::Normal, "Bitte gib eine Bemerkung zur Vokabeldatei ein (z.B. die Lektionsnummer).");
     do {
       LineEdit(kRemarkColumn, kForeignRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark1, LastKey);
       StripBlanks(remark1);
       ShowRemark(kForeignRow, remark1);
-    } while (LastKey == 72);
-    ShowMessage(25, 3, 7, "Jetzt bitte das Thema der Lektion oder eine weitere Notiz eingeben.");
+    } while (LastKey == keys::Up);
+    ShowMessage(25, 3, attr::Normal, "Jetzt bitte das Thema der Lektion oder eine weitere Notiz eingeben.");
     LineEdit(kRemarkColumn, kGermanRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark2, LastKey);
     StripBlanks(remark2);
     ShowRemark(kGermanRow, remark2);
-  } while (LastKey != 13 && LastKey != 80);
+  } while (LastKey != keys::Enter && LastKey != keys::Down);
   InputWindow();
   ShowForeignPrompt(1);
   if (English()) MouseShow();
@@ -224,7 +226,7 @@ void VocabEditor() {
   CurrentFileName.clear();
   CurrentFileEncoding = LessonEncoding::Cp437;  // a new file is code page 437; a load sets its own
   ClearVocabList();
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   ChooseOrCreateFile();
   if (CurrentLanguage == 9) return;
 
@@ -233,21 +235,21 @@ void VocabEditor() {
   EditRemarks(Remark1, Remark2);
   InputWindow();
   ShowLabels();
-  FillAt(kFieldColumn, kForeignRow, kFieldWidth, ' ', 7);
-  FillAt(kFieldColumn, kGermanRow, kFieldWidth, ' ', 7);
+  FillAt(kFieldColumn, kForeignRow, kFieldWidth, ' ', attr::Normal);
+  FillAt(kFieldColumn, kGermanRow, kFieldWidth, ' ', attr::Normal);
   MouseMoveTo(2, 5);
 
   int clearedSlot = -1;  // the slot that kept its field's text when Ctrl-F10 emptied the list
   bool inForeign = true;
   bool done = false;
-  while (!done && i < 501) {
+  while (!done && i < kMaxVocabEntries) {
     if (inForeign) {
       ShowEntry(i);
       ShowForeignPrompt(i + 1);
       for (;;) {
         EditSide(kForeignRow, VocabList.Foreign[i]);
-        if (LastKey == 27 && ListCleared) clearedSlot = i;
-        if (LastKey == 72 && i == 0) {
+        if (LastKey == keys::Esc && ListCleared) clearedSlot = i;
+        if (LastKey == keys::Up && i == 0) {
           EditRemarks(Remark1, Remark2);
           ShowLabels();
           ShowEntry(i);
@@ -255,23 +257,23 @@ void VocabEditor() {
         }
         break;
       }
-      if (LastKey == 81) {
-        if (i + 10 <= 501 && !VocabList.Foreign[i + 10].empty()) i += 10;
-      } else if (LastKey == 73) {
+      if (LastKey == keys::PgDn) {
+        if (i + 10 <= kMaxVocabEntries && !VocabList.Foreign[i + 10].empty()) i += 10;
+      } else if (LastKey == keys::PgUp) {
         if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 10;
-      } else if (LastKey == 72) {
+      } else if (LastKey == keys::Up) {
         --i;
       }
       inForeign = false;
     }
     ShowEntry(i);
     int shown = i;  // the entry both fields show
-    ShowMessage(25, 3, 7, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
+    ShowMessage(25, 3, attr::Normal, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
     bool again;
     do {
       again = false;
       EditSide(kGermanRow, VocabList.German[i]);
-      if (LastKey == 27 && ListCleared) clearedSlot = i;
+      if (LastKey == keys::Esc && ListCleared) clearedSlot = i;
       if (VocabList.Foreign[i].empty() && VocabList.German[i].empty()) {
         RemoveSlot(i);
         if (clearedSlot > i) --clearedSlot;
@@ -280,22 +282,22 @@ void VocabEditor() {
       }
       bool down = false;
       switch (LastKey) {
-        case 81:
-          if (i + 10 <= 501 && !VocabList.Foreign[i + 10].empty()) i += 10;
+        case keys::PgDn:
+          if (i + 10 <= kMaxVocabEntries && !VocabList.Foreign[i + 10].empty()) i += 10;
           down = true;
           break;
-        case 73:
+        case keys::PgUp:
           if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 11;
           else i -= 1;
           down = true;
           break;
-        case 72:
+        case keys::Up:
           inForeign = true;
           break;
-        case 80:
+        case keys::Down:
           down = true;
           break;
-        case 27:
+        case keys::Esc:
           ++i;
           done = true;
           break;
@@ -306,7 +308,7 @@ void VocabEditor() {
       }
       if (down) {
         // The cursor never moves into the empty entry behind the list.
-        if (i < 500 && VocabList.Foreign[i + 1].empty()) {
+        if (i < kMaxVocabEntries - 1 && VocabList.Foreign[i + 1].empty()) {
           if (i < 0) i = 0;
           again = true;
           // Staying in a translation field after a page key or a removal: the foreign word
@@ -333,13 +335,13 @@ void VocabEditor() {
   // Only the user's own emptying deletes the file. Entries dropped as incomplete leave it saved
   // with its header (and the previous version as the backup), whatever is left of the list.
   bool anyForeign = false;
-  for (int k = 0; k <= 500; ++k) anyForeign |= !VocabList.Foreign[k].empty();
+  for (int k = 0; k < kMaxVocabEntries; ++k) anyForeign |= !VocabList.Foreign[k].empty();
   if (!anyForeign && dropped == 0) DeleteFile(CurrentFileName);
   if (dropped > 0) {
-    ShowMessage(25, 3, 15, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
+    ShowMessage(25, 3, attr::Bright, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
     Delay(3000);
   }
   RedrawHome();
   CurrentLanguage = 0;
-  LastKey = 2;
+  LastKey = keys::NoKey;
 }

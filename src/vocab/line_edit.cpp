@@ -1,6 +1,8 @@
 #include "vocab/line_edit.h"
 
+#include "screen/attrs.h"
 #include "screen/date.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "vocab/vocab_list.h"
@@ -113,7 +115,7 @@ PollResult Poll(EditField& f, const CharSet& allowed, const LineEditHooks& hooks
     if (CurrentLanguage == 2 && rules.palette && down && row == kAccentPaletteRow) {
       mouse_action = true;
       ClickPalette(f, allowed);
-      key = 2;  // no key: nothing treats 2 as one
+      key = keys::NoKey;
     }
     MouseOutcome last = RunHook(hooks.after_field, f, key);
     if (last == MouseOutcome::Ended) return PollResult::Return;
@@ -131,8 +133,8 @@ void EditField::PlaceCursor() const { GotoXY(column - 1 + p < 80 ? column - 1 + 
 
 void EditField::Draw() const {
   MouseHide();
-  FillAt(column, row, width, ' ', 7);
-  WriteAt(column, row, text, 7);
+  FillAt(column, row, width, ' ', attr::Normal);
+  WriteAt(column, row, text, attr::Normal);
   PlaceCursor();
   MouseShow();
 }
@@ -147,7 +149,7 @@ void EmptyKeyboard(std::uint8_t& key) {
 MouseOutcome InputWindowCloseBox(EditField&, std::uint8_t& key) {
   if ((CurrentLanguage == 1 || CurrentLanguage == 2) && AnyButton() && PointerRow() == 6 && PointerColumn() >= 5 &&
       PointerColumn() <= 7) {
-    key = 27;
+    key = keys::Esc;
     HideCursor();
     Delay(350);
     return MouseOutcome::Ended;
@@ -175,39 +177,39 @@ void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, 
 
     if (allowed.Contains(key)) {
       Insert(f, static_cast<char>(key));
-    } else if (key == 9) {  // Tab
+    } else if (key == keys::Tab) {  // Tab
       if (f.p + 4 <= f.Length() + 1) f.p += 4;
-    } else if (key == 27) {
+    } else if (key == keys::Esc) {
       done = true;
-    } else if (key == 8) {  // Backspace
+    } else if (key == keys::Backspace) {  // Backspace
       if (f.p > 1) {
         text.erase(static_cast<std::size_t>(f.p - 2), 1);
         --f.p;
       }
-    } else if (key == 0) {  // an extended key: its scan code follows
+    } else if (key == keys::Extended) {  // an extended key: its scan code follows
       key = ReadKey();
       switch (key) {
-        case 15:  // Shift-Tab
+        case keys::ShiftTab:  // Shift-Tab
           if (f.p - 4 >= 1) f.p -= 4;
           break;
-        case 71: f.p = 1; break;                    // Home
-        case 79: f.p = f.Length() + 1; break;       // End
-        case 75: if (f.p > 1) --f.p; break;         // Left
-        case 77: if (f.p <= f.Length()) ++f.p; break;  // Right
-        case 83: text.erase(static_cast<std::size_t>(f.p - 1), 1); break;  // Del
-        case 72:
-        case 80:  // Up, Down
+        case keys::Home: f.p = 1; break;                    // Home
+        case keys::End: f.p = f.Length() + 1; break;       // End
+        case keys::Left: if (f.p > 1) --f.p; break;         // Left
+        case keys::Right: if (f.p <= f.Length()) ++f.p; break;  // Right
+        case keys::Del: text.erase(static_cast<std::size_t>(f.p - 1), 1); break;  // Del
+        case keys::Up:
+        case keys::Down:  // Up, Down
           if (rules.up_down_end) done = true;
           break;
-        case 73:
-        case 81:  // PgUp, PgDn
+        case keys::PgUp:
+        case keys::PgDn:  // PgUp, PgDn
           if (rules.page_ends) done = true;
           break;
         default:
           if (hooks.extended && hooks.extended(key)) done = true;
           break;
       }
-    } else if (key == 13) {
+    } else if (key == keys::Enter) {
       if (rules.empty_enter_ends || !text.empty()) done = true;
     }
   }
@@ -219,40 +221,40 @@ void InputWindow() {
   Str top = "╔═[ ]"_cp;
   for (int i = 0; i < 69; ++i) top += '\xCD';
   top += '\xBB';
-  WriteAt(3, 6, top, 112);
-  WriteAt(6, 6, "\xFE", 112);
-  WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " EINGABE - "_cp + CurrentFileName + " ", 112);
+  WriteAt(3, 6, top, attr::Inverse);
+  WriteAt(6, 6, "\xFE", attr::Inverse);
+  WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " EINGABE - "_cp + CurrentFileName + " ", attr::Inverse);
 
   Str side = "\xBA";
   side.resize(74, ' ');
   side += '\xBA';
-  for (int r = 7; r <= 12; ++r) WriteAt(3, r, side, 112);
+  for (int r = 7; r <= 12; ++r) WriteAt(3, r, side, attr::Inverse);
 
   if (CurrentLanguage == 2) {
-    WriteAt(3, 13, side, 112);
-    WriteAt(3, 14, side, 112);
-    WriteAt(6, 14, " '    à    â    é    è    ê    ë    î    ï    ô    ù    û    Ç    ç  "_cp, 7);
-    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 4, 14, "\xDF\xDB", 7);
-    WriteAt(3, 15, side, 112);
-    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 2, 15, "\xDC\xDC\xDC", 7);
+    WriteAt(3, 13, side, attr::Inverse);
+    WriteAt(3, 14, side, attr::Inverse);
+    WriteAt(6, 14, " '    à    â    é    è    ê    ë    î    ï    ô    ù    û    Ç    ç  "_cp, attr::Normal);
+    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 4, 14, "\xDF\xDB", attr::Normal);
+    WriteAt(3, 15, side, attr::Inverse);
+    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 2, 15, "\xDC\xDC\xDC", attr::Normal);
   } else if (CurrentLanguage == 1) {
-    WriteAt(3, 13, side, 112);
-    FillAt(5, 15, 75, '\xB0', 7);
+    WriteAt(3, 13, side, attr::Inverse);
+    FillAt(5, 15, 75, '\xB0', attr::Normal);
   }
 
   int bottom = InputWindowBottomRow();
   Str border = "\xC8";
   for (int i = 0; i < 73; ++i) border += '\xCD';
   border += '\xBC';
-  WriteAt(3, bottom, border, 112);
+  WriteAt(3, bottom, border, attr::Inverse);
   ShowDate(bottom);
   ShowClock(bottom);
 
-  for (int r = 7; r <= 14; ++r) FillAt(78, r, 2, '\xB0', 7);
+  for (int r = 7; r <= 14; ++r) FillAt(78, r, 2, '\xB0', attr::Normal);
   if (CurrentLanguage == 2) {
-    FillAt(78, 15, 2, '\xB0', 7);
-    FillAt(78, 16, 2, '\xB0', 7);
-    FillAt(5, 17, 75, '\xB0', 7);
+    FillAt(78, 15, 2, '\xB0', attr::Normal);
+    FillAt(78, 16, 2, '\xB0', attr::Normal);
+    FillAt(5, 17, 75, '\xB0', attr::Normal);
   }
   GotoXY(34, 9);
   MouseShow();
