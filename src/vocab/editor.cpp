@@ -220,6 +220,85 @@ void EditRemarks(Str& remark1, Str& remark2) {
   if (English()) MouseShow();
 }
 
+namespace {
+
+bool HasForeign(const VocabColumns& list, int slot) { return !list.Foreign[slot].empty(); }
+
+// On from a translation to the foreign word of the next slot, or to the end behind the last one.
+EditorCursor NextEntry(int slot) {
+  if (slot >= kMaxVocabEntries) return {EditorField::End, kMaxVocabEntries};
+  return {EditorField::Foreign, slot};
+}
+
+// Down from the translation of slot: never into the empty entry behind the list.
+EditorCursor Down(int slot, const VocabColumns& list) {
+  if (slot < kMaxVocabEntries - 1 && !HasForeign(list, slot + 1)) return {EditorField::German, slot < 0 ? 0 : slot};
+  return NextEntry(slot + 1);
+}
+
+// The text of the field the cursor has come to: the fields show its slot, and its prompt stands on
+// row 25 unless the remark screen has just put the first entry's there.
+void ShowCursorField(EditorCursor at, EditorCursor from, bool removed) {
+  if (at.field == EditorField::Foreign) {
+    ShowEntry(at.slot);
+    if (from.field != EditorField::Remarks) ShowForeignPrompt(at.slot + 1);
+  } else if (from.field != EditorField::German) {
+    ShowEntry(at.slot);
+    ShowMessage(25, 3, attr::Normal, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
+  } else if (removed || from.slot != at.slot) {
+    ShowEntry(at.slot);  // staying in a translation field: the foreign word shown is the slot's own
+  }
+}
+
+// The end of editing: incomplete entries out, sorted, duplicates filtered, saved; an emptied list
+// deletes its file.
+void SaveEditedList(int clearedSlot) {
+  int dropped = RemoveIncompleteEntries(clearedSlot);
+  int last = VocabCount() - 1;
+  if (last >= 1) SortVocabList(0, last);
+  ClearProgressBox();
+  last = VocabCount() - 1;
+  if (last > 0) FilterDuplicates();
+  SaveVocabFile();
+  // Only the user's own emptying deletes the file. Entries dropped as incomplete leave it saved
+  // with its header (and the previous version as the backup), whatever is left of the list.
+  bool anyForeign = false;
+  for (int k = 0; k < kMaxVocabEntries; ++k) anyForeign |= HasForeign(VocabList, k);
+  if (!anyForeign && dropped == 0) DeleteFile(CurrentFileName);
+  if (dropped > 0) {
+    ShowMessage(25, 3, attr::Bright, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
+    Delay(3000);
+  }
+}
+
+}  // namespace
+
+EditorCursor Move(EditorCursor at, std::uint8_t key, const VocabColumns& list) {
+  const int i = at.slot;
+  switch (at.field) {
+    case EditorField::Remarks: return {EditorField::Foreign, 0};
+    case EditorField::End: return at;
+    case EditorField::Foreign:
+      switch (key) {
+        case keys::PgDn: return {EditorField::German, i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i};
+        case keys::PgUp: return {EditorField::German, i >= 10 && HasForeign(list, i - 10) ? i - 10 : i};
+        case keys::Up: return i == 0 ? EditorCursor{EditorField::Remarks, 0} : EditorCursor{EditorField::German, i - 1};
+        default: return {EditorField::German, i};
+      }
+    case EditorField::German:
+      switch (key) {
+        case keys::Up: return {EditorField::Foreign, i};
+        case keys::Esc: return {EditorField::End, i + 1};
+        case keys::Down: return Down(i, list);
+        // The page keys act as Down from ten entries further on, or from ten back and one more.
+        case keys::PgDn: return Down(i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i, list);
+        case keys::PgUp: return Down(i >= 10 && HasForeign(list, i - 10) ? i - 11 : i - 1, list);
+        default: return NextEntry(i + 1);
+      }
+  }
+  return at;
+}
+
 void VocabEditor() {
   Remark1.clear();
   Remark2.clear();
@@ -231,7 +310,6 @@ void VocabEditor() {
   if (CurrentLanguage == 9) return;
 
   FillBackground(1, 24);
-  int i = 0;
   EditRemarks(Remark1, Remark2);
   InputWindow();
   ShowLabels();
@@ -240,107 +318,29 @@ void VocabEditor() {
   MouseMoveTo(2, 5);
 
   int clearedSlot = -1;  // the slot that kept its field's text when Ctrl-F10 emptied the list
-  bool inForeign = true;
-  bool done = false;
-  while (!done && i < kMaxVocabEntries) {
-    if (inForeign) {
-      ShowEntry(i);
-      ShowForeignPrompt(i + 1);
-      for (;;) {
-        EditSide(kForeignRow, VocabList.Foreign[i]);
-        if (LastKey == keys::Esc && ListCleared) clearedSlot = i;
-        if (LastKey == keys::Up && i == 0) {
-          EditRemarks(Remark1, Remark2);
-          ShowLabels();
-          ShowEntry(i);
-          continue;
-        }
-        break;
+  EditorCursor at{EditorField::Foreign, 0}, from{EditorField::End, -1};
+  bool removed = false;  // the last translation field emptied its slot, which has gone
+  while (at.field != EditorField::End) {
+    if (at.field == EditorField::Remarks) {
+      EditRemarks(Remark1, Remark2);
+      ShowLabels();
+    } else {
+      ShowCursorField(at, from, removed);
+      removed = false;
+      bool foreign = at.field == EditorField::Foreign;
+      EditSide(foreign ? kForeignRow : kGermanRow, foreign ? VocabList.Foreign[at.slot] : VocabList.German[at.slot]);
+      if (LastKey == keys::Esc && ListCleared) clearedSlot = at.slot;
+      if (!foreign && VocabList.Foreign[at.slot].empty() && VocabList.German[at.slot].empty()) {
+        RemoveSlot(at.slot);
+        if (clearedSlot > at.slot) --clearedSlot;
+        else if (clearedSlot == at.slot) clearedSlot = -1;
+        removed = true;
       }
-      if (LastKey == keys::PgDn) {
-        if (i + 10 <= kMaxVocabEntries && !VocabList.Foreign[i + 10].empty()) i += 10;
-      } else if (LastKey == keys::PgUp) {
-        if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 10;
-      } else if (LastKey == keys::Up) {
-        --i;
-      }
-      inForeign = false;
     }
-    ShowEntry(i);
-    int shown = i;  // the entry both fields show
-    ShowMessage(25, 3, attr::Normal, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
-    bool again;
-    do {
-      again = false;
-      EditSide(kGermanRow, VocabList.German[i]);
-      if (LastKey == keys::Esc && ListCleared) clearedSlot = i;
-      if (VocabList.Foreign[i].empty() && VocabList.German[i].empty()) {
-        RemoveSlot(i);
-        if (clearedSlot > i) --clearedSlot;
-        else if (clearedSlot == i) clearedSlot = -1;
-        shown = -1;  // the fields show a slot that has gone
-      }
-      bool down = false;
-      switch (LastKey) {
-        case keys::PgDn:
-          if (i + 10 <= kMaxVocabEntries && !VocabList.Foreign[i + 10].empty()) i += 10;
-          down = true;
-          break;
-        case keys::PgUp:
-          if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 11;
-          else i -= 1;
-          down = true;
-          break;
-        case keys::Up:
-          inForeign = true;
-          break;
-        case keys::Down:
-          down = true;
-          break;
-        case keys::Esc:
-          ++i;
-          done = true;
-          break;
-        default:
-          ++i;
-          inForeign = true;
-          break;
-      }
-      if (down) {
-        // The cursor never moves into the empty entry behind the list.
-        if (i < kMaxVocabEntries - 1 && VocabList.Foreign[i + 1].empty()) {
-          if (i < 0) i = 0;
-          again = true;
-          // Staying in a translation field after a page key or a removal: the foreign word
-          // shown must be the one of the entry whose translation is edited now.
-          if (i != shown) {
-            ShowEntry(i);
-            shown = i;
-          }
-        } else {
-          ++i;
-          inForeign = true;
-        }
-      }
-    } while (again);
+    from = at;
+    at = Move(at, LastKey, VocabList);
   }
-
-  int dropped = RemoveIncompleteEntries(clearedSlot);
-  int last = VocabCount() - 1;
-  if (last >= 1) SortVocabList(0, last);
-  ClearProgressBox();
-  last = VocabCount() - 1;
-  if (last > 0) FilterDuplicates();
-  SaveVocabFile();
-  // Only the user's own emptying deletes the file. Entries dropped as incomplete leave it saved
-  // with its header (and the previous version as the backup), whatever is left of the list.
-  bool anyForeign = false;
-  for (int k = 0; k < kMaxVocabEntries; ++k) anyForeign |= !VocabList.Foreign[k].empty();
-  if (!anyForeign && dropped == 0) DeleteFile(CurrentFileName);
-  if (dropped > 0) {
-    ShowMessage(25, 3, attr::Bright, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
-    Delay(3000);
-  }
+  SaveEditedList(clearedSlot);
   RedrawHome();
   CurrentLanguage = 0;
   LastKey = keys::NoKey;
