@@ -2,10 +2,10 @@
 // coloured columns, the foreign side right-aligned to column 39 and the German side from column 43.
 #include "printing/printing.h"
 #include "screen/attrs.h"
-#include "screen/mouse.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
 #include "screen/home.h"
+#include "screen/keys.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
 #include "vocab/vocab_list.h"
 
 namespace {

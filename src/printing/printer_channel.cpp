@@ -2,9 +2,9 @@
 #include "platform/host.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "screen/home.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // shuffled list with room for the answers, and a closing wish in the foreign language.
 #include "printing/printing.h"
 #include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "screen/home.h"
 #include "vocab/vocab_list.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The home screen: background, logo, title bar and the menu panel.
 #include "platform/text.h"
 #include "screen/attrs.h"
+#include "screen/credits.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "screen/credits.h"
 #include "shell/shell.h"
 
 namespace {

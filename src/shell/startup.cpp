@@ -2,9 +2,9 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "screen/attrs.h"
+#include "screen/credits.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "screen/credits.h"
 #include "shell/shell.h"
 #include "vocab/vocab_list.h"
 

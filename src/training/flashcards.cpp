@@ -2,10 +2,10 @@
 // that grows with the length of the texts.
 #include "platform/text.h"
 #include "screen/attrs.h"
-#include "screen/mouse.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
 #include "screen/home.h"
+#include "screen/keys.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
 

@@ -2,10 +2,10 @@
 #include "platform/text.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
-#include "screen/mouse.h"
-#include "screen/screen.h"
 #include "screen/home.h"
 #include "screen/keys.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
 

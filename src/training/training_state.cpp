@@ -1,10 +1,9 @@
 #include "training/training.h"
 
 #include "screen/attrs.h"
-
+#include "screen/home.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "screen/home.h"
 #include "vocab/vocab_list.h"
 
 int QuizDirection = 1;

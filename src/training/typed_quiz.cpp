@@ -2,10 +2,10 @@
 // a graded result after every pass, until a pass has no wrong answer.
 #include "platform/text.h"
 #include "screen/attrs.h"
-#include "screen/mouse.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
 #include "screen/home.h"
+#include "screen/keys.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
 #include "training/matching.h"
 #include "training/results.h"
 #include "training/training.h"

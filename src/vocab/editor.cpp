@@ -3,10 +3,10 @@
 
 #include "platform/files.h"
 #include "screen/attrs.h"
-#include "screen/mouse.h"
-#include "screen/screen.h"
 #include "screen/home.h"
 #include "screen/keys.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
 #include "vocab/file_select.h"
 #include "vocab/line_edit.h"
 #include "vocab/utf8_lesson.h"

@@ -5,9 +5,9 @@
 
 #include "platform/files.h"
 #include "screen/attrs.h"
+#include "screen/credits.h"
 #include "screen/file_error.h"
 #include "screen/screen.h"
-#include "screen/credits.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
