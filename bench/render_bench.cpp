@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pdf_output.h"
-#include "printing/escp_layout.h"
+#include "platform/escp_layout.h"
 
 namespace {
 

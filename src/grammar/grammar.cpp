@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "screen/attrs.h"
 #include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
@@ -22,7 +23,7 @@ void DrawBody(const GrammarPage& page) {
 
 void DrawGrammarFrame(std::string_view title, int page) {
   FillBackground(1, 24);
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   DrawDoubleFrame(3, 2, 78, 23, kPanel);
   for (int row = 3; row <= 23; ++row) FillAt(79, row, 1, kShade, kShadow);
   FillAt(4, 24, 76, kShade, kShadow);
@@ -44,7 +45,7 @@ void DrawGrammarFrame(std::string_view title, int page) {
   else
     WriteAt(72, 23, " \x1E \x1F ", kPanel);
 
-  ShowMessage(25, 3, 7, "Wähle mit den Cursortasten die gewünschte Seite, [ESC] zum Abbrechen."_cp);
+  ShowMessage(25, 3, attr::Normal, "Wähle mit den Cursortasten die gewünschte Seite, [ESC] zum Abbrechen."_cp);
 }
 
 bool ReadGrammarKey(int& page) {
@@ -60,7 +61,7 @@ bool ReadGrammarKey(int& page) {
       }
       continue;
     }
-    if (LastKey != 0) continue;
+    if (LastKey != keys::Extended) continue;
     LastKey = ReadKey();
     switch (LastKey) {
       case keys::Up:

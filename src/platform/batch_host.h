@@ -19,6 +19,7 @@ class BatchHost : public Host {
   void SpeakerOn(unsigned) override {}
   void SpeakerOff() override {}
   void Delay(unsigned) override {}
+  void DueIn(unsigned) override {}
   void ConsoleBell() override {}
   void DueIn(unsigned) override {}  // nothing waits here
   DateTime Now() override;

@@ -216,13 +216,6 @@ bool MaskMatches(const char (&mask)[11], std::string_view name) {
   return true;
 }
 
-// Characters a listed name may not hold: the file dialog removes them from what is typed or
-// reads them as a pattern, so the program could not address such a file.
-bool Addressable(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return b > ' ' && c != '*' && c != '?' && c != ',' && c != ';' && c != '\\' && c != '/';
-}
-
 bool IsRegularEntry(DIR* d, const dirent* e) {
   if (e->d_type == DT_REG) return true;
   if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) return false;
@@ -474,19 +467,6 @@ void EndFileSearch(FileSearch& s) {
   s.dir = nullptr;
   delete static_cast<LongNameAliases*>(s.aliases);
   s.aliases = nullptr;
-}
-
-bool IsShortFileName(std::string_view name) {
-  std::size_t dot = name.find('.');
-  std::size_t base = dot == std::string_view::npos ? name.size() : dot;
-  if (base < 1 || base > 8) return false;
-  if (dot != std::string_view::npos) {
-    std::string_view ext = name.substr(dot + 1);
-    if (ext.size() > 3 || ext.find('.') != std::string_view::npos) return false;
-  }
-  for (char c : name)
-    if (c != '.' && !Addressable(c)) return false;
-  return true;
 }
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {

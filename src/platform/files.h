@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/long_names.h"
 #include "platform/text.h"
 
 inline constexpr int kNoMoreFiles = 18;
@@ -120,7 +121,6 @@ int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name);  // 
 int FindNextFile(FileSearch& s, Text<12>& name);                             // 18: no more
 void EndFileSearch(FileSearch& s);
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
-bool IsShortFileName(std::string_view name);  // 1-8 characters, optionally a dot and up to 3
 
 // The current directory. ChangeDir resolves every component without regard to case when no
 // exact match exists; "" changes nothing, "/" is the root, ".." and trailing slashes work.

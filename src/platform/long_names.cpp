@@ -5,9 +5,14 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
-
 namespace {
+
+// Characters a listed name may not hold: the file dialog removes them from what is typed or
+// reads them as a pattern, so the program could not address such a file.
+bool Addressable(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b > ' ' && c != '*' && c != '?' && c != ',' && c != ';' && c != '\\' && c != '/';
+}
 
 // Characters DOS allowed in short names besides letters and digits.
 constexpr std::string_view kAllowed = "!#$%&'()-@^_`{}~";
@@ -126,4 +131,17 @@ std::string LongNameOfAlias(const char* dir, std::string_view alias) {
   for (const LongNameAlias& a : all)
     if (SameIgnoringCase(a.alias, alias)) return a.long_name;
   return "";
+}
+
+bool IsShortFileName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  if (base < 1 || base > 8) return false;
+  if (dot != std::string_view::npos) {
+    std::string_view ext = name.substr(dot + 1);
+    if (ext.size() > 3 || ext.find('.') != std::string_view::npos) return false;
+  }
+  for (char c : name)
+    if (c != '.' && !Addressable(c)) return false;
+  return true;
 }

@@ -11,6 +11,9 @@
 
 #include "platform/text.h"
 
+// A DOS 8.3 name: 1-8 characters, optionally a dot and up to 3, none the program cannot address.
+bool IsShortFileName(std::string_view name);
+
 struct LongNameAlias {
   std::string long_name;  // as it stands on the disk
   Text<12> alias;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/escp_layout.h"
 #include "platform/host.h"
-#include "printing/escp_layout.h"
 
 // The PDF of the laid-out sheets; title in code page 437. False when cairo could not draw it.
 bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf);

@@ -1,10 +1,11 @@
 // The vocabulary list printout: a centred header with the remark lines, then the entries in two
 // coloured columns, the foreign side right-aligned to column 39 and the German side from column 43.
 #include "printing/printing.h"
-#include "screen/mouse.h"
+#include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/keys.h"
+#include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "vocab/vocab_list.h"
 
 namespace {
@@ -148,7 +149,7 @@ void SendRemark(const Str& remark) {
 
 void SendHeader(int& lineCount) {
   SendOpeningSequence();
-  ShowMessage(25, 3, 7, "Lektion und Thema doppelt hoch, unterstrichen und fett zentriert ausdrucken."_cp);
+  ShowMessage(25, 3, attr::Normal, "Lektion und Thema doppelt hoch, unterstrichen und fett zentriert ausdrucken."_cp);
   if (!Remark1.empty()) {
     SendRemark(Remark1);
     PrinterChannel(escp::NewLine);
@@ -169,7 +170,7 @@ void SendHeader(int& lineCount) {
 
 // The page prompt; false when the user stops the printout with Esc.
 bool ChangePage(int& lineCount) {
-  ShowMessage(25, 3, 7, "Seite wechseln..."_cp);
+  ShowMessage(25, 3, attr::Normal, "Seite wechseln..."_cp);
   ConsoleBell();
   MouseHide();
   const BoxText pageLines = {Wording(kPageFirstLine, kPageFirstLineToday), kPageLines[1], kPageLines[2],
@@ -199,7 +200,7 @@ void AbortPrintout() {
 void PrintVocabList() {
   MouseHide();
   MouseMoveTo(38, 14);
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   DrawPrintBox(kBoxColumn, 16, kAskLines);
   DrawShadow(kBoxColumn, 16, kBoxColumn + 46, 22);
   MouseShow();
@@ -210,15 +211,15 @@ void PrintVocabList() {
   MouseHide();
   DrawPrintBox(kBoxColumn, 16, kPrintingLines);
   Str target = PrinterTarget();
-  if (!target.empty()) ShowMessage(25, 3, 7, "Drucken nach: "_cp + target);
-  else ShowMessage(25, 3, 7, "Im Druck..."_cp);
+  if (!target.empty()) ShowMessage(25, 3, attr::Normal, "Drucken nach: "_cp + target);
+  else ShowMessage(25, 3, attr::Normal, "Im Druck..."_cp);
   MouseShow();
 
   int lineCount = 0;
   SendHeader(lineCount);
 
   FlushKeyboard();
-  ShowMessage(25, 3, 7, "Vokabeln passend formatieren und (farbig) ausdrucken."_cp);
+  ShowMessage(25, 3, attr::Normal, "Vokabeln passend formatieren und (farbig) ausdrucken."_cp);
   // The list ends at the first empty foreign side, even where a German side is missing earlier.
   for (int i = 0; i < kVocabSlots && !VocabList.Foreign[i].empty(); ++i) {
     const VocabText& foreign = VocabList.Foreign[i];
@@ -226,7 +227,7 @@ void PrintVocabList() {
     line += ". Vokabel wird an den Drucker geschickt: "_cp;
     line += foreign.view().substr(0, 30);
     line += "...";
-    ShowMessage(25, 1, 7, line);
+    ShowMessage(25, 1, attr::Normal, line);
     PrintEntry(foreign, VocabList.German[i], lineCount);
     if (PrinterFailed()) {
       FinishPrinterChannel();
@@ -250,7 +251,7 @@ void PrintVocabList() {
   PrinterChannel(escp::LineFeed);
   PrinterNewLines(17);
   if (!FinishPrinterChannel()) return;
-  ShowMessage(25, 3, 7, "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich."_cp);
+  ShowMessage(25, 3, attr::Normal, "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich."_cp);
   Delay(2500);
   RedrawHome();
 }

@@ -1,9 +1,10 @@
 // The printer channel: where the bytes go, the readiness dialogue and the font commands.
 #include "platform/host.h"
 #include "printing/printing.h"
+#include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -25,19 +26,19 @@ bool PrinterReady() {
 bool PreparePrinter() {
   for (;;) {
     MouseHide();
-    ShowMessage(25, 3, 7, "Schalte Deinen Drucker ein und versorge ihn mit Papier."_cp);
+    ShowMessage(25, 3, attr::Normal, "Schalte Deinen Drucker ein und versorge ihn mit Papier."_cp);
     MouseShow();
     WaitForUser(ClickHandled);
     if (ClickHandled == 0) return false;
     if (!PrinterReady()) {
-      ShowMessage(25, 3, 15, "Drucker konnte nicht angesprochen werden."_cp);
+      ShowMessage(25, 3, attr::Bright, "Drucker konnte nicht angesprochen werden."_cp);
       Beep(220, 2200);
-      ShowMessage(25, 0, 0, "");
+      ShowMessage(25, 0, attr::Black, "");
     }
     if (PrinterReady()) break;
   }
   Str target = PrinterTarget();
-  if (!target.empty()) ShowMessage(25, 3, 15, "Druckversuch nach: "_cp + target);
+  if (!target.empty()) ShowMessage(25, 3, attr::Bright, "Druckversuch nach: "_cp + target);
   return true;
 }
 
@@ -46,7 +47,7 @@ namespace {
 constexpr unsigned kFaultShownMs = 3000;
 
 void ReportPrinterFault() {
-  ShowMessage(25, 3, 15, PrinterFaultText(TheHost->PrinterFaultSeen()));
+  ShowMessage(25, 3, attr::Bright, PrinterFaultText(TheHost->PrinterFaultSeen()));
   Delay(kFaultShownMs);
   RedrawHome();
 }
@@ -108,6 +109,13 @@ void PrinterBlanks(int count) {
 
 void ClosePrinterChannel() { TheHost->PrinterClose(); }
 
+Text<2> PrinterFont;
+
+void SetPrinterFont(const Str& parameter) {
+  PrinterFont = parameter.substr(0, 2);
+  if (PrinterFont == "no" || PrinterFont == "No" || PrinterFont == "nO" || PrinterFont == "N0") PrinterFont = "NO";
+}
+
 void SelectPrinterFont() {
   bool fontsOff = PrinterFont == "NO";
   Str typeface = ParamStr(2);  // the whole parameter, not only the two characters kept in PrinterFont
@@ -137,11 +145,11 @@ void SendOpeningSequence() {
 }
 
 void WritePrintBoxLines(int column, int topRow, const BoxText& lines) {
-  for (int i = 0; i < 5; ++i) WriteAt(column, topRow + 1 + i, lines[i], 112);
+  for (int i = 0; i < 5; ++i) WriteAt(column, topRow + 1 + i, lines[i], attr::Inverse);
 }
 
 void DrawPrintBox(int column, int topRow, const BoxText& lines) {
-  WriteAt(column, topRow, "╔═════════════════════════════════════════════╗"_cp, 112);
+  WriteAt(column, topRow, "╔═════════════════════════════════════════════╗"_cp, attr::Inverse);
   WritePrintBoxLines(column, topRow, lines);
-  WriteAt(column, topRow + 6, "╚═════════════════════════════════════════════╝"_cp, 112);
+  WriteAt(column, topRow + 6, "╚═════════════════════════════════════════════╝"_cp, attr::Inverse);
 }

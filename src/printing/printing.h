@@ -14,6 +14,10 @@ bool PreparePrinter();
 // Opens the channel for the printout named title; on a failure the reason stands on row 25 for a
 // while, the main screen is redrawn and the result is false.
 bool OpenPrinterChannel(std::string_view title);
+// The font choice of the second command-line parameter: its first two characters, "NO" in any
+// spelling for no font commands at all.
+extern Text<2> PrinterFont;
+void SetPrinterFont(const Str& parameter);
 void SelectPrinterFont();
 void PrintVocabList();
 void PrintTestSheet(int direction);

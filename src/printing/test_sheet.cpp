@@ -1,10 +1,10 @@
 // The vocabulary test sheet: a title, fields for name, date and mark, up to ten words of the
 // shuffled list with room for the answers, and a closing wish in the foreign language.
 #include "printing/printing.h"
+#include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
-#include "training/training.h"
 #include "vocab/vocab_list.h"
 
 namespace {
@@ -30,7 +30,7 @@ constexpr int kTestWords = 10;
 
 
 void DrawShadowColumns(int fromRow) {
-  for (int row = fromRow; row <= 17; ++row) FillAt(60, row, 2, '\xB0', 7);
+  for (int row = fromRow; row <= 17; ++row) FillAt(60, row, 2, '\xB0', attr::Normal);
 }
 
 // The side the pupil sees: German for direction 1, foreign for 2, drawn per word when mixed.
@@ -99,10 +99,10 @@ void SendSheet(int direction) {
 
 void PrintTestSheet(int direction) {
   MouseHide();
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   DrawPrintBox(kBoxColumn, 11, kAskLines);
   DrawShadowColumns(12);
-  FillAt(15, 18, 47, '\xB0', 7);
+  FillAt(15, 18, 47, '\xB0', attr::Normal);
   MouseShow();
 
   if (!PreparePrinter()) return;
@@ -111,11 +111,11 @@ void PrintTestSheet(int direction) {
   MouseHide();
   DrawPrintBox(kBoxColumn, 11, kPrintingLines);
   DrawShadowColumns(15);
-  ShowMessage(25, 3, 7, "Vokabeln mischen..."_cp);
+  ShowMessage(25, 3, attr::Normal, "Vokabeln mischen..."_cp);
   for (int i = 0; i < 3; ++i) ShuffleList();
   Str target = PrinterTarget();
-  if (!target.empty()) ShowMessage(25, 3, 7, "Drucken nach: "_cp + target);
-  ShowMessage(25, 3, 7, "Im Druck..."_cp);
+  if (!target.empty()) ShowMessage(25, 3, attr::Normal, "Drucken nach: "_cp + target);
+  ShowMessage(25, 3, attr::Normal, "Im Druck..."_cp);
   MouseShow();
 
   SendSheet(direction);

@@ -1,5 +1,6 @@
 #include "screen/date.h"
 
+#include "screen/attrs.h"
 #include "screen/screen.h"
 
 const std::string_view WeekdayNames[7] = {
@@ -23,4 +24,4 @@ Str GermanDate(const DateTime& date) {
   return text;
 }
 
-void ShowDate(int row) { WriteAt(5, row, GermanDate(TheHost->Now()), 112); }
+void ShowDate(int row) { WriteAt(5, row, GermanDate(TheHost->Now()), attr::Inverse); }

@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "platform/text.h"
+#include "screen/attrs.h"
 #include "screen/screen.h"
 
 std::string_view FileErrorText(int code) {
@@ -36,14 +37,14 @@ void FileErrorDialog(int code, bool& ok) {
   std::string_view text = FileErrorText(code);
   ConsoleBell();
   ConsoleBell();
-  ShowMessage(25, 3, 15, text);
+  ShowMessage(25, 3, attr::Bright, text);
   Delay(3000);
   ConsoleBell();
-  ShowMessage(25, 3, 15, "Behebe den Fehler und drücke danach eine Taste."_cp);
+  ShowMessage(25, 3, attr::Bright, "Behebe den Fehler und drücke danach eine Taste."_cp);
   // Keys typed before the request do not count; the key that answers it is left for the caller.
   FlushKeyboard();
   while (!KeyPressed()) {
   }
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   TheHost->SetCloseAnswer(close_answer);
 }

@@ -1,5 +1,6 @@
 // The message line and its animated effects.
 #include "platform/host.h"
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 
@@ -25,7 +26,7 @@ bool Spotlight(const Line& m) {
   m.BlankAndCentre();
   for (int i = 0; i < m.n; ++i) {
     if (KeyPressed()) return false;
-    WriteAt(m.start + i, m.row, m.text.view().substr(static_cast<std::size_t>(i), 1), 15);
+    WriteAt(m.start + i, m.row, m.text.view().substr(static_cast<std::size_t>(i), 1), attr::Bright);
     Delay(90);
     m.Centred();
   }

@@ -7,7 +7,7 @@ std::uint8_t MouseMiddle = 0;
 std::uint8_t MouseRight = 0;
 std::uint8_t MouseCol = 0;
 std::uint8_t MouseRow = 0;
-std::uint8_t LastKey = 0;
+std::uint8_t LastKey{};
 std::uint8_t ClickHandled = 0;
 std::uint8_t MouseInstalled = 0;
 

@@ -1,6 +1,7 @@
 #include "screen/screen.h"
 
 #include "platform/host.h"
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 
 namespace {
@@ -38,7 +39,7 @@ void FillAt(int column, int row, int count, char character, std::uint8_t attribu
 }
 
 void FillBackground(int firstRow, int lastRow) {
-  for (int row = firstRow; row <= lastRow; ++row) FillAt(1, row, 80, kShade, 112);
+  for (int row = firstRow; row <= lastRow; ++row) FillAt(1, row, 80, kShade, attr::Inverse);
 }
 
 void DrawDoubleFrame(int left, int top, int right, int bottom, std::uint8_t attribute) {
@@ -57,8 +58,8 @@ void DrawDoubleFrame(int left, int top, int right, int bottom, std::uint8_t attr
 }
 
 void DrawShadow(int left, int top, int right, int bottom) {
-  for (int row = top + 1; row <= bottom; ++row) FillAt(right + 1, row, 2, kShade, 7);
-  FillAt(left + 2, bottom + 1, right - left + 1, kShade, 7);
+  for (int row = top + 1; row <= bottom; ++row) FillAt(right + 1, row, 2, kShade, attr::Normal);
+  FillAt(left + 2, bottom + 1, right - left + 1, kShade, attr::Normal);
 }
 
 std::uint8_t CharAt(int column, int row) {
@@ -116,7 +117,7 @@ void ShowClock(int row) {
   Text<8> text = TwoDigits(now.hour);
   text += ':';
   text += TwoDigits(now.minute).view();
-  WriteAt(71, row, text, 112);
+  WriteAt(71, row, text, attr::Inverse);
 }
 
 bool KeyPressed() { return TheHost->KeyWaiting(); }

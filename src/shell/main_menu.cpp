@@ -1,6 +1,8 @@
 #include "grammar/grammar.h"
 #include "platform/text.h"
 #include "printing/printing.h"
+#include "screen/attrs.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -23,7 +25,7 @@ constexpr std::string_view kEntryHelp[6] = {
     "Beendet die Arbeit von und mit dem Vokabeltrainer Wortfalke."_cp,
 };
 
-void Help(std::string_view text) { ShowMessage(25, 3, 7, text); }
+void Help(std::string_view text) { ShowMessage(25, 3, attr::Normal, text); }
 
 // The help text for the cell under the pointer; some cells keep what the line shows.
 void HoverHelp() {
@@ -44,7 +46,7 @@ void HoverHelp() {
 }
 
 void QuizEntry() {
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   ChooseExistingFile();
   FillBackground(1, 24);
   if (CurrentLanguage == 9) {
@@ -56,7 +58,7 @@ void QuizEntry() {
 }
 
 void ListPrintEntry() {
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   ChooseExistingFile();
   RedrawHome();
   if (CurrentLanguage == 9) return;
@@ -92,7 +94,7 @@ void MainMenu() {
   FlushKeyboard();
   QuitRequested = 0;
   ClickHandled = 0;
-  LastKey = 2;
+  LastKey = keys::NoKey;
   ClearVocabList();
   for (;;) {
     ClearButtons();
@@ -105,39 +107,10 @@ void MainMenu() {
     if (ClickHandled == 0) {
       LastKey = ReadKey();
       if (LastKey >= '1' && LastKey <= '6') RunEntry(LastKey - '0');
-      else if (LastKey == 27) RunEntry(6);
+      else if (LastKey == keys::Esc) RunEntry(6);
       else if (LastKey == '?' || LastKey == 'i' || LastKey == 'I') InfoSequence();
     }
     if (QuitRequested != 0) return;
   }
 }
 
-void WaitForUser(std::uint8_t& cont) {
-  cont = 1;
-  FlushKeyboard();
-  ClearButtons();
-  bool clicked = false;
-  bool right = false;
-  for (;;) {
-    ClearButtons();
-    MouseRead();
-    if (AnyButton()) {
-      right = MouseRight != 0;
-      Delay(290);
-      ClearButtons();
-      clicked = true;
-    }
-    if (KeyPressed() || clicked) break;
-  }
-  if (KeyPressed()) {
-    LastKey = ReadKey();
-    if (LastKey == 27) {
-      RedrawHome();
-      cont = 0;
-    }
-  }
-  if (clicked && right) {
-    RedrawHome();
-    cont = 0;
-  }
-}

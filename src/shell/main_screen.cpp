@@ -1,8 +1,9 @@
 // The home screen: background, logo, title bar and the menu panel.
 #include "platform/text.h"
+#include "screen/attrs.h"
+#include "screen/credits.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
 #include "shell/shell.h"
 
 namespace {
@@ -32,17 +33,17 @@ void DrawMainScreen() {
         if (line[i] != '#') continue;
         int p = static_cast<int>(i) + 1;
         if (pass == 0)
-          FillAt(p + 5, k + 2, 1, '\xB0', 7);
+          FillAt(p + 5, k + 2, 1, '\xB0', attr::Normal);
         else
-          FillAt(p + 3, k + 1, 1, '\xDB', 15);
+          FillAt(p + 3, k + 1, 1, '\xDB', attr::Bright);
       }
     }
   }
   Str credit = "(C) "_cp + CreditStrings.Year + " " + CreditStrings.Author;
   credit.resize(32);
   Str bar = "      Vokabeltrainer Version 4.0   "_cp + credit + "    ";
-  WriteAt(4, 12, bar, 112);
-  FillAt(6, 13, 71, '\xB0', 7);
+  WriteAt(4, 12, bar, attr::Inverse);
+  FillAt(6, 13, 71, '\xB0', attr::Normal);
   MouseShow();
 }
 
@@ -62,15 +63,22 @@ void DrawMainMenu() {
       "───────────────────────────────── "_cp,
   };
   for (int i = 0; i < 7; ++i) {
-    WriteAt(4, 12 + i, kLeft[i], 112);
-    WriteAt(41, 12 + i, kRight[i], 112);
+    WriteAt(4, 12 + i, kLeft[i], attr::Inverse);
+    WriteAt(41, 12 + i, kRight[i], attr::Inverse);
   }
-  for (int row : {13, 15, 17}) WriteAt(39, row, "│"_cp, 112);
+  for (int row : {13, 15, 17}) WriteAt(39, row, "│"_cp, attr::Inverse);
   DrawShadow(4, 12, 74, 18);
   MouseShow();
 }
 
-void RedrawHome() {
+namespace {
+
+void DrawHome() {
   DrawMainScreen();
   DrawMainMenu();
 }
+
+// Named before main runs, so that every screen (and every test of one) finds its way home.
+[[maybe_unused]] const bool kHomeNamed = (SetHomeDrawing(DrawHome), true);
+
+}  // namespace

@@ -1,25 +1,27 @@
 // The quit box, the command shell and the information sequence.
 #include "platform/files.h"
 #include "platform/host.h"
+#include "screen/attrs.h"
+#include "screen/credits.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
 #include "shell/shell.h"
 #include "vocab/vocab_list.h"
 
 void QuitDialog() {
   MouseHide();
-  WriteAt(25, 20, "┌────────────────────────────┐"_cp, 112);
-  WriteAt(25, 21, "│ Wirklich beenden? (j/n)    │"_cp, 112);
-  WriteAt(25, 22, "└────────────────────────────┘"_cp, 112);
-  FillAt(51, 21, 2, ' ', 7);
+  WriteAt(25, 20, "┌────────────────────────────┐"_cp, attr::Inverse);
+  WriteAt(25, 21, "│ Wirklich beenden? (j/n)    │"_cp, attr::Inverse);
+  WriteAt(25, 22, "└────────────────────────────┘"_cp, attr::Inverse);
+  FillAt(51, 21, 2, ' ', attr::Normal);
   DrawShadow(25, 20, 54, 22);
-  ShowMessage(25, 3, 7, "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N]."_cp);
+  ShowMessage(25, 3, attr::Normal, "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N]."_cp);
   MouseShow();
   ShowCursor();
   GotoXY(51, 21);
   ClickHandled = 0;
-  LastKey = 2;
+  LastKey = keys::NoKey;
   char answer = 0;
   ClearButtons();
   TheHost->SetCloseAnswer(Host::CloseAnswer::Confirm);
@@ -41,9 +43,9 @@ void QuitDialog() {
     }
   }
   TheHost->SetCloseAnswer(Host::CloseAnswer::Leave);
-  WriteAt(51, 21, std::string_view(&answer, 1), 7);
+  WriteAt(51, 21, std::string_view(&answer, 1), attr::Normal);
   HideCursor();
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   Delay(100);
   if (answer == 'n') {
     RedrawHome();
@@ -52,7 +54,7 @@ void QuitDialog() {
   QuitRequested = 1;
   MouseHide();
   ShowCursor();
-  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', 7);
+  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', attr::Normal);
   GotoXY(1, 24);
   // A failed change back to the start directory is ignored; the program ends anyway.
   ChangeDir(StartDirectory);
@@ -61,19 +63,19 @@ void QuitDialog() {
 
 void DosShell() {
   MouseHide();
-  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', 7);
-  WriteAt(1, 1, CreditLine(), 7);
+  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', attr::Normal);
+  WriteAt(1, 1, CreditLine(), attr::Normal);
   ShowCursor();
-  WriteAt(1, 3, "Bitte tippe EXIT ein, um zum Vokabeltrainer "_cp + CreditStrings.ProductName2 + " zurückzukehren..."_cp, 15);
+  WriteAt(1, 3, "Bitte tippe EXIT ein, um zum Vokabeltrainer "_cp + CreditStrings.ProductName2 + " zurückzukehren..."_cp, attr::Bright);
   GotoXY(1, 5);
   int error = TheHost->RunCommandInterpreter();
-  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', 7);
+  for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', attr::Normal);
   HideCursor();
   if (error != 0) {
     Sound(567);
     RedrawHome();
     MouseShow();
-    ShowMessage(25, 3, 12, "COMMAND.COM konnte nicht aufgerufen werden."_cp);
+    ShowMessage(25, 3, attr::LightRed, "COMMAND.COM konnte nicht aufgerufen werden."_cp);
     Delay(220);
     NoSound();
     Delay(3500);
@@ -85,17 +87,17 @@ void DosShell() {
 
 void InfoSequence() {
   const CreditTexts& c = CreditStrings;
-  ShowMessage(25, 4, 7, CreditLine());
+  ShowMessage(25, 4, attr::Normal, CreditLine());
   Delay(1400);
-  ShowMessage(25, 5, 7, "Viel Spaß, Glück und Erfolg mit "_cp + c.ProductName + " wünscht Dir "_cp + c.Author + "!");
+  ShowMessage(25, 5, attr::Normal, "Viel Spaß, Glück und Erfolg mit "_cp + c.ProductName + " wünscht Dir "_cp + c.Author + "!");
   Delay(1700);
-  ShowMessage(25, 5, 7, "Dankeschön für die Benutzung von "_cp + c.ProductName + "!");
+  ShowMessage(25, 5, attr::Normal, "Dankeschön für die Benutzung von "_cp + c.ProductName + "!");
   Delay(1400);
-  ShowMessage(25, 5, 7, "DIE ADRESSE:");
+  ShowMessage(25, 5, attr::Normal, "DIE ADRESSE:");
   Delay(1200);
-  ShowMessage(25, 5, 15, c.Author + ", " + c.Address1 + ", " + c.Address2);
+  ShowMessage(25, 5, attr::Bright, c.Author + ", " + c.Address1 + ", " + c.Address2);
   Delay(3600);
-  ShowMessage(25, 3, 7, "(Verwendete Marken- und Firmennamen unterliegen dem gesetzlichen Schutz)");
+  ShowMessage(25, 3, attr::Normal, "(Verwendete Marken- und Firmennamen unterliegen dem gesetzlichen Schutz)");
   Delay(2900);
   CurrentLanguage = 0;
 }

@@ -4,24 +4,22 @@
 #include <cstdint>
 
 #include "platform/text.h"
+#include "printing/printing.h"
+#include "screen/home.h"
 
 extern Str StartDirectory;
 extern std::uint8_t QuitRequested;
-extern Text<2> PrinterFont;
 
 // The opening sequence: in full, only the product name and the credit line, or none at all.
 enum class IntroMode : std::uint8_t { Full, Short, Off };
 extern IntroMode OpeningMode;
 
 int RunWortfalke();  // the whole program; returns only on paths that end it (exit code)
-void SetPrinterFont(const Str& parameter);
 void OpeningSequence();
 
 void DrawMainScreen();
 void DrawMainMenu();
-void RedrawHome();  // DrawMainScreen followed by DrawMainMenu
 void MainMenu();
-void WaitForUser(std::uint8_t& cont);
 
 void QuitDialog();
 void DosShell();

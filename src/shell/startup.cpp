@@ -1,14 +1,14 @@
 // Start-up: the command line, the console messages and the opening sequence.
 #include "platform/files.h"
 #include "platform/host.h"
+#include "screen/attrs.h"
+#include "screen/credits.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
 #include "shell/shell.h"
 #include "vocab/vocab_list.h"
 
 Str StartDirectory;
-Text<2> PrinterFont;
 IntroMode OpeningMode = IntroMode::Full;
 
 namespace {
@@ -50,50 +50,78 @@ void ShowHelpScreen() {
 
 bool IsHelpRequest(const Str& p) { return p == "/?" || p == "/help" || p == "/hilfe"; }
 
-}  // namespace
+// The opening sequence is paced by a counter of 10 ms ticks: each step acts on the ticks first ..
+// last, in the order listed; a moved pointer, a button or a key jumps to the end tick at once.
+enum class OpeningAct : std::uint8_t { Wait, Show, Clear, EndWhenShort };
+enum class OpeningLine : std::uint8_t { None, Name, Credit, Author, Rights, Welcome };
+struct OpeningStep {
+  int first, last;
+  OpeningAct act;
+  int value = 0;  // Wait: milliseconds; Show: the message effect
+  std::uint8_t attribute = attr::Black;
+  OpeningLine line = OpeningLine::None;
+};
 
-void SetPrinterFont(const Str& parameter) {
-  PrinterFont = parameter.substr(0, 2);
-  if (PrinterFont == "no" || PrinterFont == "No" || PrinterFont == "nO" || PrinterFont == "N0") PrinterFont = "NO";
+constexpr int kOpeningEnd = 1000;
+constexpr OpeningStep kOpeningSteps[] = {
+    {5, 219, OpeningAct::Wait, 10},
+    {220, 220, OpeningAct::Show, 3, attr::Normal, OpeningLine::Name},
+    {221, 229, OpeningAct::Wait, 40},
+    {230, 230, OpeningAct::Show, 3, attr::Normal, OpeningLine::Name},
+    {231, 239, OpeningAct::Wait, 40},
+    {238, 238, OpeningAct::Show, 3, attr::Bright, OpeningLine::Name},
+    {240, 240, OpeningAct::Show, 4, attr::Bright, OpeningLine::Name},
+    {251, 279, OpeningAct::Wait, 10},
+    {280, 280, OpeningAct::Show, 5, attr::Bright, OpeningLine::Credit},
+    {370, 370, OpeningAct::Clear},
+    {370, 370, OpeningAct::EndWhenShort},  // the short opening: product name and credit line only
+    {380, 380, OpeningAct::Show, 6, attr::Bright, OpeningLine::Author},
+    {547, 547, OpeningAct::Show, 10, attr::Bright, OpeningLine::Author},
+    {548, 548, OpeningAct::Show, 9, attr::Bright, OpeningLine::Author},
+    {549, 549, OpeningAct::Show, 10, attr::Bright, OpeningLine::Author},
+    {550, 550, OpeningAct::Clear},
+    {669, 669, OpeningAct::Show, 7, attr::Normal, OpeningLine::Rights},
+    {670, 670, OpeningAct::Show, 4, attr::Normal, OpeningLine::Rights},
+    {879, 879, OpeningAct::Show, 8, attr::Normal, OpeningLine::Rights},
+    {880, 880, OpeningAct::Clear},
+    {881, 881, OpeningAct::Show, 7, attr::Bright, OpeningLine::Welcome},
+    {883, 979, OpeningAct::Wait, 10},
+    {981, 981, OpeningAct::Show, 10, attr::Bright, OpeningLine::Welcome},
+    {kOpeningEnd, kOpeningEnd, OpeningAct::Clear},
+};
+
+Str OpeningText(OpeningLine line) {
+  switch (line) {
+    case OpeningLine::Name: return CreditStrings.ProductName + " ";
+    case OpeningLine::Credit: return CreditLine();
+    case OpeningLine::Author: return CreditStrings.Author;
+    case OpeningLine::Rights: return RightsLine();
+    case OpeningLine::Welcome: return "Welcome to " + CreditStrings.ProductName;
+    case OpeningLine::None: break;
+  }
+  return Str();
 }
 
+}  // namespace
+
 void OpeningSequence() {
-  const Str& name = CreditStrings.ProductName;
-  Str nameBlank = name + " ";
-  Str welcome = "Welcome to " + name;
-  auto clear = [] { ShowMessage(25, 0, 0, ""); };
-  int counter = 0;
-  for (;;) {
-    ++counter;
+  for (int counter = 1;; ++counter) {
     MouseRead();
-    if (MouseCol != 38 || MouseRow != 14) counter = 1000;
-    if (AnyButton() || KeyPressed()) counter = 1000;
-    if (counter >= 5 && counter <= 219) Delay(10);
-    if (counter == 220) ShowMessage(25, 3, 7, nameBlank);
-    if (counter >= 221 && counter <= 229) Delay(40);
-    if (counter == 230) ShowMessage(25, 3, 7, nameBlank);
-    if (counter >= 231 && counter <= 239) Delay(40);
-    if (counter == 238) ShowMessage(25, 3, 15, nameBlank);
-    if (counter == 240) ShowMessage(25, 4, 15, nameBlank);
-    if (counter >= 251 && counter <= 279) Delay(10);
-    if (counter == 280) ShowMessage(25, 5, 15, CreditLine());
-    if (counter == 370) clear();
-    if (counter == 370 && OpeningMode == IntroMode::Short) counter = 1000;
-    if (counter == 380) ShowMessage(25, 6, 15, CreditStrings.Author);
-    if (counter == 547) ShowMessage(25, 10, 15, CreditStrings.Author);
-    if (counter == 548) ShowMessage(25, 9, 15, CreditStrings.Author);
-    if (counter == 549) ShowMessage(25, 10, 15, CreditStrings.Author);
-    if (counter == 550) clear();
-    if (counter == 669) ShowMessage(25, 7, 7, RightsLine());
-    if (counter == 670) ShowMessage(25, 4, 7, RightsLine());
-    if (counter == 879) ShowMessage(25, 8, 7, RightsLine());
-    if (counter == 880) clear();
-    if (counter == 881) ShowMessage(25, 7, 15, welcome);
-    if (counter >= 883 && counter <= 979) Delay(10);
-    if (counter == 981) ShowMessage(25, 10, 15, welcome);
-    if (counter == 1000) clear();
+    if (MouseCol != 38 || MouseRow != 14) counter = kOpeningEnd;
+    if (AnyButton() || KeyPressed()) counter = kOpeningEnd;
+    for (const OpeningStep& step : kOpeningSteps) {
+      if (counter < step.first || counter > step.last) continue;
+      switch (step.act) {
+        case OpeningAct::Wait: Delay(static_cast<unsigned>(step.value)); break;
+        case OpeningAct::Show: ShowMessage(25, step.value, step.attribute, OpeningText(step.line)); break;
+        case OpeningAct::Clear: ShowMessage(25, 0, attr::Black, ""); break;
+        case OpeningAct::EndWhenShort:
+          if (OpeningMode == IntroMode::Short) counter = kOpeningEnd;
+          break;
+      }
+    }
     Delay(10);
-    if (counter == 1000) break;
+    if (counter == kOpeningEnd) break;
   }
 }
 

@@ -1,10 +1,11 @@
 // Flashcards: one side shown, the other revealed on a key or, in automatic mode, after a pause
 // that grows with the length of the texts.
 #include "platform/text.h"
-#include "screen/mouse.h"
+#include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/keys.h"
+#include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
 
@@ -23,20 +24,20 @@ void DrawInstructionBox() {
       "║           [A]utomatik: AUS            ║"_cp,
       "╚═══════════════════════════════════════╝"_cp,
   };
-  for (int i = 0; i < 6; ++i) WriteAt(20, 3 + i, kBox[i], 112);
+  for (int i = 0; i < 6; ++i) WriteAt(20, 3 + i, kBox[i], attr::Inverse);
   DrawShadow(20, 3, 60, 8);
 }
 
 void ShowAutoMode() {
   MouseHide();
   if (AutoMode) {
-    WriteAt(22, 4, "Übersetze die Vokabel und warte dann "_cp, 112);
-    WriteAt(22, 5, "einen Augenblick. ([ESC]=Abbrechen)  ", 112);
-    WriteAt(45, 7, "EIN", 112);
+    WriteAt(22, 4, "Übersetze die Vokabel und warte dann "_cp, attr::Inverse);
+    WriteAt(22, 5, "einen Augenblick. ([ESC]=Abbrechen)  ", attr::Inverse);
+    WriteAt(45, 7, "EIN", attr::Inverse);
   } else {
-    WriteAt(22, 4, "Übersetze die Vokabel und drücke dann"_cp, 112);
-    WriteAt(22, 5, "eine Taste ([ESC) zum Abbrechen).    ", 112);
-    WriteAt(45, 7, "AUS", 112);
+    WriteAt(22, 4, "Übersetze die Vokabel und drücke dann"_cp, attr::Inverse);
+    WriteAt(22, 5, "eine Taste ([ESC) zum Abbrechen).    ", attr::Inverse);
+    WriteAt(45, 7, "AUS", attr::Inverse);
   }
   MouseShow();
 }
@@ -44,7 +45,7 @@ void ShowAutoMode() {
 // Reads one key; an extended key is read with its scan code and reported as 0.
 std::uint8_t ReadWholeKey() {
   std::uint8_t key = ReadKey();
-  if (key == 0) ReadKey();
+  if (key == keys::Extended) ReadKey();
   return key;
 }
 
@@ -68,11 +69,11 @@ bool HandleKeys() {
 
 void ShowCounter(int left) {
   MouseHide();
-  WriteAt(27, 22, " Noch "_cp + RightAligned(left, 3) + " Vokabel(n) ... ", 112);
-  FillAt(29, 23, 25, kShade, 7);
-  FillAt(24, 15, 32, kShade, 112);
-  FillAt(26, 16, 32, kShade, 112);
-  FillAt(1, 17, 80, '\xDB', 7);
+  WriteAt(27, 22, " Noch "_cp + RightAligned(left, 3) + " Vokabel(n) ... ", attr::Inverse);
+  FillAt(29, 23, 25, kShade, attr::Normal);
+  FillAt(24, 15, 32, kShade, attr::Inverse);
+  FillAt(26, 16, 32, kShade, attr::Inverse);
+  FillAt(1, 17, 80, '\xDB', attr::Normal);
   MouseShow();
 }
 
@@ -80,7 +81,7 @@ void ShowCounter(int left) {
 }  // namespace
 
 void Flashcards(int direction) {
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   AutoMode = false;
   ShuffleList();
   int n = VocabCount();
@@ -99,22 +100,22 @@ void Flashcards(int direction) {
 
     ShowCounter(n - i);
     MouseHide();
-    ShowMessage(12, 3, 112, shown);
+    ShowMessage(12, 3, attr::Inverse, shown);
     MouseShow();
     if (AutoMode) Delay(static_cast<unsigned>(88 * shown.size() + 60 * hidden.size() + 2100));
     if (!HandleKeys()) return;
 
     MouseHide();
-    WriteAt(24, 14, " Die richtige Übersetzung wäre: "_cp, 112);
-    FillAt(26, 15, 32, kShade, 7);
-    ShowMessage(17, 3, 112, hidden);
+    WriteAt(24, 14, " Die richtige Übersetzung wäre: "_cp, attr::Inverse);
+    FillAt(26, 15, 32, kShade, attr::Normal);
+    ShowMessage(17, 3, attr::Inverse, hidden);
     MouseShow();
     if (AutoMode) Delay(static_cast<unsigned>(90 * hidden.size() + 2200));
     if (!HandleKeys()) return;
 
     MouseHide();
-    FillAt(24, 14, 32, kShade, 112);
-    FillAt(26, 15, 32, kShade, 112);
+    FillAt(24, 14, 32, kShade, attr::Inverse);
+    FillAt(26, 15, 32, kShade, attr::Inverse);
     MouseShow();
   }
   ShowGoodbye(1800);

@@ -1,5 +1,6 @@
 #include "training/matching.h"
 
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 
@@ -207,13 +208,13 @@ MatchVerdict MatchAnswer(std::string_view stored, Str& answer, int language, Sid
   if (answer == stored) return MatchVerdict::Right;
 
   MouseHide();
-  WriteAt(29, 10, "processing...", 240);
+  WriteAt(29, 10, "processing...", attr::BlinkInverse);
   MouseShow();
   Str expected(stored);
   NormaliseForMatch(expected, language, answerSide);
   NormaliseForMatch(answer, language, answerSide);
   MouseHide();
-  FillAt(29, 10, 15, ' ', 112);
+  FillAt(29, 10, 15, ' ', attr::Inverse);
   MouseShow();
 
   if (expected == answer) return MatchVerdict::Right;

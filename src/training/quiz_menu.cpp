@@ -1,9 +1,11 @@
 // The quiz menu: direction first, then the kind of training, in two boxes drawn one over the other.
 #include "platform/text.h"
 #include "printing/printing.h"
+#include "screen/attrs.h"
+#include "screen/home.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
 
@@ -18,16 +20,16 @@ void DrawDirectionMenu() {
   Str rule = " ";
   for (int i = 0; i < 44; ++i) rule += '\xC4';
   rule += ' ';
-  for (int row : {3, 5, 7, 9}) WriteAt(4, row, rule, 112);
-  WriteAt(4, 4, " Abfrage Deutsch                          (1) ", 112);
-  WriteAt(4, 6, " Abfrage                                  (2) ", 112);
-  WriteAt(4, 8, " Abfrage Deutsch                          (3) ", 112);
-  WriteAt(21, 4, Str("→ "_cp) + LanguageWord(), 112);
-  WriteAt(13, 6, Str(LanguageWord()) + " → Deutsch"_cp, 112);
-  WriteAt(21, 8, Str("↔ "_cp) + LanguageWord() + " gemischt", 112);
+  for (int row : {3, 5, 7, 9}) WriteAt(4, row, rule, attr::Inverse);
+  WriteAt(4, 4, " Abfrage Deutsch                          (1) ", attr::Inverse);
+  WriteAt(4, 6, " Abfrage                                  (2) ", attr::Inverse);
+  WriteAt(4, 8, " Abfrage Deutsch                          (3) ", attr::Inverse);
+  WriteAt(21, 4, Str("→ "_cp) + LanguageWord(), attr::Inverse);
+  WriteAt(13, 6, Str(LanguageWord()) + " → Deutsch"_cp, attr::Inverse);
+  WriteAt(21, 8, Str("↔ "_cp) + LanguageWord() + " gemischt", attr::Inverse);
   DrawShadow(4, 3, 49, 9);
   MouseShow();
-  ShowMessage(25, 3, 7, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."_cp);
+  ShowMessage(25, 3, attr::Normal, "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."_cp);
 }
 
 void DrawOptionMenu() {
@@ -35,13 +37,13 @@ void DrawOptionMenu() {
   Str rule = " ";
   for (int i = 0; i < 37; ++i) rule += '\xC4';
   rule += ' ';
-  for (int row : {8, 10, 12, 14}) WriteAt(32, row, rule, 112);
-  WriteAt(32, 9, " Mündliche Abfrage (ohne Eingabe)  (1) "_cp, 112);
-  WriteAt(32, 11, " Abfrage mit Vokabeleingabe        (2) ", 112);
-  WriteAt(32, 13, " Vokabeltestdruck                  (3) ", 112);
+  for (int row : {8, 10, 12, 14}) WriteAt(32, row, rule, attr::Inverse);
+  WriteAt(32, 9, " Mündliche Abfrage (ohne Eingabe)  (1) "_cp, attr::Inverse);
+  WriteAt(32, 11, " Abfrage mit Vokabeleingabe        (2) ", attr::Inverse);
+  WriteAt(32, 13, " Vokabeltestdruck                  (3) ", attr::Inverse);
   DrawShadow(32, 8, 70, 14);
   MouseShow();
-  ShowMessage(25, 3, 7, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."_cp);
+  ShowMessage(25, 3, attr::Normal, "Wähle eine Abfrage-Option mit Maus oder Tastatur aus."_cp);
 }
 
 // Polls mouse and keyboard until an item is chosen (1-3) or the user cancels (0). The item lines
@@ -70,7 +72,7 @@ int Choose(int firstColumn, int lastColumn, int firstRow) {
     if (!KeyPressed()) continue;
     LastKey = ReadKey();
     if (LastKey >= '1' && LastKey <= '3') return LastKey - '0';
-    if (LastKey == 27) return 0;
+    if (LastKey == keys::Esc) return 0;
     // An extended key's scan code is left for the next pass, which takes it as a key of its own.
   }
 }

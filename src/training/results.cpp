@@ -1,5 +1,6 @@
 #include "training/results.h"
 
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "training/training.h"
@@ -79,58 +80,57 @@ constexpr GradeRow kGradeScale[] = {
 };
 
 void DrawFrame() {
-  DrawDoubleFrame(3, 2, 77, 22, 112);
+  DrawDoubleFrame(3, 2, 77, 22, attr::Inverse);
   DrawShadow(3, 2, 77, 22);
-  WriteAt(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK "_cp, 112);
+  WriteAt(25, 2, " ABFRAGE-BEWERTUNG/STATISTIK "_cp, attr::Inverse);
 }
 
 void DrawCounts(const PassCounters& c, int pass) {
-  WriteAt(5, 3, "Diese Vokabeldatei enthält insgesamt "_cp + IntText(c.entries) + " Vokabel(n).", 112);
+  WriteAt(5, 3, "Diese Vokabeldatei enthält insgesamt "_cp + IntText(c.entries) + " Vokabel(n).", attr::Inverse);
   WriteAt(5, 4, "Du wurdest davon eben "_cp + IntText(c.toAsk) + " Vokabel(n) im " + IntText(pass) +
-                    ". Durchgang abgefragt.",
-          112);
-  WriteAt(5, 5, IntText(c.right) + " Vokabel(n) hast Du richtig übersetzt. Falsch übersetzt hast Du"_cp, 112);
-  WriteAt(5, 6, IntText(c.wrong) + " Vokabel(n). Als Stabdiagramm sieht das so aus:"_cp, 112);
+                    ". Durchgang abgefragt.",attr::Inverse);
+  WriteAt(5, 5, IntText(c.right) + " Vokabel(n) hast Du richtig übersetzt. Falsch übersetzt hast Du"_cp, attr::Inverse);
+  WriteAt(5, 6, IntText(c.wrong) + " Vokabel(n). Als Stabdiagramm sieht das so aus:"_cp, attr::Inverse);
 }
 
 // One bar of the diagram: half the percentage in cells, halves upward, then the percentage.
 void DrawBar(int row, int percent) {
   int cells = (percent + 1) / 2;
-  FillAt(17, row, cells, kBarCell, 7);
-  WriteAt(17 + cells, row, " " + RightAligned(percent, 4) + "%", 112);
+  FillAt(17, row, cells, kBarCell, attr::Normal);
+  WriteAt(17 + cells, row, " " + RightAligned(percent, 4) + "%", attr::Inverse);
 }
 
 void DrawBars(const PassCounters& c) {
-  WriteAt(6, 7, "┌"_cp, 112);
-  FillAt(7, 7, 67, '\xC4', 112);
-  WriteAt(74, 7, "┐"_cp, 112);
-  WriteAt(6, 10, "└"_cp, 112);
-  FillAt(7, 10, 67, '\xC4', 112);
-  WriteAt(74, 10, "┘"_cp, 112);
-  WriteAt(5, 8, "   Richtig:", 112);
-  WriteAt(5, 9, "   Falsch :", 112);
+  WriteAt(6, 7, "┌"_cp, attr::Inverse);
+  FillAt(7, 7, 67, '\xC4', attr::Inverse);
+  WriteAt(74, 7, "┐"_cp, attr::Inverse);
+  WriteAt(6, 10, "└"_cp, attr::Inverse);
+  FillAt(7, 10, 67, '\xC4', attr::Inverse);
+  WriteAt(74, 10, "┘"_cp, attr::Inverse);
+  WriteAt(5, 8, "   Richtig:", attr::Inverse);
+  WriteAt(5, 9, "   Falsch :", attr::Inverse);
   for (int row = 8; row <= 9; ++row) {
-    WriteAt(6, row, "│"_cp, 112);
-    WriteAt(74, row, "│"_cp, 112);
+    WriteAt(6, row, "│"_cp, attr::Inverse);
+    WriteAt(74, row, "│"_cp, attr::Inverse);
   }
   DrawBar(8, c.rightPercent);
   DrawBar(9, c.wrongPercent);
 }
 
 void DrawChartFrame() {
-  WriteAt(5, 13, "Note  1 ─┤"_cp, 112);
+  WriteAt(5, 13, "Note  1 ─┤"_cp, attr::Inverse);
   for (int g = 2; g <= 6; ++g) {
     Str line = "      ";
     line += static_cast<char>('0' + g);
     line += " ─┤"_cp;
-    WriteAt(5, 12 + g, line, 112);
+    WriteAt(5, 12 + g, line, attr::Inverse);
   }
-  WriteAt(5, 19, "         └─────────────────────────────────────────── Abfragedurchgänge"_cp, 112);
+  WriteAt(5, 19, "         └─────────────────────────────────────────── Abfragedurchgänge"_cp, attr::Inverse);
   constexpr std::string_view kExplanation[5] = {
       " Dieses Diagramm "_cp, " zeigt die Noten-"_cp, " bilanz der Ab-  "_cp, " fragedurchgänge "_cp,
       " an.             "_cp,
   };
-  for (int i = 0; i < 5; ++i) WriteAt(59, 13 + i, kExplanation[i], 7);
+  for (int i = 0; i < 5; ++i) WriteAt(59, 13 + i, kExplanation[i], attr::Normal);
 }
 
 // Bars rise from row 18, half a row per half grade; a whole grade ends in a half block.
@@ -140,11 +140,11 @@ void DrawChart(const GradeHistoryTable& history, int shownPasses) {
     int column = 3 * s + 13;
     for (int row = 13; row <= 18; ++row) {
       int g = row - 12;
-      if (2 * g >= halves) FillAt(column, row, 2, kFullBlock, 112);
+      if (2 * g >= halves) FillAt(column, row, 2, kFullBlock, attr::Inverse);
     }
-    if (halves % 2 == 0 && halves >= 2 && halves <= 12) FillAt(column, 12 + halves / 2, 2, kLowerHalf, 112);
+    if (halves % 2 == 0 && halves >= 2 && halves <= 12) FillAt(column, 12 + halves / 2, 2, kLowerHalf, attr::Inverse);
   }
-  for (int s = 1; s <= shownPasses; ++s) FillAt(3 * s + 13, 19, 2, kUpperHalf, 112);
+  for (int s = 1; s <= shownPasses; ++s) FillAt(3 * s + 13, 19, 2, kUpperHalf, attr::Inverse);
 }
 
 }  // namespace
@@ -176,23 +176,23 @@ Text<4> AverageText(const GradeHistoryTable& history, int count) {
 }
 
 void ShowPassResult(const PassCounters& counters, int pass, GradeHistoryTable& history) {
-  ShowMessage(25, 3, 7, "Drücke eine beliebige Taste, nachdem Du diese Bewertung gelesen hast."_cp);
+  ShowMessage(25, 3, attr::Normal, "Drücke eine beliebige Taste, nachdem Du diese Bewertung gelesen hast."_cp);
   MouseHide();
   DrawFrame();
   DrawCounts(counters, pass);
   DrawBars(counters);
 
   const GradeRow& grade = GradeScale(counters.rightPercent);
-  WriteAt(5, 11, "Dieses Ergebnis entspricht (ungefähr) der Schulnote "_cp, 112);
-  WriteAt(57, 11, grade.text, 112);
+  WriteAt(5, 11, "Dieses Ergebnis entspricht (ungefähr) der Schulnote "_cp, attr::Inverse);
+  WriteAt(57, 11, grade.text, attr::Inverse);
   DrawChartFrame();
-  WriteAt(5, 20, "Und das sagt Wortfalke zu diesem Ergebnis:", 112);
-  WriteAt(5, 21, GradeComment(grade), 112);
+  WriteAt(5, 20, "Und das sagt Wortfalke zu diesem Ergebnis:", attr::Inverse);
+  WriteAt(5, 21, GradeComment(grade), attr::Inverse);
 
   int slot = pass > kGradeSlots ? kGradeSlots : pass;
   if (slot >= 1) history.slots[slot - 1] = grade.halves;
   DrawChart(history, slot);
-  if (pass > 1) WriteAt(59, 18, "(Schnitt: φ "_cp + AverageText(history, slot) + ")", 112);
+  if (pass > 1) WriteAt(59, 18, "(Schnitt: φ "_cp + AverageText(history, slot) + ")", attr::Inverse);
   if (pass >= kGradeSlots)
     for (int s = 0; s < kGradeSlots - 1; ++s) history.slots[s] = history.slots[s + 1];
   MouseShow();

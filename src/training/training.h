@@ -5,20 +5,19 @@
 #include <string_view>
 
 #include "platform/text.h"
-
-enum class Side : std::uint8_t { Foreign, German };
+#include "vocab/vocab_list.h"
 
 extern int QuizDirection;  // 1 German to foreign, 2 foreign to German, 3 mixed
 extern Side AnswerSide;    // the column the user supplies
 
-// The side to be answered for a quiz direction: foreign for 1, German for 2, drawn for 3.
-Side AnswerSideFor(int direction);
 extern int CurrentEntry;   // the slot being asked or shown
 inline constexpr std::string_view KnownMarker = "\x01";  // marks an entry answered right
 
 void QuizMenu();
 void TypedQuiz(int direction);
+// What the quiz's answer field adds to the line editor: the close boxes and Shift-F1.
+struct LineEditHooks;
+extern const LineEditHooks AnswerHooks;
 void Flashcards(int direction);
-void ShuffleList();
 // The goodbye box of the trainings, shown for pauseMs before the home screen returns.
 void ShowGoodbye(unsigned pauseMs);

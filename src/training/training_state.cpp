@@ -1,25 +1,21 @@
 #include "training/training.h"
 
+#include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "vocab/vocab_list.h"
 
 int QuizDirection = 1;
 Side AnswerSide = Side::Foreign;
 int CurrentEntry = 0;
 
-Side AnswerSideFor(int direction) {
-  if (direction == 1) return Side::Foreign;
-  if (direction == 2) return Side::German;
-  return Random(2) == 0 ? Side::Foreign : Side::German;
-}
 
 void ShowGoodbye(unsigned pauseMs) {
   MouseHide();
   FillBackground(1, 24);
-  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, 112);
-  FillAt(28, 16, 28, kShade, 7);
+  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp, attr::Inverse);
+  FillAt(28, 16, 28, kShade, attr::Normal);
   MouseShow();
   Delay(pauseMs);
   RedrawHome();

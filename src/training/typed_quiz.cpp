@@ -1,13 +1,15 @@
 // The typed quiz: passes over the entries not yet known, a second attempt after a wrong answer,
 // a graded result after every pass, until a pass has no wrong answer.
 #include "platform/text.h"
-#include "screen/mouse.h"
+#include "screen/attrs.h"
+#include "screen/home.h"
 #include "screen/keys.h"
+#include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "training/matching.h"
 #include "training/results.h"
 #include "training/training.h"
+#include "vocab/file_select.h"
 #include "vocab/line_edit.h"
 #include "vocab/vocab_list.h"
 
@@ -22,6 +24,29 @@ constexpr std::string_view PraisePhrases[10] = {
 };
 
 PassCounters Counters;
+
+// Shift-F1: both sides of the entry being asked, until a key is pressed.
+void ShowAnswer(std::uint8_t& key) {
+  VocabText foreign, german;
+  if (CurrentEntry >= 0 && CurrentEntry < kVocabSlots) {
+    foreign = VocabList.Foreign[CurrentEntry];
+    german = VocabList.German[CurrentEntry];
+  }
+  FillBackground(1, 4);
+  ShowMessage(1, 9, attr::Inverse, foreign);
+  ShowMessage(2, 7, attr::Inverse, german);
+  key = ReadKey();
+  EmptyKeyboard(key);
+  key = keys::NoAction;
+  ShowMessage(1, 8, attr::Inverse, foreign);
+  ShowMessage(2, 10, attr::Inverse, german);
+  FillBackground(1, 4);
+}
+
+bool AnswerKey(std::uint8_t& scan) {
+  if (scan == keys::ShiftF1) ShowAnswer(scan);
+  return false;
+}
 
 bool IsKnown(int i) { return VocabList.Foreign[i] == KnownMarker; }
 
@@ -41,18 +66,18 @@ void StartCounters() {
 }
 
 void DrawStatisticsBox(int pass) {
-  DrawDoubleFrame(3, 18, 77, 22, 112);
-  WriteAt(20, 18, " VOKABEL-STATISTIK (Abfragedurchgang: " + IntText(pass) + ") ", 112);
-  WriteAt(6, 19, "Richtig", 112);
-  WriteAt(69, 19, "Falsch", 112);
-  WriteAt(9, 20, "0%", 112);
-  WriteAt(72, 20, "0%", 112);
-  WriteAt(16, 20, "0%          25%         50%         75%       100%", 112);
-  FillAt(16, 19, 50, ' ', 7);
+  DrawDoubleFrame(3, 18, 77, 22, attr::Inverse);
+  WriteAt(20, 18, " VOKABEL-STATISTIK (Abfragedurchgang: " + IntText(pass) + ") ", attr::Inverse);
+  WriteAt(6, 19, "Richtig", attr::Inverse);
+  WriteAt(69, 19, "Falsch", attr::Inverse);
+  WriteAt(9, 20, "0%", attr::Inverse);
+  WriteAt(72, 20, "0%", attr::Inverse);
+  WriteAt(16, 20, "0%          25%         50%         75%       100%", attr::Inverse);
+  FillAt(16, 19, 50, ' ', attr::Normal);
   if (Counters.toAsk > 1)
-    WriteAt(5, 21, "Es werden " + IntText(Counters.toAsk) + " Vokabeln abgefragt.", 112);
+    WriteAt(5, 21, "Es werden " + IntText(Counters.toAsk) + " Vokabeln abgefragt.", attr::Inverse);
   else
-    WriteAt(5, 21, "Es wird 1 Vokabel abgefragt.", 112);
+    WriteAt(5, 21, "Es wird 1 Vokabel abgefragt.", attr::Inverse);
   DrawShadow(3, 18, 77, 22);
 }
 
@@ -63,8 +88,8 @@ void DrawQuizScreen(int pass) {
   InputWindow();
   MouseMoveTo(2, 5);
   MouseHide();
-  WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " ABFRAGE - " + CurrentFileName + " ", 112);
-  if (CurrentLanguage == 1) FillAt(5, 15, 75, kShade, 7);
+  WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " ABFRAGE - " + CurrentFileName + " ", attr::Inverse);
+  if (CurrentLanguage == 1) FillAt(5, 15, 75, kShade, attr::Normal);
   DrawStatisticsBox(pass);
   MouseShow();
 }
@@ -79,46 +104,45 @@ void UpdateStatistics() {
   }
   MouseHide();
   // Today's spelling is two characters longer; the line still ends inside the frame.
-  FillAt(5, 21, SchoolTexts ? 72 : 70, ' ', 112);
+  FillAt(5, 21, SchoolTexts ? 72 : 70, ' ', attr::Inverse);
   int b = Counters.rightPercent / 2;
-  FillAt(16, 19, b, kShade, 7);
-  FillAt(16 + b, 19, 50 - b, kShade, 112);
-  WriteAt(6, 20, RightAligned(Counters.rightPercent, 4) + "%", 112);
-  WriteAt(69, 20, RightAligned(Counters.wrongPercent, 4) + "%", 112);
+  FillAt(16, 19, b, kShade, attr::Normal);
+  FillAt(16 + b, 19, 50 - b, kShade, attr::Inverse);
+  WriteAt(6, 20, RightAligned(Counters.rightPercent, 4) + "%", attr::Inverse);
+  WriteAt(69, 20, RightAligned(Counters.wrongPercent, 4) + "%", attr::Inverse);
   if (Counters.toAsk > 1)
     WriteAt(5, 21,
             "Von " + IntText(Counters.toAsk) + " Vokabeln " + IntText(Counters.right) +
                 Wording(" gewußt und "_cp, " gewusst und ") + IntText(Counters.wrong) +
                 Wording(" nicht gewußt. Noch "_cp, " nicht gewusst. Noch ") + IntText(Counters.remaining) +
-                " Vokabel(n).",
-            112);
+                " Vokabel(n).",attr::Inverse);
   MouseShow();
 }
 
 // The notice panel over rows 2 to last (3 or 4), with its shadow.
 void DrawPanel(int last) {
-  for (int row = 2; row <= last; ++row) FillAt(3, row, 75, kBlock, 7);
+  for (int row = 2; row <= last; ++row) FillAt(3, row, 75, kBlock, attr::Normal);
   DrawShadow(3, 2, 77, last);
 }
 
 // Reads the answer into input; the field starts with what input holds. Returns the ending key.
 std::uint8_t ReadAnswer(Str& input) {
   do {
-    LineEdit(27, 11, 49, kEditQuizMode, PrintableSet, input, LastKey);
+    LineEdit(27, 11, 49, kEditQuizMode, PrintableSet, input, LastKey, AnswerHooks);
   } while (LastKey != keys::Enter && LastKey != keys::Esc);
   return LastKey;
 }
 
 void Praise() {
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   MouseHide();
-  WriteAt(36, 2, PraisePhrases[Random(10)], 240);
-  FillAt(38, 3, 10, kShade, 7);
+  WriteAt(36, 2, PraisePhrases[Random(10)], attr::BlinkInverse);
+  FillAt(38, 3, 10, kShade, attr::Normal);
   MouseShow();
   Delay(1100);
   MouseHide();
-  FillAt(35, 2, 14, kShade, 112);
-  FillAt(35, 3, 14, kShade, 112);
+  FillAt(35, 2, 14, kShade, attr::Inverse);
+  FillAt(35, 3, 14, kShade, attr::Inverse);
   MouseShow();
 }
 
@@ -139,26 +163,26 @@ bool WaitAtNotice() {
 bool ShowAccepted(const VocabText& stored) {
   MouseHide();
   DrawPanel(4);
-  WriteAt(4, 2, "In der Vokabeldatei steht als Übersetzung hierfür eigentlich:"_cp, 112);
-  WriteAt(4, 3, "\"" + stored + "\"", 112);
-  WriteAt(4, 4, "Deine Eingabe war aber auch okay! Drücke eine Taste..."_cp, 112);
+  WriteAt(4, 2, "In der Vokabeldatei steht als Übersetzung hierfür eigentlich:"_cp, attr::Inverse);
+  WriteAt(4, 3, "\"" + stored + "\"", attr::Inverse);
+  WriteAt(4, 4, "Deine Eingabe war aber auch okay! Drücke eine Taste..."_cp, attr::Inverse);
   MouseShow();
   return WaitAtNotice();
 }
 
 bool ShowWrong(const VocabText& stored, bool answered) {
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   MouseHide();
   DrawPanel(4);
   if (answered) {
-    WriteAt(4, 2, "Möglicherweise hast Du dich ja nur vertippt, die richtige Übersetzung"_cp, 112);
-    WriteAt(4, 3, "wäre aber: \""_cp, 112);
+    WriteAt(4, 2, "Möglicherweise hast Du dich ja nur vertippt, die richtige Übersetzung"_cp, attr::Inverse);
+    WriteAt(4, 3, "wäre aber: \""_cp, attr::Inverse);
   } else {
-    WriteAt(4, 2, "Die richtige Übersetzung dieser Vokabel, wie sie in der Vokabeldatei"_cp, 112);
-    WriteAt(4, 3, "steht, ist:\"", 112);
+    WriteAt(4, 2, "Die richtige Übersetzung dieser Vokabel, wie sie in der Vokabeldatei"_cp, attr::Inverse);
+    WriteAt(4, 3, "steht, ist:\"", attr::Inverse);
   }
-  WriteAt(4, 4, "Drücke bitte eine beliebige Taste..."_cp, 112);
-  WriteAt(16, 3, stored + "\"", 112);
+  WriteAt(4, 4, "Drücke bitte eine beliebige Taste..."_cp, attr::Inverse);
+  WriteAt(16, 3, stored + "\"", attr::Inverse);
   MouseShow();
   return WaitAtNotice();
 }
@@ -166,10 +190,10 @@ bool ShowWrong(const VocabText& stored, bool answered) {
 // Asks entry i. False when the user left the quiz (Esc in the field or at a notice).
 bool AskEntry(int i, int direction) {
   MouseHide();
-  FillAt(27, 9, 49, ' ', 7);
-  FillAt(27, 11, 49, ' ', 7);
+  FillAt(27, 9, 49, ' ', attr::Normal);
+  FillAt(27, 11, 49, ' ', attr::Normal);
   MouseShow();
-  ShowMessage(25, 3, 7, "Übersetze die Vokabel und drücke dann [ENTER]. Drücke [ESC] zum Abbrechen."_cp);
+  ShowMessage(25, 3, attr::Normal, "Übersetze die Vokabel und drücke dann [ENTER]. Drücke [ESC] zum Abbrechen."_cp);
 
   AnswerSide = AnswerSideFor(direction);
   // The side as loaded: every attempt is judged against it and it is what the notices show.
@@ -177,13 +201,13 @@ bool AskEntry(int i, int direction) {
 
   MouseHide();
   if (AnswerSide == Side::Foreign) {
-    WriteAt(5, 9, "Deutsche Vokabel    :", 112);
-    WriteAt(27, 9, VocabList.German[i], 7);
+    WriteAt(5, 9, "Deutsche Vokabel    :", attr::Inverse);
+    WriteAt(27, 9, VocabList.German[i], attr::Normal);
   } else {
-    WriteAt(5, 9, CurrentLanguage == 1 ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, 112);
-    WriteAt(27, 9, VocabList.Foreign[i], 7);
+    WriteAt(5, 9, CurrentLanguage == 1 ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, attr::Inverse);
+    WriteAt(27, 9, VocabList.Foreign[i], attr::Normal);
   }
-  WriteAt(5, 11, "Deine Übersetzung   :"_cp, 112);
+  WriteAt(5, 11, "Deine Übersetzung   :"_cp, attr::Inverse);
   MouseShow();
 
   CurrentEntry = i;
@@ -207,9 +231,9 @@ bool AskEntry(int i, int direction) {
     if (attempt == 1 && !answer.empty()) {
       MouseHide();
       DrawPanel(3);
-      WriteAt(4, 2, "Deine Übersetzung stimmt mit der aus der Vokabeldatei noch nicht"_cp, 112);
-      WriteAt(4, 3, "überein. Du erhältst einen zweiten Eingabeversuch."_cp, 112);
-      WriteAt(5, 11, "2. Eingabeversuch   :", 112);
+      WriteAt(4, 2, "Deine Übersetzung stimmt mit der aus der Vokabeldatei noch nicht"_cp, attr::Inverse);
+      WriteAt(4, 3, "überein. Du erhältst einen zweiten Eingabeversuch."_cp, attr::Inverse);
+      WriteAt(5, 11, "2. Eingabeversuch   :", attr::Inverse);
       MouseShow();
       std::uint8_t key = ReadAnswer(input);
       MouseHide();
@@ -239,8 +263,11 @@ bool WalkList(int direction) {
 
 }  // namespace
 
+// The answer field closes with the input window's and the file dialog's close boxes.
+const LineEditHooks AnswerHooks{InputWindowCloseBox, FileDialogCloseBox, AnswerKey};
+
 void TypedQuiz(int direction) {
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
   ClearGradeHistory(GradeHistory);
   for (int pass = 1;; ++pass) {
     ShuffleList();
@@ -254,7 +281,7 @@ void TypedQuiz(int direction) {
     ShowPassResult(Counters, pass, GradeHistory);
     std::uint8_t cont = 1;
     WaitForUser(cont);
-    ShowMessage(25, 0, 0, "");
+    ShowMessage(25, 0, attr::Black, "");
     if (cont == 0) return;
     if (Counters.wrong == 0 || pass + 1 > kMaxPasses) break;
   }

@@ -1,12 +1,13 @@
 // The vocabulary editor: remarks, then the entries one by one, then sort, filter and save.
 #include "vocab/editor.h"
 
-#include "platform/host.h"
-
 #include "platform/files.h"
+#include "platform/host.h"
+#include "screen/attrs.h"
+#include "screen/home.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
 #include "vocab/file_select.h"
 #include "vocab/line_edit.h"
 #include "vocab/utf8_lesson.h"
@@ -61,8 +62,8 @@ void RemoveSlot(int slot) {
 }
 
 void ShowField(int row, int width, int column, std::string_view text) {
-  FillAt(column, row, width, ' ', 7);
-  WriteAt(column, row, text, 7);
+  FillAt(column, row, width, ' ', attr::Normal);
+  WriteAt(column, row, text, attr::Normal);
 }
 
 void ShowEntry(int i) {
@@ -71,22 +72,33 @@ void ShowEntry(int i) {
 }
 
 void ShowLabels() {
-  WriteAt(5, kForeignRow, English() ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, 112);
-  WriteAt(5, kGermanRow, "Deutsche Übersetzung:"_cp, 112);
+  WriteAt(5, kForeignRow, English() ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, attr::Inverse);
+  WriteAt(5, kGermanRow, "Deutsche Übersetzung:"_cp, attr::Inverse);
 }
 
 void ShowForeignPrompt(int number) {
   if (English())
-    ShowMessage(25, 3, 7, "Tippe die "_cp + IntText(number) + ". englische Vokabel ein und drücke dann [ENTER]."_cp);
+    ShowMessage(25, 3, attr::Normal, "Tippe die "_cp + IntText(number) + ". englische Vokabel ein und drücke dann [ENTER]."_cp);
   else
-    ShowMessage(25, 3, 7, "Tippe die "_cp + IntText(number) + ". französische Vokabel ein. (Akzente mit der Maus anklicken)"_cp);
+    ShowMessage(25, 3, attr::Normal, "Tippe die "_cp + IntText(number) + ". französische Vokabel ein. (Akzente mit der Maus anklicken)"_cp);
 }
 
 void ShowRemark(int row, const Str& remark) { ShowField(row, kRemarkWidth, kRemarkColumn, remark); }
 
+bool ListCleared = false;  // the last word field ended with Ctrl-F10
+
+bool ClearListKey(std::uint8_t& scan) {
+  if (scan != keys::CtrlF10) return false;
+  ClearVocabList();
+  ListCleared = true;
+  scan = keys::Esc;
+  return true;
+}
+
 void EditSide(int row, VocabText& side) {
   Str text(side);
-  LineEdit(kFieldColumn, row, kFieldWidth, kEditWordMode, PrintableSet, text, LastKey);
+  ListCleared = false;
+  LineEdit(kFieldColumn, row, kFieldWidth, kEditWordMode, PrintableSet, text, LastKey, WordFieldHooks);
   side = text;
   TidyText(side);
 }
@@ -109,8 +121,8 @@ void SwapSlots(int a, int b) {
 }
 
 void ClearProgressBox() {
-  FillAt(24, 3, 31, '\xB0', 112);
-  FillAt(26, 4, 31, '\xB0', 112);
+  FillAt(24, 3, 31, '\xB0', attr::Inverse);
+  FillAt(26, 4, 31, '\xB0', attr::Inverse);
 }
 
 // Closes up the list before it is sorted: every slot with an empty side in front of the last slot
@@ -138,9 +150,11 @@ int RemoveIncompleteEntries(int skip) {
 
 }  // namespace
 
+const LineEditHooks WordFieldHooks{InputWindowCloseBox, nullptr, ClearListKey};
+
 void SortVocabList(int first, int last) {
-  WriteAt(24, 3, " Vokabelliste wird sortiert... ", 112);
-  FillAt(26, 4, 31, '\xB0', 7);
+  WriteAt(24, 3, " Vokabelliste wird sortiert... ", attr::Inverse);
+  FillAt(26, 4, 31, '\xB0', attr::Normal);
   VocabText p = VocabList.Foreign[(first + last) / 2];
   int a = first, b = last;
   do {
@@ -157,8 +171,8 @@ void SortVocabList(int first, int last) {
 }
 
 void FilterDuplicates() {
-  WriteAt(24, 3, " Doppelte Vokabeln filtern.... ", 206);
-  FillAt(26, 4, 31, '\xB0', 7);
+  WriteAt(24, 3, " Doppelte Vokabeln filtern.... ", attr::Alarm);
+  FillAt(26, 4, 31, '\xB0', attr::Normal);
   int last = VocabCount() - 1;
   int j = 0;
   while (j < last) {
@@ -180,11 +194,11 @@ void FilterDuplicates() {
 void EditRemarks(Str& remark1, Str& remark2) {
   MouseHide();
   InputWindow();
-  WriteAt(4, 6, "════"_cp, 112);
-  WriteAt(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112);
-  WriteAt(5, 9, "Anmerkungen: ", 112);
-  WriteAt(5, 10, "zu den", 112);
-  WriteAt(5, 11, "Vokabeln   : ", 112);
+  WriteAt(4, 6, "════"_cp, attr::Inverse);
+  WriteAt(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", attr::Inverse);
+  WriteAt(5, 9, "Anmerkungen: ", attr::Inverse);
+  WriteAt(5, 10, "zu den", attr::Inverse);
+  WriteAt(5, 11, "Vokabeln   : ", attr::Inverse);
   ShowRemark(kForeignRow, remark1);
   ShowRemark(kGermanRow, remark2);
   MouseMoveTo(2, 5);
@@ -192,128 +206,56 @@ void EditRemarks(Str& remark1, Str& remark2) {
   if (English()) MouseHide();
   TheHost->SetCloseAnswer(Host::CloseAnswer::Advance);
   do {
-    ShowMessage(25, 3, 7, "Bitte gib eine Bemerkung zur Vokabeldatei ein (z.B. die Lektionsnummer).");
+    ShowMessage(25, 3, attr::Normal, "Bitte gib eine Bemerkung zur Vokabeldatei ein (z.B. die Lektionsnummer).");
     do {
       LineEdit(kRemarkColumn, kForeignRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark1, LastKey);
       StripBlanks(remark1);
       ShowRemark(kForeignRow, remark1);
-    } while (LastKey == 72);
-    ShowMessage(25, 3, 7, "Jetzt bitte das Thema der Lektion oder eine weitere Notiz eingeben.");
+    } while (LastKey == keys::Up);
+    ShowMessage(25, 3, attr::Normal, "Jetzt bitte das Thema der Lektion oder eine weitere Notiz eingeben.");
     LineEdit(kRemarkColumn, kGermanRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark2, LastKey);
     StripBlanks(remark2);
     ShowRemark(kGermanRow, remark2);
-  } while (LastKey != 13 && LastKey != 80);
+  } while (LastKey != keys::Enter && LastKey != keys::Down);
   TheHost->SetCloseAnswer(Host::CloseAnswer::Leave);
   InputWindow();
   ShowForeignPrompt(1);
   if (English()) MouseShow();
 }
 
-void VocabEditor() {
-  Remark1.clear();
-  Remark2.clear();
-  CurrentFileName.clear();
-  CurrentFileEncoding = LessonEncoding::Cp437;  // a new file is code page 437; a load sets its own
-  ClearVocabList();
-  ShowMessage(25, 0, 0, "");
-  ChooseOrCreateFile();
-  if (CurrentLanguage == 9) return;
+namespace {
 
-  FillBackground(1, 24);
-  int i = 0;
-  EditRemarks(Remark1, Remark2);
-  InputWindow();
-  ShowLabels();
-  FillAt(kFieldColumn, kForeignRow, kFieldWidth, ' ', 7);
-  FillAt(kFieldColumn, kGermanRow, kFieldWidth, ' ', 7);
-  MouseMoveTo(2, 5);
+bool HasForeign(const VocabColumns& list, int slot) { return !list.Foreign[slot].empty(); }
 
-  int clearedSlot = -1;  // the slot that kept its field's text when Ctrl-F10 emptied the list
-  bool inForeign = true;
-  bool done = false;
-  while (!done && i < 501) {
-    if (inForeign) {
-      ShowEntry(i);
-      ShowForeignPrompt(i + 1);
-      for (;;) {
-        EditSide(kForeignRow, VocabList.Foreign[i]);
-        if (LastKey == 27 && LineEditClearedList) clearedSlot = i;
-        if (LastKey == 72 && i == 0) {
-          EditRemarks(Remark1, Remark2);
-          ShowLabels();
-          ShowEntry(i);
-          continue;
-        }
-        break;
-      }
-      if (LastKey == 81) {
-        if (i + 10 <= 501 && !VocabList.Foreign[i + 10].empty()) i += 10;
-      } else if (LastKey == 73) {
-        if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 10;
-      } else if (LastKey == 72) {
-        --i;
-      }
-      inForeign = false;
-    }
-    ShowEntry(i);
-    int shown = i;  // the entry both fields show
-    ShowMessage(25, 3, 7, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
-    bool again;
-    do {
-      again = false;
-      EditSide(kGermanRow, VocabList.German[i]);
-      if (LastKey == 27 && LineEditClearedList) clearedSlot = i;
-      if (VocabList.Foreign[i].empty() && VocabList.German[i].empty()) {
-        RemoveSlot(i);
-        if (clearedSlot > i) --clearedSlot;
-        else if (clearedSlot == i) clearedSlot = -1;
-        shown = -1;  // the fields show a slot that has gone
-      }
-      bool down = false;
-      switch (LastKey) {
-        case 81:
-          if (i + 10 <= 501 && !VocabList.Foreign[i + 10].empty()) i += 10;
-          down = true;
-          break;
-        case 73:
-          if (i >= 10 && !VocabList.Foreign[i - 10].empty()) i -= 11;
-          else i -= 1;
-          down = true;
-          break;
-        case 72:
-          inForeign = true;
-          break;
-        case 80:
-          down = true;
-          break;
-        case 27:
-          ++i;
-          done = true;
-          break;
-        default:
-          ++i;
-          inForeign = true;
-          break;
-      }
-      if (down) {
-        // The cursor never moves into the empty entry behind the list.
-        if (i < 500 && VocabList.Foreign[i + 1].empty()) {
-          if (i < 0) i = 0;
-          again = true;
-          // Staying in a translation field after a page key or a removal: the foreign word
-          // shown must be the one of the entry whose translation is edited now.
-          if (i != shown) {
-            ShowEntry(i);
-            shown = i;
-          }
-        } else {
-          ++i;
-          inForeign = true;
-        }
-      }
-    } while (again);
+// On from a translation to the foreign word of the next slot, or to the end behind the last one.
+EditorCursor NextEntry(int slot) {
+  if (slot >= kMaxVocabEntries) return {EditorField::End, kMaxVocabEntries};
+  return {EditorField::Foreign, slot};
+}
+
+// Down from the translation of slot: never into the empty entry behind the list.
+EditorCursor Down(int slot, const VocabColumns& list) {
+  if (slot < kMaxVocabEntries - 1 && !HasForeign(list, slot + 1)) return {EditorField::German, slot < 0 ? 0 : slot};
+  return NextEntry(slot + 1);
+}
+
+// The text of the field the cursor has come to: the fields show its slot, and its prompt stands on
+// row 25 unless the remark screen has just put the first entry's there.
+void ShowCursorField(EditorCursor at, EditorCursor from, bool removed) {
+  if (at.field == EditorField::Foreign) {
+    ShowEntry(at.slot);
+    if (from.field != EditorField::Remarks) ShowForeignPrompt(at.slot + 1);
+  } else if (from.field != EditorField::German) {
+    ShowEntry(at.slot);
+    ShowMessage(25, 3, attr::Normal, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
+  } else if (removed || from.slot != at.slot) {
+    ShowEntry(at.slot);  // staying in a translation field: the foreign word shown is the slot's own
   }
+}
 
+// The end of editing: incomplete entries out, sorted, duplicates filtered, saved; an emptied list
+// deletes its file.
+void SaveEditedList(int clearedSlot) {
   int dropped = RemoveIncompleteEntries(clearedSlot);
   int last = VocabCount() - 1;
   if (last >= 1) SortVocabList(0, last);
@@ -324,13 +266,85 @@ void VocabEditor() {
   // Only the user's own emptying deletes the file. Entries dropped as incomplete leave it saved
   // with its header (and the previous version as the backup), whatever is left of the list.
   bool anyForeign = false;
-  for (int k = 0; k <= 500; ++k) anyForeign |= !VocabList.Foreign[k].empty();
+  for (int k = 0; k < kMaxVocabEntries; ++k) anyForeign |= HasForeign(VocabList, k);
   if (!anyForeign && dropped == 0) DeleteFile(CurrentFileName);
   if (dropped > 0) {
-    ShowMessage(25, 3, 15, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
+    ShowMessage(25, 3, attr::Bright, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
     Delay(3000);
   }
+}
+
+}  // namespace
+
+EditorCursor Move(EditorCursor at, std::uint8_t key, const VocabColumns& list) {
+  const int i = at.slot;
+  switch (at.field) {
+    case EditorField::Remarks: return {EditorField::Foreign, 0};
+    case EditorField::End: return at;
+    case EditorField::Foreign:
+      switch (key) {
+        case keys::PgDn: return {EditorField::German, i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i};
+        case keys::PgUp: return {EditorField::German, i >= 10 && HasForeign(list, i - 10) ? i - 10 : i};
+        case keys::Up: return i == 0 ? EditorCursor{EditorField::Remarks, 0} : EditorCursor{EditorField::German, i - 1};
+        default: return {EditorField::German, i};
+      }
+    case EditorField::German:
+      switch (key) {
+        case keys::Up: return {EditorField::Foreign, i};
+        case keys::Esc: return {EditorField::End, i + 1};
+        case keys::Down: return Down(i, list);
+        // The page keys act as Down from ten entries further on, or from ten back and one more.
+        case keys::PgDn: return Down(i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i, list);
+        case keys::PgUp: return Down(i >= 10 && HasForeign(list, i - 10) ? i - 11 : i - 1, list);
+        default: return NextEntry(i + 1);
+      }
+  }
+  return at;
+}
+
+void VocabEditor() {
+  Remark1.clear();
+  Remark2.clear();
+  CurrentFileName.clear();
+  CurrentFileEncoding = LessonEncoding::Cp437;  // a new file is code page 437; a load sets its own
+  ClearVocabList();
+  ShowMessage(25, 0, attr::Black, "");
+  ChooseOrCreateFile();
+  if (CurrentLanguage == 9) return;
+
+  FillBackground(1, 24);
+  EditRemarks(Remark1, Remark2);
+  InputWindow();
+  ShowLabels();
+  FillAt(kFieldColumn, kForeignRow, kFieldWidth, ' ', attr::Normal);
+  FillAt(kFieldColumn, kGermanRow, kFieldWidth, ' ', attr::Normal);
+  MouseMoveTo(2, 5);
+
+  int clearedSlot = -1;  // the slot that kept its field's text when Ctrl-F10 emptied the list
+  EditorCursor at{EditorField::Foreign, 0}, from{EditorField::End, -1};
+  bool removed = false;  // the last translation field emptied its slot, which has gone
+  while (at.field != EditorField::End) {
+    if (at.field == EditorField::Remarks) {
+      EditRemarks(Remark1, Remark2);
+      ShowLabels();
+    } else {
+      ShowCursorField(at, from, removed);
+      removed = false;
+      bool foreign = at.field == EditorField::Foreign;
+      EditSide(foreign ? kForeignRow : kGermanRow, foreign ? VocabList.Foreign[at.slot] : VocabList.German[at.slot]);
+      if (LastKey == keys::Esc && ListCleared) clearedSlot = at.slot;
+      if (!foreign && VocabList.Foreign[at.slot].empty() && VocabList.German[at.slot].empty()) {
+        RemoveSlot(at.slot);
+        if (clearedSlot > at.slot) --clearedSlot;
+        else if (clearedSlot == at.slot) clearedSlot = -1;
+        removed = true;
+      }
+    }
+    from = at;
+    at = Move(at, LastKey, VocabList);
+  }
+  SaveEditedList(clearedSlot);
   RedrawHome();
   CurrentLanguage = 0;
-  LastKey = 2;
+  LastKey = keys::NoKey;
 }

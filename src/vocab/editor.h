@@ -1,10 +1,28 @@
 // The vocabulary editor and its parts.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/text.h"
 #include "vocab/vocab_list.h"
 
 void VocabEditor();
+
+// Where the editor's cursor stands: the foreign word or the translation of a slot, the remark
+// screen, or the end of editing.
+enum class EditorField : std::uint8_t { Foreign, German, Remarks, End };
+struct EditorCursor {
+  EditorField field;
+  int slot;
+  bool operator==(const EditorCursor&) const = default;
+};
+// Where the key that ended a field leads, on the list as that field left it: every cursor and
+// page rule of the entry loop.
+EditorCursor Move(EditorCursor at, std::uint8_t key, const VocabColumns& list);
+// What the word fields add to the line editor: the input window's close box and Ctrl-F10, which
+// empties the list (and then ends the input like Esc, leaving the field's text as it was).
+struct LineEditHooks;
+extern const LineEditHooks WordFieldHooks;
 void EditRemarks(Str& remark1, Str& remark2);
 void SortVocabList(int first, int last);
 void FilterDuplicates();

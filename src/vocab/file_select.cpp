@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "screen/attrs.h"
+#include "screen/credits.h"
 #include "screen/file_error.h"
+#include "screen/home.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
-#include "shell/shell.h"
 #include "vocab/line_edit.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -50,24 +52,24 @@ Str NotAVocabFileText() { return "Dies ist keine gültige "_cp + CreditStrings.P
 // The dialog's screen: background, the listing frame and the input box with its prompt.
 void DrawDialog(int mode) {
   FillBackground(1, 24);
-  WriteAt(1, 1, "\xDA" + Repeat('\xC4', 73) + "\xBF", 7);
-  for (int row = 2; row <= 23; ++row) WriteAt(1, row, "\xB3" + Repeat(' ', 73) + "\xB3", 7);
-  WriteAt(1, 24, "\xC0" + Repeat('\xC4', 73) + "\xD9", 7);
-  for (int row = 2; row <= 16; ++row) FillAt(76, row, 2, '\xB0', 7);
+  WriteAt(1, 1, "\xDA" + Repeat('\xC4', 73) + "\xBF", attr::Normal);
+  for (int row = 2; row <= 23; ++row) WriteAt(1, row, "\xB3" + Repeat(' ', 73) + "\xB3", attr::Normal);
+  WriteAt(1, 24, "\xC0" + Repeat('\xC4', 73) + "\xD9", attr::Normal);
+  for (int row = 2; row <= 16; ++row) FillAt(76, row, 2, '\xB0', attr::Normal);
 
-  DrawDoubleFrame(22, 17, 79, 23, 112);
-  WriteAt(24, 17, "[\xFE]", 112);
+  DrawDoubleFrame(22, 17, 79, 23, attr::Inverse);
+  WriteAt(24, 17, "[\xFE]", attr::Inverse);
   if (mode == 1) {
-    WriteAt(22, 18, "║ Wähle einen Dateinamen aus oder tippe einen neuen (max.║"_cp, 112);
-    WriteAt(22, 19, "║ 8 Buchstaben) zum Erstellen einer neuen Datei ein:     ║"_cp, 112);
+    WriteAt(22, 18, "║ Wähle einen Dateinamen aus oder tippe einen neuen (max.║"_cp, attr::Inverse);
+    WriteAt(22, 19, "║ 8 Buchstaben) zum Erstellen einer neuen Datei ein:     ║"_cp, attr::Inverse);
   } else {
-    WriteAt(22, 18, "║ Wähle einen Dateinamen mit der Maus aus oder tippe den ║"_cp, 112);
-    WriteAt(22, 19, "║ Dateinamen ein und drücke danach die Taste [ENTER]:    ║"_cp, 112);
+    WriteAt(22, 18, "║ Wähle einen Dateinamen mit der Maus aus oder tippe den ║"_cp, attr::Inverse);
+    WriteAt(22, 19, "║ Dateinamen ein und drücke danach die Taste [ENTER]:    ║"_cp, attr::Inverse);
   }
 
-  WriteAt(24, 24, Repeat('\xC4', 51) + "\xD9", 7);
-  FillAt(76, 24, 5, '\xB0', 7);
-  for (int row = 18; row <= 23; ++row) FillAt(80, row, 1, '\xB0', 7);
+  WriteAt(24, 24, Repeat('\xC4', 51) + "\xD9", attr::Normal);
+  FillAt(76, 24, 5, '\xB0', attr::Normal);
+  for (int row = 18; row <= 23; ++row) FillAt(80, row, 1, '\xB0', attr::Normal);
 }
 
 // The field starts with the current directory and its closing slash. A path too long for it, or
@@ -118,10 +120,10 @@ bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std
 
 // Blanks the listing and restores the frame lines before a new listing is drawn.
 void ClearListing() {
-  for (int row = 2; row <= 16; ++row) FillAt(2, row, 73, ' ', 7);
-  for (int row = 16; row <= 23; ++row) FillAt(2, row, 20, ' ', 7);
-  FillAt(2, 1, 73, '\xC4', 7);
-  FillAt(2, 24, 73, '\xC4', 7);
+  for (int row = 2; row <= 16; ++row) FillAt(2, row, 73, ' ', attr::Normal);
+  for (int row = 16; row <= 23; ++row) FillAt(2, row, 20, ' ', attr::Normal);
+  FillAt(2, 1, 73, '\xC4', attr::Normal);
+  FillAt(2, 24, 73, '\xC4', attr::Normal);
 }
 
 // Names are shown without their last four characters (LEKTION1.WFK as LEKTION1).
@@ -134,29 +136,73 @@ void DrawFileNames() {
   for (int row = 2; row <= 16; ++row) {
     int first = (row - 2) * 8 + 1;
     if (FileNames[first].empty()) return;
-    for (int j = 0; j < 8; ++j) WriteAt(9 * j + 3, row, ShownName(FileNames[first + j]), 7);
+    for (int j = 0; j < 8; ++j) WriteAt(9 * j + 3, row, ShownName(FileNames[first + j]), attr::Normal);
   }
   for (int row = 17; row <= 23; ++row) {
     int first = 120 + (row - 17) * 2 + 1;
     if (FileNames[first].empty()) return;
-    for (int j = 0; j < 2; ++j) WriteAt(9 * j + 3, row, ShownName(FileNames[first + j]), 7);
+    for (int j = 0; j < 2; ++j) WriteAt(9 * j + 3, row, ShownName(FileNames[first + j]), attr::Normal);
   }
 }
 
-void BlankPreviewRow(int row) { FillAt(24, row, 54, ' ', 112); }
+void BlankPreviewRow(int row) { FillAt(24, row, 54, ' ', attr::Inverse); }
 
 // One remark of the preview, cut to the box, shown for a time that grows with its length.
 void PreviewRemark(const Str& remark) {
   if (remark.size() < 54) {
-    WriteAt(24, 22, remark, 112);
+    WriteAt(24, 22, remark, attr::Inverse);
   } else {
-    WriteAt(24, 22, remark.substr(0, 51) + "...", 112);
+    WriteAt(24, 22, remark.substr(0, 51) + "...", attr::Inverse);
   }
   if (!remark.empty()) Delay(1000 + 72 * static_cast<unsigned>(remark.size()));
   BlankPreviewRow(22);
 }
 
+// Left or middle button on the listing: appends the name under the pointer and ends like Enter.
+void PickName(EditField& f, std::uint8_t& key) {
+  Str before = f.text;
+  f.p = f.Length() + 1;
+  key = keys::NoKey;
+  Delay(350);
+  int slot = NameUnderPointer(MouseCol, MouseRow);
+  if (slot != 0) f.text.insert(static_cast<std::size_t>(f.p - 1), FileNames[slot].view());
+  if (f.Length() > f.width) f.text.resize(static_cast<std::size_t>(f.width));
+  f.Draw();
+  if (!(f.text == before)) key = keys::Enter;
+}
+
+MouseOutcome FileNameMouse(EditField& f, std::uint8_t& key) {
+  if (FileDialogCloseBox(f, key) == MouseOutcome::Ended) return MouseOutcome::Ended;
+  MouseOutcome outcome = MouseOutcome::None;
+  int row = PointerRow();
+  if ((MouseLeft != 0 || MouseMiddle != 0) && row >= 2 && row <= 23) {
+    outcome = MouseOutcome::Action;
+    PickName(f, key);
+  }
+  if (MouseRight != 0 && row >= 2 && row <= 23) {
+    outcome = MouseOutcome::Action;
+    key = keys::NoKey;
+    Delay(100);
+    int slot = NameUnderPointer(MouseCol, MouseRow);
+    if (slot != 0) FilePreview(FileNames[slot]);
+  }
+  return outcome;
+}
+
 }  // namespace
+
+MouseOutcome FileDialogCloseBox(EditField&, std::uint8_t& key) {
+  if (AnyButton() && PointerRow() == 17 && PointerColumn() >= 24 && PointerColumn() <= 26) {
+    key = keys::Esc;
+    RedrawHome();
+    Delay(350);
+    HideCursor();
+    return MouseOutcome::Ended;
+  }
+  return MouseOutcome::None;
+}
+
+const LineEditHooks FileNameHooks{nullptr, FileNameMouse, nullptr};
 
 int NameUnderPointer(int mouse_col, int mouse_row) {
   int col = mouse_col + 1, row = mouse_row + 1;  // screen cell
@@ -187,7 +233,7 @@ void SortFileNames(int n) {
 }
 
 void ListVocabFiles(std::string_view pattern) {
-  WriteAt(32 - static_cast<int>(pattern.size() / 2), 1, " Dateien: "_cp + Str(pattern) + " ", 7);
+  WriteAt(32 - static_cast<int>(pattern.size() / 2), 1, " Dateien: "_cp + Str(pattern) + " ", attr::Normal);
   for (FileName& n : FileNames) n.clear();
   int count = 0;
   FileSearch search;
@@ -202,11 +248,11 @@ void ListVocabFiles(std::string_view pattern) {
   if (count > 0) {
     SortFileNames(count - 1);
   } else {
-    WriteAt(30, 8, "Keine Dateien gefunden.", 15);
+    WriteAt(30, 8, "Keine Dateien gefunden.", attr::Bright);
   }
   DrawFileNames();
 
-  WriteAt(3, 24, " " + RightAligned(count, 3) + " Dateien, ", 7);
+  WriteAt(3, 24, " " + RightAligned(count, 3) + " Dateien, ", attr::Normal);
   std::uint64_t free_bytes = 0;
   bool known = FreeSpace(free_bytes) == 0;
   std::uint8_t attr = !known || free_bytes < kLowFreeSpace ? 15 : 7;
@@ -237,18 +283,18 @@ void FileDialog(int mode) {
   Str samples = FileNames[1].empty() ? InstalledSampleLessons() : Str();
   for (;;) {
     if (!samples.empty() && FileNames[1].empty())
-      ShowMessage(25, 3, 7, SamplesNotice(samples));
+      ShowMessage(25, 3, attr::Normal, SamplesNotice(samples));
     else
-      ShowMessage(25, 3, 7, kAskForName);
+      ShowMessage(25, 3, attr::Normal, kAskForName);
     MouseMoveTo(0, 0);
     SplitName split;
     for (;;) {
       bool pointer = !FileNames[1].empty();
       if (pointer) MouseShow();
-      LineEdit(kFieldColumn, kFieldRow, kFieldWidth, kEditFileMode, PrintableSet, input, LastKey);
+      LineEdit(kFieldColumn, kFieldRow, kFieldWidth, kEditFileMode, PrintableSet, input, LastKey, FileNameHooks);
       if (pointer) MouseHide();
       RemoveStrayCharacters(input);
-      if (LastKey == 27) {
+      if (LastKey == keys::Esc) {
         RedrawHome();
         CurrentLanguage = 9;
         MouseMoveTo(38, 14);
@@ -273,14 +319,14 @@ void FileDialog(int mode) {
     }
     if (split.extension.empty()) split.extension = ".WFK";
     if (split.rest.size() > 12) {
-      ShowMessage(25, 3, 15, kInvalidName);
+      ShowMessage(25, 3, attr::Bright, kInvalidName);
       Beep(220, 780);
       continue;
     }
     CurrentFileName = split.name + split.extension;
     input = split.directory + CurrentFileName;
-    FillAt(kFieldColumn, kFieldRow, kFieldWidth, ' ', 7);
-    WriteAt(kFieldColumn, kFieldRow, input, 7);
+    FillAt(kFieldColumn, kFieldRow, kFieldWidth, ' ', attr::Normal);
+    WriteAt(kFieldColumn, kFieldRow, input, attr::Normal);
     MouseShow();
     return;
   }
@@ -295,9 +341,9 @@ void FilePreview(std::string_view name) {
   ReadLessonLine(f, header, got);
   CurrentLanguage = LanguageOfHeader(header);
   if (CurrentLanguage == 0) {
-    ShowMessage(25, 3, 15, NotAVocabFileText());
+    ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
     Beep(220, 1400);
-    ShowMessage(25, 3, 7, kAskForName);
+    ShowMessage(25, 3, attr::Normal, kAskForName);
     CloseLesson(f);
     return;
   }
@@ -309,7 +355,7 @@ void FilePreview(std::string_view name) {
 
   BlankPreviewRow(20);
   BlankPreviewRow(22);
-  WriteAt(24, 20, header + " (" + Str(name) + ")", 112);
+  WriteAt(24, 20, header + " (" + Str(name) + ")", attr::Inverse);
   PreviewRemark(remark1);
   PreviewRemark(remark2);
 
@@ -318,7 +364,7 @@ void FilePreview(std::string_view name) {
     if (ReadLessonLine(f, line, got) != 0 || !got) break;
     for (char c : line.view()) separators += c == EntrySeparator;
   }
-  WriteAt(24, 22, IntText(separators) + " Vokabel(n).", 112);
+  WriteAt(24, 22, IntText(separators) + " Vokabel(n).", attr::Inverse);
   Delay(1700);
   BlankPreviewRow(20);
   BlankPreviewRow(22);
@@ -328,17 +374,17 @@ void FilePreview(std::string_view name) {
 void ChooseLanguage() {
   MouseHide();
   Str rule = " " + Repeat('\xC4', 40) + " ";
-  WriteAt(19, 12, rule, 112);
-  WriteAt(19, 13, " Englische Vokabeldatei erstellen     (1) ", 112);
-  WriteAt(19, 14, rule, 112);
-  WriteAt(19, 15, " Französische Vokabeldatei erstellen  (2) "_cp, 112);
-  WriteAt(19, 16, rule, 112);
-  for (int row = 13; row <= 16; ++row) FillAt(61, row, 2, ' ', 7);
-  WriteAt(21, 17, " ╔═[■]"_cp + Repeat('\xCD', 36), 7);
+  WriteAt(19, 12, rule, attr::Inverse);
+  WriteAt(19, 13, " Englische Vokabeldatei erstellen     (1) ", attr::Inverse);
+  WriteAt(19, 14, rule, attr::Inverse);
+  WriteAt(19, 15, " Französische Vokabeldatei erstellen  (2) "_cp, attr::Inverse);
+  WriteAt(19, 16, rule, attr::Inverse);
+  for (int row = 13; row <= 16; ++row) FillAt(61, row, 2, ' ', attr::Normal);
+  WriteAt(21, 17, " ╔═[■]"_cp + Repeat('\xCD', 36), attr::Normal);
   MouseShow();
 
   CurrentLanguage = 0;
-  ShowMessage(25, 3, 7, "Wähle bitte zwischen Englisch und Französisch aus."_cp);
+  ShowMessage(25, 3, attr::Normal, "Wähle bitte zwischen Englisch und Französisch aus."_cp);
   while (CurrentLanguage == 0) {
     ClearButtons();
     MouseRead();
@@ -356,13 +402,13 @@ void ChooseLanguage() {
       LastKey = ReadKey();
       if (LastKey == '1') CurrentLanguage = 1;
       if (LastKey == '2') CurrentLanguage = 2;
-      if (LastKey == 27) {
+      if (LastKey == keys::Esc) {
         RedrawHome();
         CurrentLanguage = 9;
       }
     }
   }
-  ShowMessage(25, 0, 0, "");
+  ShowMessage(25, 0, attr::Black, "");
 }
 
 void ChooseOrCreateFile() {
@@ -375,7 +421,7 @@ void ChooseOrCreateFile() {
       LoadVocabFile(CurrentFileName);
       ShowLoadNotice();
     } else if (exists) {
-      ShowMessage(25, 3, 15, NotAVocabFileText());
+      ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
       Beep(260, 1600);
       CurrentLanguage = 9;
     } else {
@@ -393,7 +439,7 @@ void ChooseExistingFile() {
     bool exists = FileExists(CurrentFileName);
     bool vocab = exists && IsVocabFile(CurrentFileName);
     if (exists && !vocab) {
-      ShowMessage(25, 3, 15, NotAVocabFileText());
+      ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
       Beep(260, 1600);
     }
     if (vocab) break;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "vocab/line_edit.h"
 
 // The names of the last listing, sorted, in slots 1 to 134 (slot 0 is unused; slot 135 stays empty
 // as the end marker); the first empty slot ends the table.
@@ -36,3 +37,9 @@ void ChooseExistingFile();
 void ChooseLanguage();
 // Shows header, remarks and entry count of a file in the dialog's box (takes a few seconds).
 void FilePreview(std::string_view name);
+
+// The close box [■] of the dialog's box: Esc, back to the home screen.
+MouseOutcome FileDialogCloseBox(EditField& field, std::uint8_t& key);
+// What the file-name field adds to the line editor: the close box, name picks with the left or
+// middle button and previews with the right one.
+extern const LineEditHooks FileNameHooks;

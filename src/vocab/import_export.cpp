@@ -7,9 +7,9 @@
 #include "platform/batch_host.h"
 #include "platform/files.h"
 #include "platform/long_names.h"
+#include "screen/credits.h"
 #include "screen/file_error.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 

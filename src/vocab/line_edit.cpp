@@ -1,54 +1,46 @@
 #include "vocab/line_edit.h"
 
+#include "screen/attrs.h"
 #include "screen/date.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
-#include "training/training.h"
-#include "vocab/file_select.h"
 #include "vocab/vocab_list.h"
 
 namespace {
 
 constexpr int kClockPolls = 800;  // polls between two refreshes of the clock
 
-// The field being edited and its cursor p (1 .. length + 1; the cursor stands before character p).
-struct Field {
-  int column, row, width, mode;
-  Str& text;
-  int p;
-
-  int Length() const { return static_cast<int>(text.size()); }
-  // A text longer than the screen is wide keeps the cursor at the row's last column.
-  void PlaceCursor() const { GotoXY(column - 1 + p < 80 ? column - 1 + p : 80, row); }
-  void Draw() const {
-    MouseHide();
-    FillAt(column, row, width, ' ', 7);
-    WriteAt(column, row, text, 7);
-    PlaceCursor();
-    MouseShow();
-  }
-  // Inserts c at the cursor, or beeps when the text already fills the field.
-  void Insert(char c) {
-    if (Length() >= width) {
-      Beep();
-      return;
-    }
-    text.insert(static_cast<std::size_t>(p - 1), std::string_view(&c, 1));
-    ++p;
-  }
-  bool ClockShown() const { return mode != kEditFileMode; }
+// What each mode does on its own, without the caller's hooks.
+struct ModeRules {
+  bool up_down_end;       // Up and Down end the input
+  bool page_ends;         // PgUp and PgDn end the input
+  bool empty_enter_ends;  // Enter ends the input on an empty text
+  bool clock;             // the input window's clock is kept up to date
+  bool palette;           // the accent palette of a French list types
+  bool file_name;         // a pause at the start, and capitals
 };
 
-// Mouse position as a 1-based screen column and row.
-int PointerColumn() { return MouseCol + 1; }
-int PointerRow() { return MouseRow + 1; }
+constexpr ModeRules kModes[] = {
+    {true, true, false, true, true, false},     // kEditWordMode
+    {true, false, true, true, true, false},     // kEditRemarkMode
+    {false, false, false, false, false, true},  // kEditFileMode
+    {false, false, true, true, true, false},    // kEditQuizMode
+};
 
-void EmptyKeyboard(std::uint8_t& key) {
-  while (KeyPressed()) key = ReadKey();
+const ModeRules& RulesOf(int mode) { return kModes[mode]; }
+
+// Inserts c at the cursor, or beeps when the text already fills the field.
+void Insert(EditField& f, char c) {
+  if (f.Length() >= f.width) {
+    Beep();
+    return;
+  }
+  f.text.insert(static_cast<std::size_t>(f.p - 1), std::string_view(&c, 1));
+  ++f.p;
 }
 
-// Mode 2 types file names in capitals; ß has no capital and becomes S.
+// The file name types in capitals; ß has no capital and becomes S.
 std::uint8_t UpperCaseForFileName(std::uint8_t key) {
   if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 'a' + 'A');
   switch (key) {
@@ -60,33 +52,15 @@ std::uint8_t UpperCaseForFileName(std::uint8_t key) {
   }
 }
 
-// Shift-F1 in the quiz: both sides of the entry being asked, until a key is pressed.
-void ShowAnswer(std::uint8_t& key) {
-  VocabText foreign, german;
-  if (CurrentEntry >= 0 && CurrentEntry < kVocabSlots) {
-    foreign = VocabList.Foreign[CurrentEntry];
-    german = VocabList.German[CurrentEntry];
-  }
-  FillBackground(1, 4);
-  ShowMessage(1, 9, 112, foreign);
-  ShowMessage(2, 7, 112, german);
-  key = ReadKey();
-  EmptyKeyboard(key);
-  key = 7;
-  ShowMessage(1, 8, 112, foreign);
-  ShowMessage(2, 10, 112, german);
-  FillBackground(1, 4);
-}
-
 // A click on the palette row: inserts the character of the button under the pointer, if any.
-void ClickPalette(Field& f, const CharSet& allowed) {
+void ClickPalette(EditField& f, const CharSet& allowed) {
   char c = AccentAt(PointerColumn());
   if (c == 0 || !allowed.Contains(static_cast<std::uint8_t>(c))) return;
   if (f.Length() >= f.width) {
     Beep();
     return;
   }
-  f.Insert(c);
+  Insert(f, c);
   f.Draw();
   // The pointer blinks three times as a sign that the click was taken; this also paces a held button.
   for (int i = 0; i < 3; ++i) {
@@ -99,24 +73,16 @@ void ClickPalette(Field& f, const CharSet& allowed) {
   EmptyKeyboard(dropped);
 }
 
-// Mode 2, left or middle button on the listing: appends the name under the pointer and ends like Enter.
-void PickName(Field& f, std::uint8_t& key) {
-  Str before = f.text;
-  f.p = f.Length() + 1;
-  key = 2;
-  Delay(350);
-  int slot = NameUnderPointer(MouseCol, MouseRow);
-  if (slot != 0) f.text.insert(static_cast<std::size_t>(f.p - 1), FileNames[slot].view());
-  if (f.Length() > f.width) f.text.resize(static_cast<std::size_t>(f.width));
-  f.Draw();
-  if (!(f.text == before)) key = 13;
-}
-
 enum class PollResult { Key, MouseAction, Return };
 
-// Polls mouse and keyboard until a key waits or a mouse action was handled; Return when a close box
-// ended the input (key is then 27).
-PollResult Poll(Field& f, const CharSet& allowed, std::uint8_t& key) {
+MouseOutcome RunHook(MouseHook hook, EditField& f, std::uint8_t& key) {
+  return hook ? hook(f, key) : MouseOutcome::None;
+}
+
+// Polls mouse and keyboard until a key waits or a mouse action was handled; Return when a hook
+// ended the input.
+PollResult Poll(EditField& f, const CharSet& allowed, const LineEditHooks& hooks, std::uint8_t& key) {
+  const ModeRules& rules = RulesOf(f.mode);
   int polls = 0;
   int bottom = InputWindowBottomRow();
   int minute = TheHost->Now().minute;
@@ -124,57 +90,37 @@ PollResult Poll(Field& f, const CharSet& allowed, std::uint8_t& key) {
     bool mouse_action = false;
     MouseRead();
     // An idle host passes this loop far less often than the PC did: a new minute is shown at once.
-    if (f.ClockShown() && (++polls == kClockPolls || TheHost->Now().minute != minute)) {
+    if (rules.clock && (++polls == kClockPolls || TheHost->Now().minute != minute)) {
       polls = 0;
       minute = TheHost->Now().minute;
       ShowClock(bottom);
       f.PlaceCursor();
     }
-    if (f.ClockShown()) {
+    if (rules.clock) {
       DateTime now = TheHost->Now();
       TheHost->DueIn(static_cast<unsigned>(60000 - now.second * 1000 - now.hundredths * 10));
     }
+    MouseOutcome first = RunHook(hooks.before_field, f, key);
+    if (first == MouseOutcome::Ended) return PollResult::Return;
+    mouse_action |= first == MouseOutcome::Action;
+
     bool down = AnyButton();
     int col = PointerColumn(), row = PointerRow();
-
-    // The close box [■] of the input window.
-    if ((CurrentLanguage == 1 || CurrentLanguage == 2) && (f.mode == kEditWordMode || f.mode == kEditQuizMode) &&
-        down && row == 6 && col >= 5 && col <= 7) {
-      key = 27;
-      HideCursor();
-      Delay(350);
-      return PollResult::Return;
-    }
     // A click into the field places the cursor before the clicked character, or just behind the text.
     if (down && row == f.row && col >= f.column && col <= f.column + f.width) {
       if (col <= f.column + f.Length()) f.p = col - f.column + 1;
       f.Draw();
     }
-    // The accent palette, active for every French list outside the file dialog.
-    if (CurrentLanguage == 2 && f.mode != kEditFileMode && down && row == kAccentPaletteRow) {
+    // The accent palette, active for every French list.
+    if (CurrentLanguage == 2 && rules.palette && down && row == kAccentPaletteRow) {
       mouse_action = true;
       ClickPalette(f, allowed);
-      key = 2;  // no key: nothing treats 2 as one
+      key = keys::NoKey;
     }
-    // The close box [■] of the file dialog.
-    if ((f.mode == kEditFileMode || f.mode == kEditQuizMode) && down && row == 17 && col >= 24 && col <= 26) {
-      key = 27;
-      RedrawHome();
-      Delay(350);
-      HideCursor();
-      return PollResult::Return;
-    }
-    if (f.mode == kEditFileMode && (MouseLeft != 0 || MouseMiddle != 0) && row >= 2 && row <= 23) {
-      mouse_action = true;
-      PickName(f, key);
-    }
-    if (f.mode == kEditFileMode && MouseRight != 0 && row >= 2 && row <= 23) {
-      mouse_action = true;
-      key = 2;
-      Delay(100);
-      int slot = NameUnderPointer(MouseCol, MouseRow);
-      if (slot != 0) FilePreview(FileNames[slot]);
-    }
+    MouseOutcome last = RunHook(hooks.after_field, f, key);
+    if (last == MouseOutcome::Ended) return PollResult::Return;
+    mouse_action |= last == MouseOutcome::Action;
+
     if (mouse_action) return PollResult::MouseAction;
     if (KeyPressed()) return PollResult::Key;
   }
@@ -182,70 +128,89 @@ PollResult Poll(Field& f, const CharSet& allowed, std::uint8_t& key) {
 
 }  // namespace
 
+// A text longer than the screen is wide keeps the cursor at the row's last column.
+void EditField::PlaceCursor() const { GotoXY(column - 1 + p < 80 ? column - 1 + p : 80, row); }
+
+void EditField::Draw() const {
+  MouseHide();
+  FillAt(column, row, width, ' ', attr::Normal);
+  WriteAt(column, row, text, attr::Normal);
+  PlaceCursor();
+  MouseShow();
+}
+
+int PointerColumn() { return MouseCol + 1; }
+int PointerRow() { return MouseRow + 1; }
+
+void EmptyKeyboard(std::uint8_t& key) {
+  while (KeyPressed()) key = ReadKey();
+}
+
+MouseOutcome InputWindowCloseBox(EditField&, std::uint8_t& key) {
+  if ((CurrentLanguage == 1 || CurrentLanguage == 2) && AnyButton() && PointerRow() == 6 && PointerColumn() >= 5 &&
+      PointerColumn() <= 7) {
+    key = keys::Esc;
+    HideCursor();
+    Delay(350);
+    return MouseOutcome::Ended;
+  }
+  return MouseOutcome::None;
+}
+
 int InputWindowBottomRow() { return CurrentLanguage == 1 ? 14 : 16; }
 
-bool LineEditClearedList = false;
-
-void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key) {
-  LineEditClearedList = false;
+void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key,
+              const LineEditHooks& hooks) {
+  const ModeRules& rules = RulesOf(mode);
   EmptyKeyboard(key);
-  if (mode == kEditFileMode) Delay(400);
-  Field f{column, row, width, mode, text, static_cast<int>(text.size()) + 1};
+  if (rules.file_name) Delay(400);
+  EditField f{column, row, width, mode, text, static_cast<int>(text.size()) + 1};
   ShowCursor();
   bool done = false;
   while (!done) {
-    if (f.ClockShown()) ShowClock(InputWindowBottomRow());
+    if (rules.clock) ShowClock(InputWindowBottomRow());
     f.Draw();
-    PollResult r = Poll(f, allowed, key);
+    PollResult r = Poll(f, allowed, hooks, key);
     if (r == PollResult::Return) return;
     if (r == PollResult::Key) key = ReadKey();
-    if (mode == kEditFileMode) key = UpperCaseForFileName(key);
+    if (rules.file_name) key = UpperCaseForFileName(key);
 
     if (allowed.Contains(key)) {
-      f.Insert(static_cast<char>(key));
-    } else if (key == 9) {  // Tab
+      Insert(f, static_cast<char>(key));
+    } else if (key == keys::Tab) {  // Tab
       if (f.p + 4 <= f.Length() + 1) f.p += 4;
-    } else if (key == 27) {
+    } else if (key == keys::Esc) {
       done = true;
-    } else if (key == 8) {  // Backspace
+    } else if (key == keys::Backspace) {  // Backspace
       if (f.p > 1) {
         text.erase(static_cast<std::size_t>(f.p - 2), 1);
         --f.p;
       }
-    } else if (key == 0) {  // an extended key: its scan code follows
+    } else if (key == keys::Extended) {  // an extended key: its scan code follows
       key = ReadKey();
       switch (key) {
-        case 15:  // Shift-Tab
+        case keys::ShiftTab:  // Shift-Tab
           if (f.p - 4 >= 1) f.p -= 4;
           break;
-        case 71: f.p = 1; break;                    // Home
-        case 79: f.p = f.Length() + 1; break;       // End
-        case 75: if (f.p > 1) --f.p; break;         // Left
-        case 77: if (f.p <= f.Length()) ++f.p; break;  // Right
-        case 83: text.erase(static_cast<std::size_t>(f.p - 1), 1); break;  // Del
-        case 72:
-        case 80:  // Up, Down
-          if (mode == kEditWordMode || mode == kEditRemarkMode) done = true;
+        case keys::Home: f.p = 1; break;                    // Home
+        case keys::End: f.p = f.Length() + 1; break;       // End
+        case keys::Left: if (f.p > 1) --f.p; break;         // Left
+        case keys::Right: if (f.p <= f.Length()) ++f.p; break;  // Right
+        case keys::Del: text.erase(static_cast<std::size_t>(f.p - 1), 1); break;  // Del
+        case keys::Up:
+        case keys::Down:  // Up, Down
+          if (rules.up_down_end) done = true;
           break;
-        case 73:
-        case 81:  // PgUp, PgDn
-          if (mode == kEditWordMode) done = true;
+        case keys::PgUp:
+        case keys::PgDn:  // PgUp, PgDn
+          if (rules.page_ends) done = true;
           break;
-        case 84:  // Shift-F1
-          if (mode == kEditQuizMode) ShowAnswer(key);
+        default:
+          if (hooks.extended && hooks.extended(key)) done = true;
           break;
-        case 103:  // Ctrl-F10: the whole list goes, the field's text stays as it was
-          if (mode == kEditWordMode) {
-            ClearVocabList();
-            LineEditClearedList = true;
-            key = 27;
-            done = true;
-          }
-          break;
-        default: break;
       }
-    } else if (key == 13) {
-      if (mode == kEditRemarkMode || mode == kEditQuizMode || !text.empty()) done = true;
+    } else if (key == keys::Enter) {
+      if (rules.empty_enter_ends || !text.empty()) done = true;
     }
   }
   HideCursor();
@@ -256,40 +221,40 @@ void InputWindow() {
   Str top = "╔═[ ]"_cp;
   for (int i = 0; i < 69; ++i) top += '\xCD';
   top += '\xBB';
-  WriteAt(3, 6, top, 112);
-  WriteAt(6, 6, "\xFE", 112);
-  WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " EINGABE - "_cp + CurrentFileName + " ", 112);
+  WriteAt(3, 6, top, attr::Inverse);
+  WriteAt(6, 6, "\xFE", attr::Inverse);
+  WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " EINGABE - "_cp + CurrentFileName + " ", attr::Inverse);
 
   Str side = "\xBA";
   side.resize(74, ' ');
   side += '\xBA';
-  for (int r = 7; r <= 12; ++r) WriteAt(3, r, side, 112);
+  for (int r = 7; r <= 12; ++r) WriteAt(3, r, side, attr::Inverse);
 
   if (CurrentLanguage == 2) {
-    WriteAt(3, 13, side, 112);
-    WriteAt(3, 14, side, 112);
-    WriteAt(6, 14, " '    à    â    é    è    ê    ë    î    ï    ô    ù    û    Ç    ç  "_cp, 7);
-    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 4, 14, "\xDF\xDB", 7);
-    WriteAt(3, 15, side, 112);
-    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 2, 15, "\xDC\xDC\xDC", 7);
+    WriteAt(3, 13, side, attr::Inverse);
+    WriteAt(3, 14, side, attr::Inverse);
+    WriteAt(6, 14, " '    à    â    é    è    ê    ë    î    ï    ô    ù    û    Ç    ç  "_cp, attr::Normal);
+    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 4, 14, "\xDF\xDB", attr::Normal);
+    WriteAt(3, 15, side, attr::Inverse);
+    for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 2, 15, "\xDC\xDC\xDC", attr::Normal);
   } else if (CurrentLanguage == 1) {
-    WriteAt(3, 13, side, 112);
-    FillAt(5, 15, 75, '\xB0', 7);
+    WriteAt(3, 13, side, attr::Inverse);
+    FillAt(5, 15, 75, '\xB0', attr::Normal);
   }
 
   int bottom = InputWindowBottomRow();
   Str border = "\xC8";
   for (int i = 0; i < 73; ++i) border += '\xCD';
   border += '\xBC';
-  WriteAt(3, bottom, border, 112);
+  WriteAt(3, bottom, border, attr::Inverse);
   ShowDate(bottom);
   ShowClock(bottom);
 
-  for (int r = 7; r <= 14; ++r) FillAt(78, r, 2, '\xB0', 7);
+  for (int r = 7; r <= 14; ++r) FillAt(78, r, 2, '\xB0', attr::Normal);
   if (CurrentLanguage == 2) {
-    FillAt(78, 15, 2, '\xB0', 7);
-    FillAt(78, 16, 2, '\xB0', 7);
-    FillAt(5, 17, 75, '\xB0', 7);
+    FillAt(78, 15, 2, '\xB0', attr::Normal);
+    FillAt(78, 16, 2, '\xB0', attr::Normal);
+    FillAt(5, 17, 75, '\xB0', attr::Normal);
   }
   GotoXY(34, 9);
   MouseShow();

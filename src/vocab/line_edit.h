@@ -23,19 +23,54 @@ struct CharSet {
 // Codes 31 to 253, the set every caller allows: the entry separator 254 and 255 can never be typed.
 inline constexpr CharSet PrintableSet = CharSet::Range(31, 253);
 
-// Behaviour sets of LineEdit.
+// Behaviour sets of LineEdit: which keys end the input, whether Enter takes an empty text, the
+// clock, the accent palette, and the file-name pause and capitals.
 inline constexpr int kEditWordMode = 0;    // word fields of the vocabulary editor
 inline constexpr int kEditRemarkMode = 1;  // remark lines
 inline constexpr int kEditFileMode = 2;    // the file name in the file dialog
 inline constexpr int kEditQuizMode = 3;    // answers in the quiz
 
+// The field being edited and its cursor p (1 .. length + 1; the cursor stands before character p).
+struct EditField {
+  int column, row, width, mode;
+  Str& text;
+  int p;
+
+  int Length() const { return static_cast<int>(text.size()); }
+  void PlaceCursor() const;
+  void Draw() const;
+};
+
+// What one look at the mouse by a hook came to.
+enum class MouseOutcome { None, Action, Ended };
+using MouseHook = MouseOutcome (*)(EditField& field, std::uint8_t& key);
+// An extended key the line editor has no use for; true ends the input.
+using ExtendedKeyHook = bool (*)(std::uint8_t& scan);
+
+// What the calling screen adds to the editing: its windows' close boxes, clicks on its own parts of
+// the screen, its own keys. Ended returns from LineEdit at once; Action ends the poll without a key.
+struct LineEditHooks {
+  MouseHook before_field = nullptr;  // looked at first on every poll
+  MouseHook after_field = nullptr;   // after the clicks into the field and the palette
+  ExtendedKeyHook extended = nullptr;
+};
+
 // Edits text in a field of width cells at column, row (1-based), insert mode only, until the input
-// ends; key receives the ending key: 13 Enter, 27 Esc / a close box / Ctrl-F10, 72 Up, 80 Down,
+// ends; key receives the ending key: 13 Enter, 27 Esc (or what a hook ends with), 72 Up, 80 Down,
 // 73 PgUp, 81 PgDn (which of them end the input depends on mode). Only characters in allowed are
-// inserted. Ctrl-F10 in mode 0 empties VocabList and returns text unchanged.
-void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key);
-// True when the last LineEdit ended with Ctrl-F10 and so emptied VocabList.
-extern bool LineEditClearedList;
+// inserted.
+void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key,
+              const LineEditHooks& hooks = {});
+
+// The close box [■] of the input window: ends the input with Esc when a list is loaded.
+MouseOutcome InputWindowCloseBox(EditField& field, std::uint8_t& key);
+
+// Mouse position as a 1-based screen column and row.
+int PointerColumn();
+int PointerRow();
+
+// Reads every waiting key into key.
+void EmptyKeyboard(std::uint8_t& key);
 
 // Draws the input window (rows 6-14 for an English list, 6-16 otherwise, with the accent palette
 // on row 14 for a French one), its date and clock, and puts the text cursor at column 34, row 9.

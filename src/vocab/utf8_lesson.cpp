@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "screen/attrs.h"
 #include "screen/screen.h"
 
 LessonEncoding CurrentFileEncoding = LessonEncoding::Cp437;
@@ -154,7 +155,7 @@ int CloseLesson(LessonReader& r) { return CloseFile(r.file); }
 
 void ShowLoadNotice() {
   if (LoadChangedCharacters == 0) return;
-  ShowMessage(25, 3, 15, "Hinweis: "_cp + IntText(LoadChangedCharacters) +
+  ShowMessage(25, 3, attr::Bright, "Hinweis: "_cp + IntText(LoadChangedCharacters) +
                              " Zeichen ohne DOS-Form umgeschrieben oder durch ? ersetzt.");
   Delay(3000);
 }

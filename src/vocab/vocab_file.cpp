@@ -4,9 +4,10 @@
 #include <initializer_list>
 
 #include "platform/files.h"
+#include "screen/attrs.h"
+#include "screen/credits.h"
 #include "screen/file_error.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
@@ -228,7 +229,7 @@ void ShowChangedNotice(const Str& backup) {
     text += '.';
   }
   if (text.size() > 80) text = Str("Die Datei wurde inzwischen geändert; die andere Fassung ist in der .BAK-Datei."_cp);
-  ShowMessage(25, 3, 15, text);
+  ShowMessage(25, 3, attr::Bright, text);
   Delay(3000);
 }
 

@@ -1,5 +1,7 @@
 #include "vocab/vocab_list.h"
 
+#include "screen/screen.h"
+
 VocabColumns VocabList;
 Str Remark1;
 Str Remark2;
@@ -18,4 +20,10 @@ void ClearVocabList() {
     VocabList.Foreign[i].clear();
     VocabList.German[i].clear();
   }
+}
+
+Side AnswerSideFor(int direction) {
+  if (direction == 1) return Side::Foreign;
+  if (direction == 2) return Side::German;
+  return Random(2) == 0 ? Side::Foreign : Side::German;
 }

@@ -41,3 +41,10 @@ void LoadVocabFile(std::string_view name);
 void WriteVocabHeader(std::string_view name, std::string_view header);
 void AppendVocabEntries(std::string_view name);
 void SaveVocabFile();
+
+// The two sides of an entry.
+enum class Side : std::uint8_t { Foreign, German };
+// The side to be answered for a quiz direction: foreign for 1, German for 2, drawn for 3.
+Side AnswerSideFor(int direction);
+// Shuffles the entries before the first half-empty slot in place.
+void ShuffleList();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "printing/escp_layout.h"
+#include "platform/escp_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   escp::PrintedPages laid = escp::LayOutPrintout(std::string_view(reinterpret_cast<const char*>(data), size));

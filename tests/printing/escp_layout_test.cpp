@@ -1,5 +1,5 @@
 // The virtual ESC/P printer: byte streams and the lines they lay out on A4 sheets.
-#include "printing/escp_layout.h"
+#include "platform/escp_layout.h"
 
 #include <gtest/gtest.h>
 

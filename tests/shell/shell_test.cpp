@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "support/test_host.h"

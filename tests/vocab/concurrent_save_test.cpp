@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"

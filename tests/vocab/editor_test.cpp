@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen/mouse.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"

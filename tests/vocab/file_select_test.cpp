@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/test_host.h"
 #include "vocab/import_export.h"
 #include "vocab/utf8_lesson.h"

@@ -8,10 +8,23 @@
 #include "screen/screen.h"
 #include "support/test_host.h"
 #include "training/training.h"
+#include "vocab/editor.h"
 #include "vocab/file_select.h"
 #include "vocab/vocab_list.h"
 
 namespace {
+
+// The hooks each mode's screen hands in: the editor's word fields, the remark lines (none), the file
+// dialog and the quiz.
+const LineEditHooks& HooksOf(int mode) {
+  static const LineEditHooks none{};
+  switch (mode) {
+    case kEditWordMode: return WordFieldHooks;
+    case kEditFileMode: return FileNameHooks;
+    case kEditQuizMode: return AnswerHooks;
+    default: return none;
+  }
+}
 
 constexpr std::uint8_t kEnter = 13, kEsc = 27, kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81;
 
@@ -35,7 +48,7 @@ class LineEditTest : public ::testing::Test {
     Edit e;
     Str t(text);
     try {
-      LineEdit(column, row, width, mode, PrintableSet, t, e.key);
+      LineEdit(column, row, width, mode, PrintableSet, t, e.key, HooksOf(mode));
     } catch (const HostStopped&) {
       e.stopped = true;
     }
@@ -170,7 +183,7 @@ TEST_F(LineEditTest, FullFieldRefusesTypedAndClickedCharacters) {
   host.After(5).Key('a').After(5).Click(21, 13).After(400).Key(8).Key('b').Key(kEnter);
   Str t(full);
   std::uint8_t key = 0;
-  LineEdit(25, 9, 49, 0, PrintableSet, t, key);
+  LineEdit(25, 9, 49, 0, PrintableSet, t, key, HooksOf(0));
   EXPECT_EQ(Beeps(), 2);
   EXPECT_EQ(std::string(t.view()), std::string(48, 'w') + "b");
   EXPECT_EQ(key, kEnter);

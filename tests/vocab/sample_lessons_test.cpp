@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"

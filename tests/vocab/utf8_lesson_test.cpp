@@ -12,7 +12,7 @@
 #include "platform/text.h"
 #include "printing/printing.h"
 #include "printing/printing_support.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"

@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "screen/file_error.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
+#include "screen/credits.h"
 #include "support/file_errors.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"

@@ -2,7 +2,7 @@
 // ESC "w" does not change the line spacing and is not applied on the first line of a sheet when
 // it arrives there, a full line wraps onto the next one, DC3 ignores everything up to DC1, and
 // commands this printer has no use for are skipped with their parameters.
-#include "printing/escp_layout.h"
+#include "platform/escp_layout.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shell/credits.h"
+#include "screen/credits.h"
 
 #include <array>
 

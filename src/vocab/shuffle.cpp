@@ -1,6 +1,5 @@
 // The list shuffle of all trainings: entries before the first half-empty slot, in place.
 #include "screen/screen.h"
-#include "training/training.h"
 #include "vocab/vocab_list.h"
 
 void ShuffleList() {
