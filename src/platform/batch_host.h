@@ -21,7 +21,6 @@ class BatchHost : public Host {
   void Delay(unsigned) override {}
   void DueIn(unsigned) override {}
   void ConsoleBell() override {}
-  void DueIn(unsigned) override {}  // nothing waits here
   DateTime Now() override;
   void ConsoleWrite(std::string_view cp437) override;  // to standard output as UTF-8
   void ConsoleClear() override {}
