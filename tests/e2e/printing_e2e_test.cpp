@@ -347,13 +347,17 @@ TEST_F(PrintingE2ETest, ListOf120EntriesIntoAPdf) {
   Terminal t(With({"Liste.PDF"}));
   ASSERT_TRUE(OpenListPrintout(t));
   t.Send("x");
-  ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 1 && t.ScreenContains(kPagePrompt); }, "the first page prompt"));
+  // Every entry is announced on row 25 as it goes out; under the sanitizers 120 of them take a while.
+  const Millis slow{60000};
+  ASSERT_TRUE(
+      t.WaitUntil([&] { return t.Bells() == 1 && t.ScreenContains(kPagePrompt); }, "the first page prompt", slow));
   ASSERT_TRUE(t.WaitUntilWaitingForInput());
   t.Send(" ");
-  ASSERT_TRUE(t.WaitUntil([&] { return t.Bells() == 2 && t.ScreenContains(kPagePrompt); }, "the second page prompt"));
+  ASSERT_TRUE(
+      t.WaitUntil([&] { return t.Bells() == 2 && t.ScreenContains(kPagePrompt); }, "the second page prompt", slow));
   ASSERT_TRUE(t.WaitUntilWaitingForInput());
   t.Send("n");  // continuous paper: a PDF starts a new page all the same
-  ASSERT_TRUE(t.WaitForRow(25, kDone));
+  ASSERT_TRUE(t.WaitForRow(25, kDone, slow));
   ASSERT_TRUE(WaitForMainMenu(t));
   std::string pdf = dir.File("Liste.PDF");
   EXPECT_NE(PdfInfo(pdf).find("Pages:           3\n"), std::string::npos) << PdfInfo(pdf);
