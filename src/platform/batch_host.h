@@ -19,6 +19,7 @@ class BatchHost : public Host {
   void SpeakerOn(unsigned) override {}
   void SpeakerOff() override {}
   void Delay(unsigned) override {}
+  void DueIn(unsigned) override {}
   void ConsoleBell() override {}
   DateTime Now() override;
   void ConsoleWrite(std::string_view cp437) override;  // to standard output as UTF-8

@@ -2,24 +2,27 @@
 
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "support/program_state.h"
+
+namespace {
+int g_live_hosts = 0;
+}  // namespace
 
 TestHost::TestHost() {
+  if (g_live_hosts++ == 0) {
+    ResetProgramState();
+  } else {
+    // A new script starts on a clear screen with the input state at rest, as on a fresh host.
+    Screen = ScreenState{};
+    MouseLeft = MouseMiddle = MouseRight = MouseCol = MouseRow = 0;
+    LastKey = ClickHandled = MouseInstalled = 0;
+  }
   TheHost = this;
-  for (auto& row : Screen.cells)
-    for (auto& c : row) c = Cell{};
-  Screen.cursor_col = Screen.cursor_row = 0;
-  Screen.cursor_shown = false;
-  MouseLeft = MouseMiddle = MouseRight = MouseCol = MouseRow = 0;
-  LastKey = ClickHandled = MouseInstalled = 0;
-  // Every test starts with the settings' defaults.
-  SoundOn = true;
-  SchoolTexts = false;
-  OpeningMode = IntroMode::Full;
   SetDate(2026, 12, 22, 2);
 }
 
 TestHost::~TestHost() {
+  --g_live_hosts;
   if (TheHost == this) TheHost = nullptr;
 }
 

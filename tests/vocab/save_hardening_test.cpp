@@ -130,6 +130,7 @@ class SaveHardeningTest : public ::testing::Test {
     fresh_ = Lesson("neu", Words("n", 3));
   }
   void TearDown() override { SetFileFaultHook(nullptr); }
+  TestHost base_;  // the program state SetUp prepares outlives the hosts the tests make
   std::string old_, fresh_;
   ScratchDir dir_;
 };
