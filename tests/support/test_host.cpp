@@ -325,16 +325,8 @@ std::string TestHost::ScreenDump() const {
 std::string Cp(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c;
-    int extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else { c = b & 0x07; extra = 3; }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    int cp = UnicodeToCp437(c);
+    char32_t c = 0;
+    int cp = DecodeUtf8(utf8, i, c) ? UnicodeToCp437(c) : -1;
     out += static_cast<char>(cp < 0 ? '?' : cp);
   }
   return out;
