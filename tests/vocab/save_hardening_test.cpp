@@ -121,8 +121,6 @@ void AsOrdinaryUser(const fs::path& dir, const std::function<void()>& body) {
 class SaveHardeningTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
     SetFileFaultHook(nullptr);
     CurrentFileName = "L.WFK";
     SetList("neu", Words("n", 3));
