@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,32 @@ constexpr int UnicodeToCp437(char32_t c) {
   return -1;
 }
 
+// Writes the UTF-8 form of a Unicode character (at most U+10FFFF) to out, at most 4 bytes;
+// returns the count.
+constexpr int EncodeUtf8(char32_t c, char* out) {
+  assert(c <= 0x10FFFF);
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
 // Appends the UTF-8 form of one code page 437 byte to out (at most 3 bytes); returns the count.
 constexpr int Cp437ToUtf8(std::uint8_t byte, char* out) {
   char32_t c = kCp437Unicode[byte];
@@ -69,8 +96,6 @@ constexpr int Cp437ToUtf8(std::uint8_t byte, char* out) {
 // In a file's text the bytes below 128 are ASCII, control characters included; the glyphs the
 // screen draws for bytes 1-31 and 127 are not characters of a text.
 
-// Decodes the UTF-8 sequence at s[i] into c and moves i behind it. A malformed, overlong,
-// surrogate or cut-off sequence gives false, and i moves one byte on.
 // The length of the UTF-8 sequence a byte begins: 1 to 4, or 0 for a byte that begins none.
 constexpr int Utf8SequenceLength(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -80,7 +105,10 @@ constexpr int Utf8SequenceLength(unsigned char lead) {
   return 0;
 }
 
+// Decodes the UTF-8 sequence at s[i] into c and moves i behind it. A malformed, overlong,
+// surrogate or cut-off sequence gives false, and i moves one byte on. i must lie within s.
 constexpr bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& c) {
+  assert(i < s.size());
   auto b = static_cast<unsigned char>(s[i]);
   const std::size_t len = static_cast<std::size_t>(Utf8SequenceLength(b));
   constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
@@ -222,11 +250,24 @@ class Text {
   constexpr std::string_view view() const { return std::string_view(buf_, len_); }
   constexpr operator std::string_view() const { return view(); }  // NOLINT
 
-  // 0-based access; no bounds beyond the capacity.
-  constexpr char operator[](std::size_t i) const { return buf_[i]; }
-  constexpr char& operator[](std::size_t i) { return buf_[i]; }
-  constexpr std::uint8_t byte(std::size_t i) const { return static_cast<std::uint8_t>(buf_[i]); }
-  constexpr char back() const { return buf_[len_ - 1]; }
+  // 0-based access within the capacity (cells behind the length hold whatever was there).
+  constexpr char operator[](std::size_t i) const {
+    assert(i < N);
+    return buf_[i];
+  }
+  constexpr char& operator[](std::size_t i) {
+    assert(i < N);
+    return buf_[i];
+  }
+  constexpr std::uint8_t byte(std::size_t i) const {
+    assert(i < N);
+    return static_cast<std::uint8_t>(buf_[i]);
+  }
+  // The last character; the text must not be empty.
+  constexpr char back() const {
+    assert(len_ > 0);
+    return buf_[len_ - 1];
+  }
 
   constexpr Text& operator+=(std::string_view s) {
     for (char c : s) {

@@ -62,14 +62,6 @@ void DrawShadow(int left, int top, int right, int bottom) {
   FillAt(left + 2, bottom + 1, right - left + 1, kShade, attr::Normal);
 }
 
-std::uint8_t CharAt(int column, int row) {
-  return OnScreen(column, row) ? Screen.cells[row - 1][column - 1].ch : 0;
-}
-
-std::uint8_t AttrAt(int column, int row) {
-  return OnScreen(column, row) ? Screen.cells[row - 1][column - 1].attr : 0;
-}
-
 void HideCursor() { Screen.cursor_shown = false; }
 void ShowCursor() { Screen.cursor_shown = true; }
 

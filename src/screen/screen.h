@@ -27,10 +27,6 @@ void DrawDoubleFrame(int left, int top, int right, int bottom, std::uint8_t attr
 // right from its second row down, and a row of ░ under it, shifted two columns to the right.
 void DrawShadow(int left, int top, int right, int bottom);
 
-// Reading the screen back (used where a routine restores what it covered).
-std::uint8_t CharAt(int column, int row);
-std::uint8_t AttrAt(int column, int row);
-
 // Keyboard: extended keys arrive as 0 followed by the scan code.
 bool KeyPressed();
 std::uint8_t ReadKey();

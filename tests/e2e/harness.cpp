@@ -10,6 +10,8 @@
 #include <utmp.h>
 #include <vterm.h>
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -41,23 +43,8 @@ const char* const kDroppedEnv[] = {"TERM", "COLORTERM", "COMSPEC", "LINES", "COL
 constexpr std::string_view kNoSettings = "XDG_CONFIG_HOME=/nonexistent/wfalk-e2e-settings";
 
 std::string ToUtf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
+  char buf[4];
+  return std::string(buf, static_cast<std::size_t>(EncodeUtf8(c, buf)));
 }
 
 // argv and envp are built before fork, so that the child only calls exec-safe functions.

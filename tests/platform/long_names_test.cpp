@@ -66,16 +66,9 @@ std::string Lesson(const std::string& foreign, const std::string& german) {
 class LongNamesDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
     WriteFileBytes("unit1_animals.wfk", Lesson("cat", "Katze"));
     WriteFileBytes("unit1_colours.wfk", Lesson("red", "rot"));
     WriteFileBytes("Lektion 3.WFK", Lesson("house", "Haus"));
-  }
-  void TearDown() override {
-    CurrentLanguage = 0;
-    CurrentFileName.clear();
-    ClearVocabList();
   }
   std::vector<std::string> Listed() {
     ListVocabFiles("*.WFK");

@@ -34,11 +34,11 @@ class TermModel {
         ADD_FAILURE() << "control byte " << int(b);
         ++i;
       } else {
-        char32_t c = b;
-        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        if (extra > 0) c = b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        i += static_cast<std::size_t>(extra) + 1;
+        char32_t c = 0;
+        if (!DecodeUtf8(bytes, i, c)) {
+          ADD_FAILURE() << "malformed UTF-8 at byte " << i - 1;
+          continue;
+        }
         Put(c);
       }
     }

@@ -25,11 +25,6 @@ const std::string kHelp6 = Cp("Beendet die Arbeit von und mit dem Vokabeltrainer
 
 class ShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
-    QuitRequested = 0;
-  }
   // Runs the menu until the script is used up.
   void RunMenu() {
     RedrawHome();

@@ -2,24 +2,27 @@
 
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "support/program_state.h"
+
+namespace {
+int g_live_hosts = 0;
+}  // namespace
 
 TestHost::TestHost() {
+  if (g_live_hosts++ == 0) {
+    ResetProgramState();
+  } else {
+    // A new script starts on a clear screen with the input state at rest, as on a fresh host.
+    Screen = ScreenState{};
+    MouseLeft = MouseMiddle = MouseRight = MouseCol = MouseRow = 0;
+    LastKey = ClickHandled = MouseInstalled = 0;
+  }
   TheHost = this;
-  for (auto& row : Screen.cells)
-    for (auto& c : row) c = Cell{};
-  Screen.cursor_col = Screen.cursor_row = 0;
-  Screen.cursor_shown = false;
-  MouseLeft = MouseMiddle = MouseRight = MouseCol = MouseRow = 0;
-  LastKey = ClickHandled = MouseInstalled = 0;
-  // Every test starts with the settings' defaults.
-  SoundOn = true;
-  SchoolTexts = false;
-  OpeningMode = IntroMode::Full;
   SetDate(2026, 12, 22, 2);
 }
 
 TestHost::~TestHost() {
+  --g_live_hosts;
   if (TheHost == this) TheHost = nullptr;
 }
 
@@ -322,16 +325,8 @@ std::string TestHost::ScreenDump() const {
 std::string Cp(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t c;
-    int extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else { c = b & 0x07; extra = 3; }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    int cp = UnicodeToCp437(c);
+    char32_t c = 0;
+    int cp = DecodeUtf8(utf8, i, c) ? UnicodeToCp437(c) : -1;
     out += static_cast<char>(cp < 0 ? '?' : cp);
   }
   return out;

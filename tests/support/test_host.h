@@ -31,7 +31,11 @@ struct Tone {
 
 class TestHost : public Host {
  public:
-  TestHost();  // installs itself as TheHost and clears the screen and the shared input state
+  // Installs itself as TheHost. The first host alive resets every global of the program
+  // (ResetProgramState); one made while another lives (a fixture's host and a test's own) is a
+  // new script for the same run: it clears only the screen and the mouse and key bytes, and keeps
+  // what the test prepared.
+  TestHost();
   ~TestHost() override;
 
   // ---- script ----

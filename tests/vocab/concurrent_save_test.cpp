@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "screen/credits.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -79,12 +80,12 @@ pid_t SaveInChild(const std::string& tag, int pause_at, bool waits_first, int gi
   g_pause_at = pause_at;
   char t;
   if (waits_first && read(take, &t, 1) < 0) _exit(5);
-  SetList("neu " + tag, tag == "A" ? "a" : "b", 4);
-  CurrentFileName = Text<12>(tag + ".WFK");
-  SetFileFaultHook(TurnHook);
   try {
     TestHost host;
     host.idle_budget_ms = 100;
+    SetList("neu " + tag, tag == "A" ? "a" : "b", 4);
+    CurrentFileName = Text<12>(tag + ".WFK");
+    SetFileFaultHook(TurnHook);
     SaveVocabFile();
   } catch (...) {
     _exit(3);  // a file-error dialog came up
@@ -97,16 +98,13 @@ pid_t SaveInChild(const std::string& tag, int pause_at, bool waits_first, int gi
 
 int CountOpsOfOneSave() {
   ScratchDir dir;
+  TestHost host;
   WriteFileBytes("A.WFK", Lesson("alt A", "a", 2));
   SetList("neu A", "a", 4);
   CurrentFileName = "A.WFK";
-  static int count = 0;
-  count = 0;
-  SetFileFaultHook([](FileOp, std::string_view) { return ++count, 0; });
-  TestHost host;
+  FaultPlan plan;
   SaveVocabFile();
-  SetFileFaultHook(nullptr);
-  return count;
+  return static_cast<int>(plan.ops().size());
 }
 
 class ConcurrentSaveTest : public ::testing::Test {
@@ -273,11 +271,11 @@ TEST_F(ConcurrentSaveTest, NoticeFitsTheMessageLineForEveryName) {
   ScratchDir dir;
   for (const char* name : {"ABCDEFGH.WFK", "ABCDEFGH.BAK", "A.WFK"}) {
     SCOPED_TRACE(name);
+    TestHost host;
     CurrentFileName = name;
     NoteNewVocabFile(name);
     WriteFileBytes(name, Lesson("anders", "y", 1));
     SetList("meine", "z", 1);
-    TestHost host;
     SaveVocabFile();
     std::string row = host.RowUtf8(25);
     EXPECT_NE(row.find(std::string(name) + " wurde inzwischen geändert; die andere Fassung "), std::string::npos) << row;

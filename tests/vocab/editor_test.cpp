@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "screen/mouse.h"
 #include "screen/credits.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -19,13 +21,7 @@ namespace {
 
 class EditorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
-    CurrentLanguage = 0;
-    host.SetPointerLevel(0);
-  }
-  void TearDown() override { CurrentLanguage = 0; }
+  void SetUp() override { host.SetPointerLevel(0); }
   static void WriteLesson(const std::string& name, int entries) {
     std::string s = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\n";
     for (int k = 0; k < entries; ++k) s += Cat("w", std::to_string(100 + k), "\xFE" "g", std::to_string(100 + k), "\r\n");
@@ -87,6 +83,29 @@ TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {
   EXPECT_EQ(CurrentLanguage, 0);
   EXPECT_EQ(LastKey, 2);
   EXPECT_FALSE(std::filesystem::exists("NEU.BAK"));
+}
+
+// The save at the end of editing goes through the file-error dialog like every other: a failed
+// write of the new version is reported, retried after the key, and leaves the old one whole.
+TEST_F(EditorTest, SaveThatFailsOnceIsReportedAndRetried) {
+  WriteLesson("ALT.WFK", 2);
+  const auto old = ReadFileBytes("ALT.WFK");
+  FaultPlan plan;
+  plan.Fail(FileOp::Write, 101);
+  OpenLesson("ALT");
+  Field("neu"); Field("new", 27);
+  host.capture_row = 25;
+  host.After(3001).Key(' ');
+  ASSERT_TRUE(Run()) << host.ScreenDump();
+  EXPECT_EQ(plan.failures(), 1);
+  EXPECT_NE(std::find(host.frames.begin(), host.frames.end(), Centred(Cp("Fehler beim Schreiben auf Diskette/Festplatte."))),
+            host.frames.end());
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("ALT.WFK").value_or(""));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[5], "w100neu\xFE" "g100new");  // typed behind the first entry's texts
+  EXPECT_EQ(lines[6], "w101\xFE" "g101");
+  EXPECT_EQ(ReadFileBytes("ALT.BAK"), old);
+  EXPECT_EQ(ScratchFilesIn("."), std::vector<std::string>{});
 }
 
 TEST_F(EditorTest, RemarksComeFirstAndEscMovesToTheSecond) {

@@ -14,6 +14,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "screen/credits.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -28,18 +29,7 @@ const std::string kRefused = Cp("Dies ist keine gültige Wortfalke Vokabeldatei.
 class FileSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UnscrambleCredits();
-    for (auto& n : FileNames) n.clear();
-    CurrentLanguage = 0;
-    CurrentFileName.clear();
-    ClearVocabList();
     host.SetPointerLevel(0);  // shown, as on the home screen
-    Remark1.clear();
-    Remark2.clear();
-  }
-  void TearDown() override {
-    CurrentLanguage = 0;
-    SetFileFaultHook(nullptr);
   }
 
   // A vocabulary file: header (1 English, 2 French), the remarks and the entries as written.
@@ -181,7 +171,8 @@ TEST_F(FileSelectTest, ListedNamesLoseTheirLastFourCharacters) {
 
 TEST_F(FileSelectTest, UnreadableCurrentDirectoryStartsTheFieldAsDot) {
   // An empty start would give "/", and the name typed behind it would lead to the root.
-  SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::GetDir ? 999 : 0; });
+  FaultPlan plan;
+  plan.Fail(FileOp::GetDir, 999, 1, FaultPlan::kPersistent);
   host.After(5).Keys("x").Key(13);
   EXPECT_TRUE(Dialog(2));
   EXPECT_EQ(Field(), "./X.WFK");
@@ -189,7 +180,8 @@ TEST_F(FileSelectTest, UnreadableCurrentDirectoryStartsTheFieldAsDot) {
 }
 
 TEST_F(FileSelectTest, FreeSpaceThatCannotBeReadIsShownInWhite) {
-  SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::FreeSpace ? 152 : 0; });
+  FaultPlan plan;
+  plan.Fail(FileOp::FreeSpace, 152, 1, FaultPlan::kPersistent);
   ListVocabFiles("*.WFK");
   EXPECT_EQ(host.TextAt(3, 24, 27), "   0 Dateien,     0 K frei ");
   EXPECT_EQ(host.Attr(3, 24), 7);
@@ -378,6 +370,23 @@ TEST_F(FileSelectTest, PreviewTimingWithEmptyAndLongRemarks) {
   EXPECT_EQ(h.frames[1].substr(23, 5), "kurz ");
   EXPECT_EQ(h.frames[2].substr(23, 14), "1 Vokabel(n). ");
   EXPECT_EQ(CurrentLanguage, 2);
+}
+
+// A lesson the preview cannot open at first is reported on the message line and opened again
+// after the key; the preview then runs as usual.
+TEST_F(FileSelectTest, PreviewRetriesALessonItCouldNotOpen) {
+  WriteVocab("A.WFK", 1, "", "", {"a\xFE" "b", "c\xFE" "d"});
+  FaultPlan plan;
+  plan.Fail(FileOp::OpenRead, 5);
+  host.capture_row = 25;
+  host.After(3001).Key(' ');
+  FilePreview("A.WFK");
+  EXPECT_EQ(plan.failures(), 1);
+  EXPECT_GE(plan.CallsOf(FileOp::OpenRead), 2);  // opened again after the key
+  ASSERT_FALSE(host.frames.empty());
+  EXPECT_EQ(host.frames[0], Centred(Cp("Dateizugriff verweigert.")));
+  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_TRUE(host.keys.empty() || host.keys.front() == ' ');
 }
 
 TEST_F(FileSelectTest, PreviewShowsHeaderAndNameWhileItRuns) {

@@ -39,15 +39,6 @@ std::vector<std::string> Notes() {
 
 class ImportExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
-  }
-  void TearDown() override {
-    KeptCreditLine.clear();
-    CurrentLanguage = 0;
-    ClearVocabList();
-  }
   ScratchDir scratch_;
   TestHost host;
 };

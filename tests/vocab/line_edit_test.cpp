@@ -36,13 +36,6 @@ struct Edit {
 
 class LineEditTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CurrentLanguage = 0;
-    ClearVocabList();
-    for (auto& n : FileNames) n.clear();
-  }
-  void TearDown() override { CurrentLanguage = 0; }
-
   // The common field of these tests: column 10, row 9, 20 cells.
   Edit Run(int mode, std::string_view text, int width = 20, int column = 10, int row = 9) {
     Edit e;

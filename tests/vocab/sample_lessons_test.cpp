@@ -28,14 +28,6 @@ std::vector<fs::path> SampleLessons() {
 
 class SampleLessonsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
-  }
-  void TearDown() override {
-    CurrentLanguage = 0;
-    ClearVocabList();
-  }
   ScratchDir scratch_;
   TestHost host;  // a file error would bring up the dialog; the script has no key for it
 };

@@ -121,8 +121,6 @@ void AsOrdinaryUser(const fs::path& dir, const std::function<void()>& body) {
 class SaveHardeningTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
     SetFileFaultHook(nullptr);
     CurrentFileName = "L.WFK";
     SetList("neu", Words("n", 3));
@@ -130,6 +128,7 @@ class SaveHardeningTest : public ::testing::Test {
     fresh_ = Lesson("neu", Words("n", 3));
   }
   void TearDown() override { SetFileFaultHook(nullptr); }
+  TestHost base_;  // the program state SetUp prepares outlives the hosts the tests make
   std::string old_, fresh_;
   ScratchDir dir_;
 };

@@ -58,15 +58,6 @@ Entries ListEntries() {
 
 class Utf8LessonTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    UnscrambleCredits();
-    SetCreditYear(2026);
-  }
-  void TearDown() override {
-    CurrentFileEncoding = LessonEncoding::Cp437;
-    CurrentLanguage = 0;
-    ClearVocabList();
-  }
   ScratchDir scratch_;
   TestHost host;
 };
@@ -199,8 +190,6 @@ TEST(Utf8LessonPrintout, SampleAndItsUtf8CopyPrintTheSame) {
     EXPECT_GT(printed[0].size(), original.size() / 2);
     EXPECT_EQ(printed[1], printed[0]);
   }
-  CurrentFileEncoding = LessonEncoding::Cp437;
-  ClearVocabList();
 }
 
 TEST_F(Utf8LessonTest, CharactersWithoutAFormAreTransliteratedAndCounted) {

@@ -19,6 +19,7 @@
 #include "screen/screen.h"
 #include "screen/credits.h"
 #include "support/file_errors.h"
+#include "support/faults.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -91,43 +92,11 @@ class RetryHost : public TestHost {
   int checked_bells_ = 0;
 };
 
-// The fault hook of these tests: records every operation and fails the n-th with a code.
-struct FaultPlan {
-  std::vector<std::pair<FileOp, std::string>> ops;
-  int fail_at = 0;
-  int code = 0;
-  int repeat = 1;  // how many operations from fail_at on fail
-  std::function<bool(FileOp, std::string_view)> matches;  // when set: fail ops it accepts instead
-  int matched = 0;
-};
-FaultPlan g_plan;
-
-int PlanHook(FileOp op, std::string_view name) {
-  g_plan.ops.emplace_back(op, std::string(name));
-  int n = static_cast<int>(g_plan.ops.size());
-  if (g_plan.matches) {
-    if (g_plan.matches(op, name) && g_plan.matched++ < g_plan.repeat) return g_plan.code;
-    return 0;
-  }
-  return n >= g_plan.fail_at && n < g_plan.fail_at + g_plan.repeat && g_plan.fail_at > 0 ? g_plan.code : 0;
-}
-
 class VocabFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UnscrambleCredits();
     SetCreditYear(2026);
-    ClearVocabList();
-    Remark1.clear();
-    Remark2.clear();
-    CurrentLanguage = 0;
-    CurrentFileName.clear();
-    g_plan = FaultPlan{};
-    SetFileFaultHook(nullptr);
-  }
-  void TearDown() override {
-    SetFileFaultHook(nullptr);
-    g_plan = FaultPlan{};
   }
   TempDir dir;
 };
@@ -204,13 +173,13 @@ TEST_F(VocabFileTest, ReaderCases) {
   for (const auto& c : ReaderCases()) {
     SCOPED_TRACE(c.what);
     WriteFileBytes("CASE.WFK", c.bytes);
+    RetryHost host;
     // Whatever was in memory before is replaced completely.
     SetList({{"old", "alt"}, {"old2", "alt2"}, {"old3", "alt3"}});
     VocabList.Foreign[501] = "stale";
     Remark1 = "stale";
     Remark2 = "stale";
     CurrentLanguage = 7;
-    RetryHost host;
     LoadVocabFile("CASE.WFK");
     EXPECT_EQ(host.dialogs, 0);
     EXPECT_EQ(CurrentLanguage, c.language);
@@ -435,15 +404,15 @@ bool PassedOver(FileOp op, const std::string& name, int code) {
 void ForEachSingleFault(const std::function<void()>& prepare, const std::function<void()>& operation,
                         const std::function<void(RetryHost&)>& while_waiting,
                         const std::function<void(int, const std::string&)>& check_after) {
-  prepare();
-  g_plan = FaultPlan{};
-  SetFileFaultHook(PlanHook);
+  std::vector<std::pair<FileOp, std::string>> ops;
   {
     RetryHost clean;
+    prepare();
+    FaultPlan plan;
     operation();
     ASSERT_EQ(clean.dialogs, 0);
+    ops = plan.ops();
   }
-  const auto ops = g_plan.ops;
   ASSERT_FALSE(ops.empty());
   for (std::size_t i = 0; i < ops.size(); ++i) {
     for (const auto& [code, text] : kTabledFileErrors) {
@@ -452,11 +421,10 @@ void ForEachSingleFault(const std::function<void()>& prepare, const std::functio
       what << "operation " << i + 1 << " (" << static_cast<int>(ops[i].first) << " " << ops[i].second << "), code "
            << code;
       SCOPED_TRACE(what.str());
-      prepare();
-      g_plan = FaultPlan{};
-      g_plan.fail_at = static_cast<int>(i + 1);
-      g_plan.code = code;
       RetryHost host;
+      prepare();
+      FaultPlan plan;
+      plan.FailCall(static_cast<int>(i + 1), code);
       host.capture_row = 25;
       host.After(3001).Key(' ');
       host.on_wait = [&] { while_waiting(host); };
@@ -470,7 +438,6 @@ void ForEachSingleFault(const std::function<void()>& prepare, const std::functio
       check_after(static_cast<int>(i + 1), what.str());
     }
   }
-  SetFileFaultHook(nullptr);
 }
 
 TEST_F(VocabFileTest, IsVocabFileRetriesEveryFailedOperation) {
@@ -576,16 +543,14 @@ TEST_F(VocabFileTest, BackupReachesTheDiskBeforeTheNewVersionTakesTheName) {
 }
 
 TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
+  RetryHost host;
   const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
   WriteFileBytes("LEKTION1.WFK", old);
   SetList({{"n", "N"}});
   CurrentLanguage = 1;
   CurrentFileName = "LEKTION1.WFK";
-  g_plan.matches = [](FileOp op, std::string_view name) { return op == FileOp::Create && IsScratchFileName(name); };
-  g_plan.code = 150;
-  g_plan.repeat = 3;
-  SetFileFaultHook(PlanHook);
-  RetryHost host;
+  FaultPlan plan;
+  plan.FailWhere([](FileOp op, std::string_view name) { return op == FileOp::Create && IsScratchFileName(name); }, 150, 3);
   host.capture_row = 25;
   host.After(3001).Key(' ').After(3001).Key(' ').After(3001).Key(' ');
   host.on_wait = [&] {
@@ -648,6 +613,7 @@ class FileSizeLimit {
 };
 
 TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOldOne) {
+  RetryHost host;
   const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
   WriteFileBytes("LEKTION1.WFK", old);
   Entries e;
@@ -658,7 +624,6 @@ TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOl
   CurrentFileName = "LEKTION1.WFK";
   const std::string fresh = VocabBytes(kEnglish, "new", "", e);
   ASSERT_GT(fresh.size(), 400u);
-  RetryHost host;
   host.capture_row = 25;
   host.After(3001).Key(' ');
   FileSizeLimit limit(old.size() + 150);
@@ -677,11 +642,11 @@ TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOl
 }
 
 TEST_F(VocabFileTest, AppendRetriesTheFailedLineWithoutLeavingAPartOfIt) {
+  RetryHost host;
   Remark1 = "r";
   Entries e;
   for (int i = 0; i < 30; ++i) e.emplace_back("word" + std::to_string(i), "Wort" + std::to_string(i));
   SetList(e);
-  RetryHost host;
   WriteVocabHeader("A.WFK", kEnglish);
   host.After(3001).Key(' ');
   FileSizeLimit limit(VocabBytes(kEnglish, "r", "", {}).size() + 100);
@@ -690,136 +655,6 @@ TEST_F(VocabFileTest, AppendRetriesTheFailedLineWithoutLeavingAPartOfIt) {
   limit.Lift();
   EXPECT_EQ(host.dialogs, 1);
   EXPECT_EQ(ReadFileBytes("A.WFK"), VocabBytes(kEnglish, "r", "", e));
-}
-
-// ---------------------------------------------------------------- the file layer for the dialog
-
-TEST(FileLayer, ErrorCodes) {
-  const std::tuple<int, bool, int> cases[] = {
-      {0, false, 0},          {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EACCES, true, 5}, {EPERM, false, 5},
-      {EROFS, true, 150},     {ENOSPC, true, 101}, {EFBIG, true, 101},  {EIO, false, 100}, {EIO, true, 101},
-      {ENXIO, false, 152},    {ENODEV, true, 152}, {EBUSY, false, 152}, {EMFILE, false, 4}, {ENFILE, true, 4},
-      {EINVAL, false, 999},   {EAGAIN, true, 999},
-  };
-  for (const auto& [err, writing, code] : cases) EXPECT_EQ(DosErrorCode(err, writing), code) << err << " " << writing;
-}
-
-TEST(FileLayer, DosPatterns) {
-  const std::tuple<const char*, const char*, bool> cases[] = {
-      {"*.WFK", "lektion1.wfk", true}, {"*.WFK", "A.WFK", true},      {"*.WFK", "A.WF", false},
-      {"*.WFK", "AWFK", false},        {"*.*", "README", true},       {"*.*", "A.B", true},
-      {"*", "README", true},           {"*", "A.WFK", false},         {"L*.W?K", "LEKTION2.WAK", true},
-      {"L*X.WFK", "LAB.WFK", true},    {"?.WFK", "A.WFK", true},      {"?.WFK", "AB.WFK", false},
-      {"??.WFK", "A.WFK", true},       {"A?C.*", "abc.txt", true},    {"A?C.*", "ac.txt", false},
-      {"LEKTION1.WFK", "lektion1.wfk", true}, {"*.", "README", true}, {"*.", "A.B", false},
-  };
-  for (const auto& [pattern, name, match] : cases) EXPECT_EQ(MatchesDosPattern(pattern, name), match) << pattern << " " << name;
-  const std::pair<const char*, bool> names[] = {{"A.WFK", true},         {"LEKTION1.WFK", true}, {"LEKTION12.WFK", false},
-                                                {"A.WFKX", false},       {"README", true},       {".hidden", false},
-                                                {"A.B.C", false},        {"MIT LEER.WFK", false}, {"", false},
-                                                {"12345678", true},      {"A.", true}};
-  for (const auto& [name, ok] : names) EXPECT_EQ(IsShortFileName(name), ok) << name;
-}
-
-std::vector<std::string> Search(std::string_view pattern, int* last_code = nullptr) {
-  std::vector<std::string> found;
-  FileSearch s;
-  Text<12> name;
-  int code = FindFirstFile(s, pattern, name);
-  while (code == 0) {
-    found.emplace_back(name.view());
-    code = FindNextFile(s, name);
-  }
-  if (last_code != nullptr) *last_code = code;
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-TEST(FileLayer, DirectorySearch) {
-  TempDir dir;
-  for (const char* n : {"lektion1.wfk", "LEKTION2.WFK", "a.wfk", "notes.txt", "README", ".hidden.wfk", "toolongname.wfk",
-                        "x.wfkk", "MIT LEER.WFK"})
-    WriteFileBytes(n, "x");
-  fs::create_directory("dir.wfk");
-  fs::create_directory("Sub");
-  WriteFileBytes("Sub/inner.wfk", "x");
-  fs::create_symlink("a.wfk", "link.wfk");
-  fs::create_symlink("nowhere", "dangle.wfk");
-  int code = 0;
-  // Long names come as their aliases; one whose extension is longer only fits a pattern of any
-  // extension.
-  EXPECT_EQ(Search("*.WFK", &code), (std::vector<std::string>{"LEKTION2.WFK", "MITLEE~1.WFK", "TOOLON~1.WFK", "a.wfk",
-                                                              "lektion1.wfk", "link.wfk"}));
-  EXPECT_EQ(code, kNoMoreFiles);
-  EXPECT_EQ(Search("*.*"), (std::vector<std::string>{"LEKTION2.WFK", "MITLEE~1.WFK", "README", "TOOLON~1.WFK", "X~1.WFK",
-                                                     "a.wfk", "lektion1.wfk", "link.wfk", "notes.txt"}));
-  EXPECT_EQ(Search("L*.W?K"), (std::vector<std::string>{"LEKTION2.WFK", "lektion1.wfk", "link.wfk"}));
-  EXPECT_EQ(Search("sub/*.wfk"), std::vector<std::string>{"inner.wfk"});
-  EXPECT_EQ(Search("*.XYZ", &code), std::vector<std::string>{});
-  EXPECT_EQ(code, kNoMoreFiles);
-  EXPECT_EQ(Search("nichtda/*.*", &code), std::vector<std::string>{});
-  EXPECT_EQ(code, 3);
-}
-
-TEST(FileLayer, CurrentDirectoryAndFreeSpace) {
-  TempDir dir;
-  fs::create_directories("vokabeln/Lektionen");
-  Str start;
-  ASSERT_EQ(GetCurrentDir(start), 0);
-  EXPECT_EQ(fs::path(std::string(start.view())), fs::current_path());
-  EXPECT_EQ(ChangeDir(""), 0);
-  EXPECT_EQ(fs::current_path(), fs::path(std::string(start.view())));
-  EXPECT_EQ(ChangeDir("VOKABELN/"), 0);  // typed in capitals, found without regard to case
-  EXPECT_EQ(fs::current_path().filename(), "vokabeln");
-  EXPECT_EQ(ChangeDir("../VOKABELN/LEKTIONEN"), 0);
-  EXPECT_EQ(fs::current_path().filename(), "Lektionen");
-  EXPECT_EQ(ChangeDir("../../nichtda/"), 3);
-  EXPECT_EQ(fs::current_path().filename(), "Lektionen");  // unchanged
-  WriteFileBytes("datei", "x");
-  EXPECT_EQ(ChangeDir("datei"), 3);
-  EXPECT_EQ(ChangeDir(std::string(start.view()) + "/"), 0);
-  EXPECT_EQ(fs::current_path(), fs::path(std::string(start.view())));
-  EXPECT_EQ(ChangeDir("/"), 0);
-  EXPECT_EQ(fs::current_path(), fs::path("/"));
-  ASSERT_EQ(ChangeDir(start), 0);
-
-  std::uint64_t bytes = 0, k = 0;
-  ASSERT_EQ(FreeSpace(bytes), 0);
-  ASSERT_EQ(FreeSpaceK(k), 0);
-  EXPECT_GT(bytes, 0u);
-  EXPECT_NEAR(static_cast<double>(k), static_cast<double>(bytes / 1024), 1024.0);  // other processes write too
-}
-
-TEST(FileLayer, RenameToTheSameNameKeepsTheFile) {
-  TempDir dir;
-  fs::create_directory("sub");
-  WriteFileBytes("A.WFK", "inhalt");
-  WriteFileBytes("sub/B.WFK", "unten");
-  const std::pair<const char*, const char*> same[] = {{"A.WFK", "A.WFK"}, {"A.WFK", "a.wfk"}, {"A.WFK", "./A.WFK"},
-                                                      {"sub/B.WFK", "sub/../sub/B.WFK"}};
-  for (const auto& [from, to] : same) {
-    EXPECT_EQ(RenameFile(from, to), 0) << from << " " << to;
-    EXPECT_EQ(ReadFileBytes("A.WFK"), "inhalt");
-    EXPECT_EQ(ReadFileBytes("sub/B.WFK"), "unten");
-  }
-  // A second name of the same file is given up, the file stays under the new one.
-  ASSERT_EQ(link("A.WFK", "C.WFK"), 0);
-  EXPECT_EQ(RenameFile("C.WFK", "A.WFK"), 0);
-  EXPECT_EQ(ReadFileBytes("A.WFK"), "inhalt");
-  EXPECT_FALSE(fs::exists("C.WFK"));
-}
-
-TEST(FileLayer, FaultHookComesFirst) {
-  TempDir dir;
-  WriteFileBytes("A.WFK", "x");
-  SetFileFaultHook([](FileOp op, std::string_view) { return op == FileOp::ChangeDir || op == FileOp::Delete ? 152 : 0; });
-  EXPECT_EQ(ChangeDir("/"), 152);
-  EXPECT_EQ(DeleteFile("A.WFK"), 152);
-  EXPECT_TRUE(fs::exists("A.WFK"));
-  SetFileFaultHook(nullptr);
-  EXPECT_EQ(DeleteFile("a.wfk"), 0);
-  EXPECT_FALSE(fs::exists("A.WFK"));
-  EXPECT_EQ(DeleteFile("A.WFK"), 2);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "support/program_state.h"
+
+#include "platform/host.h"
+#include "screen/file_error.h"
+#include "screen/mouse.h"
+#include "screen/screen.h"
+#include "shell/credits.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "training/results.h"
+#include "training/training.h"
+#include "vocab/file_select.h"
+#include "vocab/import_export.h"
+#include "vocab/line_edit.h"
+#include "vocab/utf8_lesson.h"
+#include "vocab/vocab_list.h"
+
+void ResetProgramState() {
+  // The sample lesson directories come from the build; the first call keeps them as they are
+  // before any test has changed them (they are constant-initialised).
+  static const Str kSampleLessonDirs[2] = {SampleLessonDirs[0], SampleLessonDirs[1]};
+
+  Screen = ScreenState{};
+  MouseLeft = MouseMiddle = MouseRight = MouseCol = MouseRow = 0;
+  LastKey = ClickHandled = MouseInstalled = 0;
+
+  SoundOn = true;
+  SchoolTexts = false;
+  OpeningMode = IntroMode::Full;
+  WindowRequested = false;
+  StartDirectory.clear();
+  QuitRequested = 0;
+  PrinterFont.clear();
+  SetProgramParams(0, nullptr);
+  SetUnattendedFileError(nullptr);
+  UnscrambleCredits();
+  SetCreditYear(2026);
+
+  VocabList = VocabColumns{};
+  Remark1.clear();
+  Remark2.clear();
+  CurrentLanguage = 0;
+  CurrentFileName.clear();
+  KeptCreditLine.clear();
+  CurrentFileEncoding = LessonEncoding::Cp437;
+  LoadChangedCharacters = 0;
+  LineEditClearedList = false;
+  for (FileName& name : FileNames) name.clear();
+  SampleLessonDirs[0] = kSampleLessonDirs[0];
+  SampleLessonDirs[1] = kSampleLessonDirs[1];
+  for (ImportNote& note : ImportNotes) note = ImportNote{};
+  ImportNoteCount = 0;
+  ImportNotesLeftOut = 0;
+
+  QuizDirection = 1;
+  AnswerSide = Side::Foreign;
+  CurrentEntry = 0;
+  ClearGradeHistory(GradeHistory);
+}
