@@ -1,10 +1,11 @@
 #include "support/program_state.h"
 
 #include "platform/host.h"
+#include "printing/printing.h"
+#include "screen/credits.h"
 #include "screen/file_error.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/credits.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "training/results.h"
@@ -28,6 +29,7 @@ void ResetProgramState() {
   SchoolTexts = false;
   OpeningMode = IntroMode::Full;
   WindowRequested = false;
+  WindowAspect43 = false;
   StartDirectory.clear();
   QuitRequested = 0;
   PrinterFont.clear();
@@ -44,7 +46,6 @@ void ResetProgramState() {
   KeptCreditLine.clear();
   CurrentFileEncoding = LessonEncoding::Cp437;
   LoadChangedCharacters = 0;
-  LineEditClearedList = false;
   for (FileName& name : FileNames) name.clear();
   SampleLessonDirs[0] = kSampleLessonDirs[0];
   SampleLessonDirs[1] = kSampleLessonDirs[1];
