@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint8_t kPanel = 112;
 constexpr std::uint8_t kShadow = 7;
 
-
 void DrawBody(const GrammarPage& page) {
   for (const GrammarLine& line : page.lines)
     if (!line.text.empty()) WriteAt(line.column, line.row, line.text, kPanel);
@@ -82,14 +81,9 @@ bool ReadGrammarKey(int& page) {
         }
         ConsoleBell();
         break;
-      case keys::Home:
-        page = 1;
-        return true;
-      case keys::End:
-        page = kGrammarPageCount;
-        return true;
-      default:
-        break;
+      case keys::Home: page = 1; return true;
+      case keys::End: page = kGrammarPageCount; return true;
+      default: break;
     }
   }
 }

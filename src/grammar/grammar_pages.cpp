@@ -4,6 +4,8 @@
 #include "grammar/grammar.h"
 #include "platform/text.h"
 
+// Hand-aligned tables: their columns are part of what they say.
+// clang-format off
 const GrammarPage GrammarPages[kGrammarPageCount] = {
     // ---- Page 1 ----
     {"Inhaltsverzeichnis - Table of contents"_cp,
@@ -1311,3 +1313,4 @@ const GrammarPage GrammarPages[kGrammarPageCount] = {
          {5, 22, "il vend, il attend, il répond - aber: il rompt"_cp},
      }},
 };
+// clang-format on

@@ -31,4 +31,3 @@ class BatchHost : public Host {
   int RunCommandInterpreter() override { return 2; }
   [[noreturn]] void Exit(int code) override;
 };
-

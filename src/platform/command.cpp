@@ -17,8 +17,13 @@ namespace {
 
 int DosCode(int error) {
   switch (error) {
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return 5;
-    case ENOMEM: case E2BIG: case EAGAIN: return 8;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return 5;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN: return 8;
     case ENOEXEC: return 11;
     default: return 2;
   }
@@ -75,7 +80,8 @@ int RunProgram(const char* path, int tty_fd) {
   if (pipe2(report, O_CLOEXEC) != 0) return 8;
 
   // While the program runs, the terminal's interrupt keys are its business, not ours.
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
@@ -86,8 +92,8 @@ int RunProgram(const char* path, int tty_fd) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS,
-                    SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGXCPU, SIGXFSZ}) {
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE,
+                    SIGILL, SIGABRT, SIGSYS, SIGXCPU, SIGXFSZ}) {
       sigaction(sig, &dfl, nullptr);
     }
     sigset_t none;

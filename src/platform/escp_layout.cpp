@@ -52,8 +52,10 @@ struct Printer {
     if (first <= last) {
       int shift = 0;
       int width = last - first + 1;
-      if (align == Align::Centre) shift = (kColumns - width) / 2 - first;
-      else if (align == Align::Right) shift = kColumns - 1 - last;
+      if (align == Align::Centre)
+        shift = (kColumns - width) / 2 - first;
+      else if (align == Align::Right)
+        shift = kColumns - 1 - last;
       if (page != last_page_with_runs) {
         last_page_with_runs = page;
         ++pages_with_runs;
@@ -118,7 +120,9 @@ PrintedPages LayOutPrintout(std::string_view bytes) {
       case '\n': p.LineFeed(); break;
       case '\f': p.NewSheet(); break;
       case '\t': p.column = (p.column / 8 + 1) * 8; break;
-      case '\b': if (p.column > 0) --p.column; break;
+      case '\b':
+        if (p.column > 0) --p.column;
+        break;
       case 0x13: p.selected = false; break;
       case 0x1B: {
         std::uint8_t cmd = byte(++i);
@@ -127,29 +131,65 @@ PrintedPages LayOutPrintout(std::string_view bytes) {
           case '@': p.Reset(); break;
           case 'E': p.style.bold = true; break;
           case 'F': p.style.bold = false; break;
-          case '-': p.style.underline = On(n); ++i; break;
+          case '-':
+            p.style.underline = On(n);
+            ++i;
+            break;
           case 'w':
             p.style.double_height = On(n);
             if (p.style.double_height && p.line == 0) p.single_height_line = true;
             ++i;
             break;
-          case 'r': if (n <= 6) p.style.colour = static_cast<Colour>(n); ++i; break;
-          case 'a': if ((n & 0x0F) <= 3) p.align = static_cast<Align>(n & 0x0F); ++i; break;
-          case 'x': p.style.letter_quality = On(n); ++i; break;
+          case 'r':
+            if (n <= 6) p.style.colour = static_cast<Colour>(n);
+            ++i;
+            break;
+          case 'a':
+            if ((n & 0x0F) <= 3) p.align = static_cast<Align>(n & 0x0F);
+            ++i;
+            break;
+          case 'x':
+            p.style.letter_quality = On(n);
+            ++i;
+            break;
           case '!':
             p.style.bold = (n & 0x08) != 0;
             p.style.underline = (n & 0x80) != 0;
             ++i;
             break;
           // One parameter byte: typeface, spacing, margins, tables, pitch and the like.
-          case 'k': case '3': case 'A': case 'J': case 'j': case 'Q': case 'l': case 'N': case 'S':
-          case 'U': case 'p': case 't': case 'R': case ' ': case '+': case 'I': case 'i': case 's':
-          case 'q': case '/': case 'W': case 'c': case 'e': case 'f': case 'm': case 'b':
-            ++i;
-            break;
+          case 'k':
+          case '3':
+          case 'A':
+          case 'J':
+          case 'j':
+          case 'Q':
+          case 'l':
+          case 'N':
+          case 'S':
+          case 'U':
+          case 'p':
+          case 't':
+          case 'R':
+          case ' ':
+          case '+':
+          case 'I':
+          case 'i':
+          case 's':
+          case 'q':
+          case '/':
+          case 'W':
+          case 'c':
+          case 'e':
+          case 'f':
+          case 'm':
+          case 'b': ++i; break;
           case 'C': i += n == 0 ? 2 : 1; break;  // page length in lines, or 0 and inches
-          case '$': case '\\': case '?': i += 2; break;
-          case 'D': case 'B':  // tab stops up to a NUL
+          case '$':
+          case '\\':
+          case '?': i += 2; break;
+          case 'D':
+          case 'B':  // tab stops up to a NUL
             while (i + 1 < size && byte(i + 1) != 0) ++i;
             ++i;
             break;
@@ -158,7 +198,10 @@ PrintedPages LayOutPrintout(std::string_view bytes) {
             i += 3 + count;
             break;
           }
-          case 'K': case 'L': case 'Y': case 'Z': {  // bit images: count of columns, one byte each
+          case 'K':
+          case 'L':
+          case 'Y':
+          case 'Z': {  // bit images: count of columns, one byte each
             std::size_t count = byte(i + 1) + 256u * byte(i + 2);
             i += 2 + count;
             break;

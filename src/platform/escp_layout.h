@@ -28,8 +28,8 @@ struct Style {
 
 // A stretch of characters in one style on one print line.
 struct PrintedRun {
-  int page = 0;    // 0-based, counting only sheets that carry something
-  int line = 0;    // 0-based print line on the sheet
+  int page = 0;  // 0-based, counting only sheets that carry something
+  int line = 0;  // 0-based print line on the sheet
   int column = 0;  // 0-based print column of the first character
   std::string text;  // code page 437
   Style style;

@@ -177,9 +177,15 @@ int CopyFile(const char* from, const char* to) {
   for (;;) {
     ssize_t n = read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) { code = ErrnoCode(false); break; }
+    if (n < 0) {
+      code = ErrnoCode(false);
+      break;
+    }
     if (n == 0) break;
-    if (WriteAll(out, buf, static_cast<std::size_t>(n)) != 0) { code = ErrnoCode(true); break; }
+    if (WriteAll(out, buf, static_cast<std::size_t>(n)) != 0) {
+      code = ErrnoCode(true);
+      break;
+    }
   }
   if (code == 0 && fsync(out) != 0 && errno != EINVAL) code = ErrnoCode(true);
   if (close(out) != 0 && code == 0 && errno != EINTR) code = ErrnoCode(true);
@@ -425,8 +431,7 @@ int LinkOrCopyFile(std::string_view from, std::string_view to) {
   if (int code = ResolvePath(to, Resolve::MayCreate, b)) return code;
   if (link(a.s, b.s) == 0) return 0;
   int err = errno;
-  if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS || err == EXDEV)
-    return CopyFile(a.s, b.s);
+  if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS || err == EXDEV) return CopyFile(a.s, b.s);
   return DosErrorCode(err, true);
 }
 

@@ -21,23 +21,23 @@ inline constexpr int kGeneralFileError = 999;
 
 // The operations a fault hook is asked about.
 enum class FileOp {
-  Lookup,     // LookupFile
-  OpenRead,   // OpenFileForReading
-  Create,     // CreateFileForWriting
-  Append,     // OpenFileForAppending
-  Read,       // each read from the disk (a buffer fill of ReadFileLine)
-  Write,      // WriteFileText
-  Sync,       // SyncFile
-  Close,      // CloseFile
-  Rename,     // RenameFile
-  Delete,     // DeleteFile
-  Link,       // LinkOrCopyFile
-  SyncDir,    // SyncDirectory
-  Search,     // FindFirstFile, FindNextFile
-  GetDir,     // GetCurrentDir
+  Lookup,  // LookupFile
+  OpenRead,  // OpenFileForReading
+  Create,  // CreateFileForWriting
+  Append,  // OpenFileForAppending
+  Read,  // each read from the disk (a buffer fill of ReadFileLine)
+  Write,  // WriteFileText
+  Sync,  // SyncFile
+  Close,  // CloseFile
+  Rename,  // RenameFile
+  Delete,  // DeleteFile
+  Link,  // LinkOrCopyFile
+  SyncDir,  // SyncDirectory
+  Search,  // FindFirstFile, FindNextFile
+  GetDir,  // GetCurrentDir
   ChangeDir,  // ChangeDir
   FreeSpace,  // FreeSpace, FreeSpaceK
-  Attributes, // SetOwnerAndMode
+  Attributes,  // SetOwnerAndMode
 };
 
 // Asked first by every operation, with the name the caller gave (for reads, writes, syncs and
@@ -57,10 +57,10 @@ struct FileHandle {
   bool IsOpen() const { return fd >= 0; }
 
   int fd = -1;
-  Str name;                 // as the caller gave it
-  std::int64_t pos = 0;     // where the next write goes
+  Str name;  // as the caller gave it
+  std::int64_t pos = 0;  // where the next write goes
   bool written = false;
-  bool at_end = false;      // the last read found the end of the file
+  bool at_end = false;  // the last read found the end of the file
   int buf_pos = 0;
   int buf_len = 0;
   unsigned char buf[4096];
@@ -83,7 +83,7 @@ int ReadFileChunk(FileHandle& f, char* out, std::size_t max, std::size_t& n);
 // Writes all bytes. A write that fails halfway is undone: the file is cut back to where it was.
 int WriteFileText(FileHandle& f, std::string_view bytes);
 
-int SyncFile(FileHandle& f);   // forces what was written onto the disk
+int SyncFile(FileHandle& f);  // forces what was written onto the disk
 int CloseFile(FileHandle& f);  // the handle is closed afterwards even when a code is returned
 
 // Directory entries. RenameFile replaces an existing file of the new name in one step (an
@@ -118,7 +118,7 @@ struct FileSearch {
   void* aliases = nullptr;  // the directory's long names and their aliases while the search runs
 };
 int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name);  // 18: none found
-int FindNextFile(FileSearch& s, Text<12>& name);                             // 18: no more
+int FindNextFile(FileSearch& s, Text<12>& name);  // 18: no more
 void EndFileSearch(FileSearch& s);
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
@@ -152,11 +152,11 @@ int StampOfOpenFile(const FileHandle& f, FileStamp& stamp);
 // followed to the end), so that the link stays a link.
 struct SaveTarget {
   Str path;  // the file as it stands or is to be created
-  Str dir;   // its directory with a trailing slash; "" for the current one
+  Str dir;  // its directory with a trailing slash; "" for the current one
   Str base;  // its name
   FileStamp stamp;
   unsigned mode = 0;  // of the existing file; for a new one 0666 less the umask
-  long uid = -1;      // owner and group of the existing file
+  long uid = -1;  // owner and group of the existing file
   long gid = -1;
 };
 // 0 for a file that does not exist yet or one the user may write; 3 when a directory is

@@ -54,7 +54,9 @@ class Host {
   virtual MouseSample MouseRead() = 0;
   virtual void MouseMoveTo(int col, int row) = 0;
   // The driver's show/hide counter: visible when level is 0.
-  void MouseShow() { if (pointer_level_ < 0) ++pointer_level_; }
+  void MouseShow() {
+    if (pointer_level_ < 0) ++pointer_level_;
+  }
   void MouseHide() { --pointer_level_; }
   bool PointerVisible() const { return pointer_level_ == 0; }
   void SetPointerLevel(int level) { pointer_level_ = level; }
@@ -88,7 +90,10 @@ class Host {
   virtual void PrinterWrite(std::string_view bytes) = 0;
   virtual void PrinterClose() = 0;
   // Whether the target can be opened at once: a FIFO without a reader or a silent device cannot.
-  virtual bool PrinterReachable(std::string_view target) { (void)target; return true; }
+  virtual bool PrinterReachable(std::string_view target) {
+    (void)target;
+    return true;
+  }
   // The name of the printout the next open starts (the PDF title, the print job's name).
   virtual void PrinterTitle(std::string_view title) { (void)title; }
   // Whether the open channel lays out sheets itself (a PDF): a page change then starts a new sheet.

@@ -30,7 +30,8 @@ std::string ShortPart(std::string_view part, std::size_t count) {
       out += '_';
     } else if (c >= 'a' && c <= 'z') {
       out += static_cast<char>(c - 'a' + 'A');
-    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowed.find(static_cast<char>(c)) != std::string_view::npos) {
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               kAllowed.find(static_cast<char>(c)) != std::string_view::npos) {
       out += static_cast<char>(c);
     } else {
       out += '_';
@@ -41,7 +42,7 @@ std::string ShortPart(std::string_view part, std::size_t count) {
 
 struct Shape {
   std::string base;  // up to six characters
-  std::string ext;   // up to three, without the dot
+  std::string ext;  // up to three, without the dot
 };
 
 Shape ShapeOf(std::string_view name) {

@@ -7,8 +7,28 @@
 // Keys with PC scan codes: plain, Shift, Ctrl, Alt (the BIOS gives Alt, then Ctrl, then Shift
 // precedence). Shift on the cursor block keeps the plain code, as on the PC.
 enum PcKey {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kHome,
+  kUp,
+  kPgUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPgDn,
+  kIns,
+  kDel,
   kPcKeyCount
 };
 
@@ -17,12 +37,11 @@ struct ScanCodes {
 };
 
 inline constexpr ScanCodes kPcScan[kPcKeyCount] = {
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 151},  {72, 72, 141, 152},  {73, 73, 132, 153},  {75, 75, 115, 155},
-    {77, 77, 116, 157},  {79, 79, 117, 159},  {80, 80, 145, 160},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140}, {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},
+    {75, 75, 115, 155},   {77, 77, 116, 157},   {79, 79, 117, 159}, {80, 80, 145, 160}, {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},
 };
 
 // Modifier bits as xterm numbers them.
@@ -52,7 +71,7 @@ constexpr std::uint8_t AltCode(char32_t c) {
   if (c == '-') return 130;
   if (c == '=') return 131;
   if (c == 0x7F || c == 0x08) return 14;  // Alt-Backspace
-  if (c == '\r') return 28;               // Alt-Enter
+  if (c == '\r') return 28;  // Alt-Enter
   if (c == '\t') return kAltTabScan;
   return 0;
 }

@@ -20,13 +20,13 @@
 namespace {
 
 // cairo and fontconfig are opened at the first printout that is rendered.
-#define WFALK_CAIRO_FUNCTIONS(X) \
-  X(cairo_create) X(cairo_debug_reset_static_data) X(cairo_destroy) X(cairo_font_face_destroy) \
-  X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) \
-  X(cairo_restore) X(cairo_save) X(cairo_scale) X(cairo_set_font_face) X(cairo_set_font_size) \
-  X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) X(cairo_stroke) \
-  X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status) X(cairo_toy_font_face_create) \
-  X(cairo_translate)
+#define WFALK_CAIRO_FUNCTIONS(X)                                                                                       \
+  X(cairo_create)                                                                                                      \
+  X(cairo_debug_reset_static_data) X(cairo_destroy) X(cairo_font_face_destroy) X(cairo_line_to) X(cairo_move_to)       \
+      X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_restore) X(cairo_save)          \
+          X(cairo_scale) X(cairo_set_font_face) X(cairo_set_font_size) X(cairo_set_line_width) X(cairo_set_source_rgb) \
+              X(cairo_show_page) X(cairo_show_text) X(cairo_stroke) X(cairo_surface_destroy) X(cairo_surface_finish)   \
+                  X(cairo_surface_status) X(cairo_toy_font_face_create) X(cairo_translate)
 struct CairoApi {
   WFALK_CAIRO_FUNCTIONS(WFALK_LATE_POINTER)
   decltype(&::FcFini) FcFini = nullptr;
@@ -42,8 +42,8 @@ bool CairoLoaded() {
   static int state = 0;  // 0: not tried yet, 1: there, -1: missing
   if (state == 0) {
     state = LoadCairoFunctions(g_cairo, OpenLateLibrary({"libcairo.so.2"})) ? 1 : -1;
-    g_cairo.FcFini = reinterpret_cast<decltype(&::FcFini)>(
-        LateSymbol(OpenLateLibrary({"libfontconfig.so.1"}), "FcFini"));
+    g_cairo.FcFini =
+        reinterpret_cast<decltype(&::FcFini)>(LateSymbol(OpenLateLibrary({"libfontconfig.so.1"}), "FcFini"));
   }
   return state > 0;
 }
@@ -87,10 +87,15 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
 
 PrinterFault FaultOf(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: return PrinterFault::NotFound;
-    case EACCES: case EPERM: case EROFS: return PrinterFault::Denied;
+    case ENOENT:
+    case ENOTDIR: return PrinterFault::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return PrinterFault::Denied;
     case EISDIR: return PrinterFault::IsDirectory;
-    case ENOSPC: case EDQUOT: case EFBIG: return PrinterFault::DiskFull;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return PrinterFault::DiskFull;
     default: return PrinterFault::WriteError;
   }
 }
@@ -218,7 +223,6 @@ int RunPdfConverter(int argc, const char* const* argv) {
   // The title is the input's name; bytes that are not code page 437 text stay out of it.
   for (char c : name)
     if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) title += c;
-  if (WritePdfFile(output, bytes, title) != PrinterFault::None)
-    return fail("Ausgabedatei nicht schreibbar: " + output);
+  if (WritePdfFile(output, bytes, title) != PrinterFault::None) return fail("Ausgabedatei nicht schreibbar: " + output);
   return 0;
 }

@@ -23,9 +23,10 @@
 namespace {
 
 // libcups is opened the first time a print queue is asked for.
-#define WFALK_CUPS_FUNCTIONS(X) \
-  X(cupsCancelJob2) X(cupsCreateJob) X(cupsFinishDocument) X(cupsFreeDests) X(cupsGetNamedDest) \
-  X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData)
+#define WFALK_CUPS_FUNCTIONS(X)                                                                                     \
+  X(cupsCancelJob2)                                                                                                 \
+  X(cupsCreateJob) X(cupsFinishDocument) X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) \
+      X(cupsWriteRequestData)
 struct CupsApi {
   WFALK_CUPS_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -47,12 +48,12 @@ int g_stall_timeout_ms = 10000;
 
 enum class Channel { Closed, Stream, File, Pdf, Queue };
 Channel g_channel = Channel::Closed;
-int g_fd = -1;                // device, FIFO or PDF file
+int g_fd = -1;  // device, FIFO or PDF file
 bool g_fd_nonblocking = false;  // a FIFO: writes wait with a time limit
 std::FILE* g_file = nullptr;  // a regular file, buffered until closed
 std::string g_pdf_path;
-std::string g_buffer;         // what a PDF or a CUPS job will hold
-std::string g_title;          // code page 437
+std::string g_buffer;  // what a PDF or a CUPS job will hold
+std::string g_title;  // code page 437
 CupsDestination g_queue;
 PrinterFault g_fault = PrinterFault::None;
 bool g_sigpipe_ignored = false;
@@ -67,11 +68,20 @@ bool Exists(const std::string& path) {
 
 PrinterFault FaultOf(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: case ENODEV: return PrinterFault::NotFound;
-    case EACCES: case EPERM: case EROFS: return PrinterFault::Denied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV: return PrinterFault::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return PrinterFault::Denied;
     case EISDIR: return PrinterFault::IsDirectory;
-    case ENOSPC: case EDQUOT: case EFBIG: return PrinterFault::DiskFull;
-    case ENXIO: case EAGAIN: case ETIMEDOUT: case EBUSY: return PrinterFault::NoAnswer;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return PrinterFault::DiskFull;
+    case ENXIO:
+    case EAGAIN:
+    case ETIMEDOUT:
+    case EBUSY: return PrinterFault::NoAnswer;
     default: return PrinterFault::WriteError;
   }
 }
@@ -151,7 +161,8 @@ bool SubmitJob(const CupsDestination& dest, std::string_view title, std::string_
   std::string name = Utf8(title);
   int job = g_cups.cupsCreateJob(CUPS_HTTP_DEFAULT, dest.name.c_str(), name.c_str(), 0, nullptr);
   if (job <= 0) return false;
-  if (g_cups.cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, name.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
+  if (g_cups.cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, name.c_str(), format, 1) !=
+      HTTP_STATUS_CONTINUE) {
     g_cups.cupsCancelJob2(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, 0);
     return false;
   }
@@ -189,9 +200,12 @@ CupsDestination FindCupsDestination() {
 PrinterRoute ResolvePrinterTarget(std::string_view target) {
   PrinterRoute route;
   int port = -1;  // 0-based device number
-  if (target.empty() || SameIgnoringCase(target, "PRN") || SameIgnoringCase(target, "LPT1")) port = 0;
-  else if (SameIgnoringCase(target, "LPT2")) port = 1;
-  else if (SameIgnoringCase(target, "LPT3")) port = 2;
+  if (target.empty() || SameIgnoringCase(target, "PRN") || SameIgnoringCase(target, "LPT1"))
+    port = 0;
+  else if (SameIgnoringCase(target, "LPT2"))
+    port = 1;
+  else if (SameIgnoringCase(target, "LPT3"))
+    port = 2;
   if (port < 0) {
     route.kind = EndsWithPdf(target) ? PrinterRouteKind::Pdf : PrinterRouteKind::File;
     route.path = std::string(target);
@@ -315,9 +329,7 @@ bool HostPrinterOpen(std::string_view target) {
       }
       g_channel = Channel::Queue;
       return true;
-    case PrinterRouteKind::Missing:
-      g_fault = PrinterFault::NotFound;
-      return false;
+    case PrinterRouteKind::Missing: g_fault = PrinterFault::NotFound; return false;
   }
   g_fault = FaultOf(errno);
   return false;
@@ -338,9 +350,7 @@ void HostPrinterWrite(std::string_view bytes) {
   }
 }
 
-bool HostPrinterPaged() {
-  return g_channel == Channel::Pdf || (g_channel == Channel::Queue && !g_queue.raw);
-}
+bool HostPrinterPaged() { return g_channel == Channel::Pdf || (g_channel == Channel::Queue && !g_queue.raw); }
 
 PrinterFault HostPrinterFault() { return g_fault; }
 
@@ -355,8 +365,10 @@ void HostPrinterClose() {
     case Channel::Pdf: {
       std::string pdf;
       if (g_fault == PrinterFault::None) {
-        if (!RenderPdf(escp::LayOutPrintout(g_buffer), g_title, pdf)) Fail(PrinterFault::WriteError);
-        else if (!WriteAll(g_fd, pdf)) Fail(FaultOf(errno));
+        if (!RenderPdf(escp::LayOutPrintout(g_buffer), g_title, pdf))
+          Fail(PrinterFault::WriteError);
+        else if (!WriteAll(g_fd, pdf))
+          Fail(FaultOf(errno));
       }
       if (::close(g_fd) != 0 && errno != EINTR) Fail(FaultOf(errno));
       if (g_fault != PrinterFault::None) ::unlink(g_pdf_path.c_str());  // no partial PDF stays

@@ -40,7 +40,7 @@ std::uint8_t PcPrinterStatus(int lpStatus, bool usb);
 struct CupsDestination {
   bool found = false;
   std::string name;
-  bool raw = false;        // a queue without a driver: it gets the printer bytes themselves
+  bool raw = false;  // a queue without a driver: it gets the printer bytes themselves
   bool accepting = false;  // accepts jobs
   bool stopped = false;
 };

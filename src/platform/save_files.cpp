@@ -54,7 +54,8 @@ std::uint32_t RandomWord() {
   static std::uint32_t counter = 0;
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint32_t>(ts.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 16) ^ ++counter * 2654435761u;
+  return static_cast<std::uint32_t>(ts.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 16) ^
+         ++counter * 2654435761u;
 }
 
 void AppendNumber(Str& s, unsigned long v, int base, int width) {
@@ -165,7 +166,8 @@ int FindSaveTarget(std::string_view name, SaveTarget& t) {
   t.base = Str(p.substr(t.dir.size()));
   char dirbuf[512];
   struct stat dst;
-  if (stat(DirForCalls(t.dir, dirbuf), &dst) != 0) return errno == ENOENT || errno == ENOTDIR ? 3 : DosErrorCode(errno, false);
+  if (stat(DirForCalls(t.dir, dirbuf), &dst) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? 3 : DosErrorCode(errno, false);
   if (!S_ISDIR(dst.st_mode)) return 3;
   if (!exists) {
     mode_t mask = umask(0);
@@ -197,8 +199,7 @@ Str ScratchName(std::string_view dir, std::string_view extension) {
 bool IsScratchFileName(std::string_view name) {
   for (std::string_view fixed : kFixedScratchNames)
     if (SameIgnoringCase(name, fixed)) return true;
-  return name.substr(0, kScratchPrefix.size()) == kScratchPrefix &&
-         (name.ends_with(".$$$") || name.ends_with(".$$B"));
+  return name.substr(0, kScratchPrefix.size()) == kScratchPrefix && (name.ends_with(".$$$") || name.ends_with(".$$B"));
 }
 
 int CreateScratchFile(FileHandle& f, std::string_view dir, Str& name) {

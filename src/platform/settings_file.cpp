@@ -58,13 +58,12 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler handler, void* user,
-                                   int& syntaxLine) {
+SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler handler, void* user, int& syntaxLine) {
   syntaxLine = 0;
   LineReader reader;
   reader.file = std::fopen(path.c_str(), "r");
-  if (reader.file == nullptr) return errno == ENOENT || errno == ENOTDIR ? SettingsFileState::Missing
-                                                                          : SettingsFileState::Unreadable;
+  if (reader.file == nullptr)
+    return errno == ENOENT || errno == ENOTDIR ? SettingsFileState::Missing : SettingsFileState::Unreadable;
   if (IsDirectory(path)) {
     std::fclose(reader.file);
     return SettingsFileState::Unreadable;
@@ -104,9 +103,9 @@ std::string CurrentDirectoryPath() {
 
 DirectoryState EnterDirectory(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreadable;
+  if (stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreadable;
   if (!S_ISDIR(st.st_mode)) return DirectoryState::NotADirectory;
   if (access(path.c_str(), R_OK | X_OK) != 0 || chdir(path.c_str()) != 0) return DirectoryState::Unreadable;
   return DirectoryState::Entered;
 }
-

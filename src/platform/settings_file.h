@@ -16,8 +16,7 @@ enum class SettingsFileState { Read, Missing, Unreadable };
 // Reads a file of `key = value` lines (# and ; start comment lines, a # after a blank ends a
 // value, [section] lines are allowed) and calls
 // handler for every entry. syntaxLine is the first line that is no entry, 0 when there is none.
-SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler handler, void* user,
-                                   int& syntaxLine);
+SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler handler, void* user, int& syntaxLine);
 
 // $XDG_CONFIG_HOME/wortfalke/wfalk.conf, else ~/.config/wortfalke/wfalk.conf.
 std::string SettingsFilePath();
@@ -31,4 +30,3 @@ std::string CurrentDirectoryPath();
 enum class DirectoryState { Entered, Missing, NotADirectory, Unreadable };
 // Makes path the current directory when it is a directory the user can list and enter.
 DirectoryState EnterDirectory(const std::string& path);
-

@@ -16,8 +16,8 @@ namespace {
 constexpr unsigned kRate = 48000;
 constexpr double kSquareAmplitude = 5000;
 constexpr double kClickAmplitude = 14000;
-constexpr double kClickDecay = 0.93;      // per sample: the pulse is gone after about a millisecond
-constexpr int kPrefillMs = 20;            // silence ahead of the first samples: room against underruns
+constexpr double kClickDecay = 0.93;  // per sample: the pulse is gone after about a millisecond
+constexpr int kPrefillMs = 20;  // silence ahead of the first samples: room against underruns
 constexpr std::uint64_t kIdleStopMs = 400;  // the stream closes after this much silence
 
 std::uint64_t MonotonicNs() {
@@ -160,8 +160,10 @@ void SwitchSpeaker(SpeakerWave& wave, unsigned hz) {
   bool is_click = hz >= kUltrasonicHz;
   // The cone cannot follow an ultrasonic wave: it moves once when the speaker switches on
   // and once back when it switches off.
-  if (is_click && !was_click) wave.click = kClickAmplitude;
-  else if (was_click && !is_click) wave.click = -kClickAmplitude;
+  if (is_click && !was_click)
+    wave.click = kClickAmplitude;
+  else if (was_click && !is_click)
+    wave.click = -kClickAmplitude;
   if (hz > 0 && hz < kUltrasonicHz && (wave.hz == 0 || wave.hz >= kUltrasonicHz)) wave.phase = 0;
   wave.hz = hz;
 }
@@ -222,8 +224,10 @@ void SoundShutdown() {
     sh.wake.notify_all();
     finished = sh.finished_cv.wait_for(lock, std::chrono::milliseconds(300), [&] { return sh.finished; });
   }
-  if (finished) sh.thread->join();
-  else sh.thread->detach();  // stuck in the device: leave it, the process ends anyway
+  if (finished)
+    sh.thread->join();
+  else
+    sh.thread->detach();  // stuck in the device: leave it, the process ends anyway
   delete sh.thread;
   sh.thread = nullptr;
 }

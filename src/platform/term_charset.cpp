@@ -44,25 +44,57 @@ bool Convert(iconv_t cd, const char* in, std::size_t in_len, char* out, std::siz
 // none: double and mixed lines are drawn as single ones of the same shape.
 char LineDrawingFor(std::uint8_t ch) {
   switch (ch) {
-    case 176: case 177: case 178: return 'a';                      // shades: the checkerboard
-    case 179: case 186: return 'x';                                // vertical
-    case 196: case 205: return 'q';                                // horizontal
-    case 180: case 181: case 182: case 185: return 'u';            // right tee
-    case 195: case 198: case 199: case 204: return 't';            // left tee
-    case 193: case 202: case 207: case 208: return 'v';            // bottom tee
-    case 194: case 203: case 209: case 210: return 'w';            // top tee
-    case 197: case 206: case 215: case 216: return 'n';            // cross
-    case 191: case 183: case 184: case 187: return 'k';            // upper right corner
-    case 192: case 200: case 211: case 212: return 'm';            // lower left corner
-    case 217: case 188: case 189: case 190: return 'j';            // lower right corner
-    case 218: case 201: case 213: case 214: return 'l';            // upper left corner
-    case 248: return 'f';                                          // degree
-    case 241: return 'g';                                          // plus-minus
-    case 243: return 'z';                                          // greater or equal
-    case 242: return 'y';                                          // less or equal
-    case 227: return '{';                                          // pi
-    case 249: case 250: return '~';                                // centred dot
-    case 4: return '`';                                            // diamond
+    case 176:
+    case 177:
+    case 178: return 'a';  // shades: the checkerboard
+    case 179:
+    case 186: return 'x';  // vertical
+    case 196:
+    case 205: return 'q';  // horizontal
+    case 180:
+    case 181:
+    case 182:
+    case 185: return 'u';  // right tee
+    case 195:
+    case 198:
+    case 199:
+    case 204: return 't';  // left tee
+    case 193:
+    case 202:
+    case 207:
+    case 208: return 'v';  // bottom tee
+    case 194:
+    case 203:
+    case 209:
+    case 210: return 'w';  // top tee
+    case 197:
+    case 206:
+    case 215:
+    case 216: return 'n';  // cross
+    case 191:
+    case 183:
+    case 184:
+    case 187: return 'k';  // upper right corner
+    case 192:
+    case 200:
+    case 211:
+    case 212: return 'm';  // lower left corner
+    case 217:
+    case 188:
+    case 189:
+    case 190: return 'j';  // lower right corner
+    case 218:
+    case 201:
+    case 213:
+    case 214: return 'l';  // upper left corner
+    case 248: return 'f';  // degree
+    case 241: return 'g';  // plus-minus
+    case 243: return 'z';  // greater or equal
+    case 242: return 'y';  // less or equal
+    case 227: return '{';  // pi
+    case 249:
+    case 250: return '~';  // centred dot
+    case 4: return '`';  // diamond
     default: return 0;
   }
 }
@@ -136,7 +168,8 @@ bool BuildTermCharset(const char* codeset, TermCharset& out) {
     std::size_t len = 0;
     out.in[b - 0x80] = 0;
     if (!Convert(from, &in, 1, reinterpret_cast<char*>(wide), sizeof wide, len) || len != 4) continue;
-    char32_t c = static_cast<char32_t>(wide[0] | (wide[1] << 8) | (wide[2] << 16) | (static_cast<unsigned>(wide[3]) << 24));
+    char32_t c =
+        static_cast<char32_t>(wide[0] | (wide[1] << 8) | (wide[2] << 16) | (static_cast<unsigned>(wide[3]) << 24));
     int cp = UnicodeToCp437(c);
     if (cp >= 32) out.in[b - 0x80] = static_cast<std::uint8_t>(cp);
   }
@@ -153,14 +186,19 @@ std::string Utf8ToCodeset(const char* codeset, std::string_view utf8) {
   while (i < utf8.size()) {
     std::size_t n = 1;
     auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead >= 0xF0) n = 4;
-    else if (lead >= 0xE0) n = 3;
-    else if (lead >= 0xC0) n = 2;
+    if (lead >= 0xF0)
+      n = 4;
+    else if (lead >= 0xE0)
+      n = 3;
+    else if (lead >= 0xC0)
+      n = 2;
     if (i + n > utf8.size()) n = utf8.size() - i;
     char buf[8];
     std::size_t len = 0;
-    if (Convert(cd, utf8.data() + i, n, buf, sizeof buf, len)) result.append(buf, len);
-    else result += '?';
+    if (Convert(cd, utf8.data() + i, n, buf, sizeof buf, len))
+      result.append(buf, len);
+    else
+      result += '?';
     i += n;
   }
   iconv_close(cd);

@@ -8,8 +8,8 @@
 
 struct TermGlyph {
   enum Kind : std::uint8_t {
-    Plain,         // bytes in the terminal's set
-    LineDrawing,   // bytes[0] in the DEC special graphics set (ESC ( 0)
+    Plain,  // bytes in the terminal's set
+    LineDrawing,  // bytes[0] in the DEC special graphics set (ESC ( 0)
     ReverseBlank,  // a blank with foreground and background swapped (full and half blocks)
   };
   char bytes[4] = {};

@@ -20,30 +20,29 @@
 namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
+constexpr std::uint64_t kBusyPollUs = 3000;  // polling in vain this long counts as idle
 // An idle wait with nothing due comes round this often; input, a signal or the moment the
 // program named ends it at once.
 constexpr std::uint64_t kIdleWaitUs = 1000000;
-constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
+constexpr std::uint64_t kDelaySlackUs = 20000;  // a Delay this soon after the last one continues its timeline
 constexpr unsigned kBellBelowHz = 5000;
 
 const char kNotice[] = "Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern.";
 
 // CAN first: it ends any sequence that an interrupted write left open.
-const char kLeaveSeq[] =
-    "\x18\x1b(B\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+const char kLeaveSeq[] = "\x18\x1b(B\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 const char kEnterSeq[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 const char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 const char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 
 // ---- state shared with the signal handlers ----
 volatile sig_atomic_t g_active = 0;  // raw mode and the alternate screen are on
-volatile sig_atomic_t g_mouse = 0;   // mouse reporting belongs to the screen
+volatile sig_atomic_t g_mouse = 0;  // mouse reporting belongs to the screen
 volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_redraw = 0;
 volatile sig_atomic_t g_stopped = 0;  // left the screen for a stop
-volatile sig_atomic_t g_woken = 0;    // the wake pipe holds bytes
-volatile sig_atomic_t g_child = 0;    // the command interpreter has the terminal
+volatile sig_atomic_t g_woken = 0;  // the wake pipe holds bytes
+volatile sig_atomic_t g_child = 0;  // the command interpreter has the terminal
 int g_in_fd = 0, g_out_fd = 1;
 termios g_saved{};
 termios g_raw{};
@@ -258,7 +257,8 @@ TermHost::TermHost() {
     if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   }
   const char* colorterm = std::getenv("COLORTERM");
-  truecolor_ = colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+  truecolor_ =
+      colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
   renderer_.SetTrueColor(truecolor_);
   decoder_.SetFlavour(FlavourForTerm(std::getenv("TERM")));
   // UTF-8 for UTF-8 and the C locale alike; another 8-bit set is converted both ways.
@@ -289,7 +289,7 @@ void TermHost::WriteOut(std::string_view bytes) {
     ssize_t w = write(out_fd_, p, n);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN) return;  // the terminal is gone; reading notices it and ends
-    if (w <= 0) {                          // full: wait until it takes more
+    if (w <= 0) {  // full: wait until it takes more
       pollfd pfd{out_fd_, POLLOUT, 0};
       poll(&pfd, 1, 100);
       continue;
@@ -404,8 +404,8 @@ void TermHost::Flush(bool force) {
   last_flush_us_ = now;
   // Most flushes find nothing new: a plain comparison is cheaper than the cell-by-cell diff.
   bool pointer = PointerVisible();
-  if (renderer_.valid() && !too_small_ && SameScreen(shown_, Screen) &&
-      pointer == shown_pointer_ && (!pointer || (mouse_.col() == shown_col_ && mouse_.row() == shown_row_))) {
+  if (renderer_.valid() && !too_small_ && SameScreen(shown_, Screen) && pointer == shown_pointer_ &&
+      (!pointer || (mouse_.col() == shown_col_ && mouse_.row() == shown_row_))) {
     return;
   }
   shown_ = Screen;
@@ -548,8 +548,10 @@ void TermHost::IdlePoll(std::uint32_t& seen_waits) {
   // Polling in vain: wait until input comes, or the moment the program said something is due.
   std::uint64_t until = now + kIdleWaitUs;
   if (due_us_ != 0) {
-    if (due_us_ <= now) due_us_ = 0;
-    else if (due_us_ < until) until = due_us_;
+    if (due_us_ <= now)
+      due_us_ = 0;
+    else if (due_us_ < until)
+      until = due_us_;
   }
   Flush(true);
   reacted_ = false;
@@ -676,8 +678,10 @@ void TermHost::ConsoleWrite(std::string_view text) {
     } else {
       if (eight_bit_) {
         const TermGlyph& g = charset_.out[b];
-        if (g.kind == TermGlyph::LineDrawing) out += "\x1b(0" + std::string(g.bytes, g.len) + "\x1b(B";
-        else out.append(g.bytes, g.len);
+        if (g.kind == TermGlyph::LineDrawing)
+          out += "\x1b(0" + std::string(g.bytes, g.len) + "\x1b(B";
+        else
+          out.append(g.bytes, g.len);
         continue;
       }
       char buf[4];
@@ -757,8 +761,8 @@ void TermHost::Exit(int code) {
   // signals die with the process.
   sigset_t block;
   sigemptyset(&block);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGALRM, SIGUSR1,
-                  SIGUSR2, SIGXCPU, SIGWINCH, SIGCONT}) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                  SIGXCPU, SIGWINCH, SIGCONT}) {
     sigaddset(&block, sig);
   }
   sigprocmask(SIG_BLOCK, &block, nullptr);

@@ -116,11 +116,11 @@ class TermHost : public Host, private InputSink {
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
   std::uint64_t idle_since_us_ = 0;  // 0: the last poll found something, or a wait came between
-  bool reacted_ = false;      // the program took input and has not waited since
+  bool reacted_ = false;  // the program took input and has not waited since
   std::uint64_t due_us_ = 0;  // when the program's next timed change is due (MonotonicUs), 0: none
   bool input_quiet_ = false;  // the last wait timed out without input
   std::uint64_t quiet_ms_ = 0;  // when the input was last seen empty (NowMs)
   std::uint64_t last_flush_us_ = 0;
-  std::uint64_t timeline_us_ = 0;     // where the last Delay ended, for deadline-based delays
+  std::uint64_t timeline_us_ = 0;  // where the last Delay ended, for deadline-based delays
   unsigned speaker_hz_ = 0;
 };

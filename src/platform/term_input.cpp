@@ -17,9 +17,12 @@ void SendKey(InputSink& sink, Key key, int mods) { sink.OnKey(true, PcScanCode(k
 // A control character or DEL as typed (Backspace → 8, NUL → Ctrl-@ as on the PC).
 // The cursor keys and F1-F4 that CSI and SS3 sequences end with the same letter.
 bool SendLetterKey(InputSink& sink, std::uint8_t final_byte, int mods) {
-  static constexpr struct { char letter; Key key; } kLetters[] = {
-      {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
-      {'F', kEnd}, {'P', kF1}, {'Q', kF2}, {'R', kF3}, {'S', kF4},
+  static constexpr struct {
+    char letter;
+    Key key;
+  } kLetters[] = {
+      {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},
+      {'F', kEnd}, {'P', kF1},   {'Q', kF2},    {'R', kF3},   {'S', kF4},
   };
   for (const auto& l : kLetters) {
     if (final_byte == l.letter) {
@@ -34,18 +37,25 @@ bool SendLetterKey(InputSink& sink, std::uint8_t final_byte, int mods) {
 constexpr Key kRxvtArrows[4] = {kUp, kDown, kRight, kLeft};
 
 void SendControl(InputSink& sink, std::uint8_t b) {
-  if (b == 0x7F || b == 0x08) sink.OnKey(false, 8);
-  else if (b == 0) sink.OnKey(true, 3);
-  else sink.OnKey(false, b);
+  if (b == 0x7F || b == 0x08)
+    sink.OnKey(false, 8);
+  else if (b == 0)
+    sink.OnKey(true, 3);
+  else
+    sink.OnKey(false, b);
 }
 
 // A typed character with xterm modifier bits (CSI u and modifyOtherKeys forms).
 void SendCharWithMods(InputSink& sink, int code, int mods) {
   if (code == 9) {
-    if (mods & (kAlt | kMeta)) sink.OnKey(true, 165);
-    else if (mods & kCtrl) sink.OnKey(true, 148);
-    else if (mods & kShift) sink.OnKey(true, 15);
-    else sink.OnKey(false, 9);
+    if (mods & (kAlt | kMeta))
+      sink.OnKey(true, 165);
+    else if (mods & kCtrl)
+      sink.OnKey(true, 148);
+    else if (mods & kShift)
+      sink.OnKey(true, 15);
+    else
+      sink.OnKey(false, 9);
     return;
   }
   if (code == 13 || code == 27 || code == 127 || code == 8) {
@@ -54,21 +64,39 @@ void SendCharWithMods(InputSink& sink, int code, int mods) {
       if (a != 0) sink.OnKey(true, a);
       return;
     }
-    if (code == 13 && (mods & kCtrl)) { sink.OnKey(false, 10); return; }
-    if ((code == 127 || code == 8) && (mods & kCtrl)) { sink.OnKey(false, 127); return; }
+    if (code == 13 && (mods & kCtrl)) {
+      sink.OnKey(false, 10);
+      return;
+    }
+    if ((code == 127 || code == 8) && (mods & kCtrl)) {
+      sink.OnKey(false, 127);
+      return;
+    }
     SendControl(sink, static_cast<std::uint8_t>(code));
     return;
   }
-  if (code < 32) { SendControl(sink, static_cast<std::uint8_t>(code)); return; }
+  if (code < 32) {
+    SendControl(sink, static_cast<std::uint8_t>(code));
+    return;
+  }
   if (mods & (kAlt | kMeta)) {
     std::uint8_t a = AltCode(static_cast<char32_t>(code));
     if (a != 0) sink.OnKey(true, a);
     return;
   }
   if (mods & kCtrl) {
-    if (code >= '@' && code <= '_') { SendControl(sink, static_cast<std::uint8_t>(code - '@')); return; }
-    if (code >= 'a' && code <= 'z') { SendControl(sink, static_cast<std::uint8_t>(code - 'a' + 1)); return; }
-    if (code == ' ') { sink.OnKey(true, 3); return; }
+    if (code >= '@' && code <= '_') {
+      SendControl(sink, static_cast<std::uint8_t>(code - '@'));
+      return;
+    }
+    if (code >= 'a' && code <= 'z') {
+      SendControl(sink, static_cast<std::uint8_t>(code - 'a' + 1));
+      return;
+    }
+    if (code == ' ') {
+      sink.OnKey(true, 3);
+      return;
+    }
     return;
   }
   int cp = code < 0x80 ? code : UnicodeToCp437(static_cast<char32_t>(code));
@@ -86,8 +114,8 @@ KeyFlavour FlavourForTerm(const char* term) {
 bool TermFamilyReportsMouse(const char* term) {
   if (term == nullptr) return false;
   static constexpr const char* kFamilies[] = {
-      "xterm", "screen", "tmux", "rxvt", "st", "putty", "konsole", "gnome", "alacritty",
-      "foot", "kitty", "wezterm", "ghostty", "contour", "vte",
+      "xterm",     "screen", "tmux",  "rxvt",    "st",      "putty",   "konsole", "gnome",
+      "alacritty", "foot",   "kitty", "wezterm", "ghostty", "contour", "vte",
   };
   for (const char* family : kFamilies) {
     std::size_t n = std::strlen(family);
@@ -121,9 +149,7 @@ void TermDecoder::Tick(std::uint64_t now_ms, InputSink& sink) {
 
 void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
   switch (state_) {
-    case State::Ground:
-      Ground(b, sink);
-      return;
+    case State::Ground: Ground(b, sink); return;
 
     case State::Utf8:
       if ((b & 0xC0) != 0x80) {  // broken character: drop it, read the byte afresh
@@ -142,9 +168,20 @@ void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
       return;
 
     case State::Esc:
-      if (b == '[') { state_ = State::Csi; len_ = 0; return; }
-      if (b == 'O') { state_ = State::Ss3; len_ = 0; return; }
-      if (b == 0x1B) { sink.OnKey(false, 27); return; }  // Esc, then a new sequence
+      if (b == '[') {
+        state_ = State::Csi;
+        len_ = 0;
+        return;
+      }
+      if (b == 'O') {
+        state_ = State::Ss3;
+        len_ = 0;
+        return;
+      }
+      if (b == 0x1B) {
+        sink.OnKey(false, 27);
+        return;
+      }  // Esc, then a new sequence
       state_ = State::Ground;
       if (b < 0x80) {
         std::uint8_t a = AltCode(b);
@@ -160,24 +197,47 @@ void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
       return;
 
     case State::Csi:
-      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      if (b == 0x1B) {
+        state_ = State::Esc;
+        len_ = 0;
+        return;
+      }
       if (b < 0x20 || b >= 0x7F) {  // not part of a sequence: drop what was read, take the byte
         EndSequence();
         if (b < 0x20 || b == 0x7F) Ground(b, sink);
         return;
       }
-      if (len_ == 0 && b == 'M') { state_ = State::X10; return; }
-      if (len_ == 0 && b == '[') { state_ = State::LinuxFn; return; }
-      if (b >= 0x40) { FinishCsi(b, sink); return; }
+      if (len_ == 0 && b == 'M') {
+        state_ = State::X10;
+        return;
+      }
+      if (len_ == 0 && b == '[') {
+        state_ = State::LinuxFn;
+        return;
+      }
+      if (b >= 0x40) {
+        FinishCsi(b, sink);
+        return;
+      }
       // rxvt ends shifted keys with '$', otherwise an intermediate byte; replies that would use it
       // carry a private marker and are never asked for.
-      if (b == '$' && (len_ == 0 || seq_[0] < 0x3C)) { FinishCsi(b, sink); return; }
-      if (len_ == kMaxSeq) { state_ = State::CsiSkip; return; }
+      if (b == '$' && (len_ == 0 || seq_[0] < 0x3C)) {
+        FinishCsi(b, sink);
+        return;
+      }
+      if (len_ == kMaxSeq) {
+        state_ = State::CsiSkip;
+        return;
+      }
       seq_[len_++] = b;
       return;
 
     case State::CsiSkip:  // an overlong sequence: read up to its end and drop it
-      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      if (b == 0x1B) {
+        state_ = State::Esc;
+        len_ = 0;
+        return;
+      }
       if (b < 0x20 || b >= 0x7F) {
         EndSequence();
         if (b < 0x20 || b == 0x7F) Ground(b, sink);
@@ -187,22 +247,38 @@ void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
       return;
 
     case State::Ss3:
-      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      if (b == 0x1B) {
+        state_ = State::Esc;
+        len_ = 0;
+        return;
+      }
       if ((b >= '0' && b <= '9') || b == ';') {
-        if (len_ == kMaxSeq) { state_ = State::CsiSkip; return; }
+        if (len_ == kMaxSeq) {
+          state_ = State::CsiSkip;
+          return;
+        }
         seq_[len_++] = b;
         return;
       }
-      if (b >= 0x40 && b < 0x7F) { FinishSs3(b, sink); return; }
+      if (b >= 0x40 && b < 0x7F) {
+        FinishSs3(b, sink);
+        return;
+      }
       EndSequence();
       if (b < 0x20 || b == 0x7F) Ground(b, sink);
       return;
 
     case State::LinuxFn:  // ESC [ [ A..E: F1-F5 of the Linux console
-      if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
+      if (b == 0x1B) {
+        state_ = State::Esc;
+        len_ = 0;
+        return;
+      }
       EndSequence();
-      if (b >= 'A' && b <= 'E') SendKey(sink, static_cast<Key>(kF1 + (b - 'A')), 0);
-      else if (b < 0x20 || b == 0x7F) Ground(b, sink);
+      if (b >= 'A' && b <= 'E')
+        SendKey(sink, static_cast<Key>(kF1 + (b - 'A')), 0);
+      else if (b < 0x20 || b == 0x7F)
+        Ground(b, sink);
       return;
 
     case State::X10:  // ESC [ M and three raw bytes: button, column, row, each + 32
@@ -226,17 +302,37 @@ void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
 }
 
 void TermDecoder::Ground(std::uint8_t b, InputSink& sink) {
-  if (b == 0x1B) { state_ = State::Esc; len_ = 0; return; }
-  if (b < 0x20 || b == 0x7F) { SendControl(sink, b); return; }
-  if (b < 0x80) { sink.OnKey(false, b); return; }
+  if (b == 0x1B) {
+    state_ = State::Esc;
+    len_ = 0;
+    return;
+  }
+  if (b < 0x20 || b == 0x7F) {
+    SendControl(sink, b);
+    return;
+  }
+  if (b < 0x80) {
+    sink.OnKey(false, b);
+    return;
+  }
   if (eight_bit_ != nullptr) {
     if (eight_bit_[b - 0x80] >= 32) sink.OnKey(false, eight_bit_[b - 0x80]);
     return;
   }
-  if ((b & 0xE0) == 0xC0) { utf8_code_ = b & 0x1F; utf8_left_ = 1; utf8_min_ = 0x80; }
-  else if ((b & 0xF0) == 0xE0) { utf8_code_ = b & 0x0F; utf8_left_ = 2; utf8_min_ = 0x800; }
-  else if ((b & 0xF8) == 0xF0) { utf8_code_ = b & 0x07; utf8_left_ = 3; utf8_min_ = 0x10000; }
-  else return;  // a stray continuation byte or an invalid lead byte
+  if ((b & 0xE0) == 0xC0) {
+    utf8_code_ = b & 0x1F;
+    utf8_left_ = 1;
+    utf8_min_ = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    utf8_code_ = b & 0x0F;
+    utf8_left_ = 2;
+    utf8_min_ = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    utf8_code_ = b & 0x07;
+    utf8_left_ = 3;
+    utf8_min_ = 0x10000;
+  } else
+    return;  // a stray continuation byte or an invalid lead byte
   state_ = State::Utf8;
 }
 
@@ -266,8 +362,12 @@ void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
   for (int i = 0; i < len_; ++i) {
     std::uint8_t b = seq_[i];
     if (b >= 0x3C && b <= 0x3F) {
-      if (i == 0) marker = b;
-      else { EndSequence(); return; }  // malformed
+      if (i == 0)
+        marker = b;
+      else {
+        EndSequence();
+        return;
+      }  // malformed
     } else if (b >= 0x20 && b <= 0x2F) {
       intermediate = true;
     } else if (intermediate) {
@@ -298,12 +398,13 @@ void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
     EndSequence();
     return;
   }
-  if (intermediate) { EndSequence(); return; }
+  if (intermediate) {
+    EndSequence();
+    return;
+  }
   ParseParams();
   EndSequence();
-  auto param = [this](int i, int fallback) {
-    return i < param_count_ && params_[i] >= 0 ? params_[i] : fallback;
-  };
+  auto param = [this](int i, int fallback) { return i < param_count_ && params_[i] >= 0 ? params_[i] : fallback; };
   int mods = ModBits(param(1, 1));
   if (final_byte >= 'a' && final_byte <= 'd') {
     if (param_count_ == 1 && params_[0] < 0) SendKey(sink, kRxvtArrows[final_byte - 'a'], kShift);
@@ -313,28 +414,45 @@ void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
   switch (final_byte) {
     case 'Z': sink.OnKey(true, 15); return;  // Shift-Tab
     case 'u': SendCharWithMods(sink, param(0, 0), mods); return;
-    case '~': case '^': case '$': case '@': break;
+    case '~':
+    case '^':
+    case '$':
+    case '@': break;
     default: return;  // focus reports, unknown keys
   }
   int code = param(0, 0);
-  if (final_byte == '^') mods |= kCtrl;
-  else if (final_byte == '$') mods |= kShift;
-  else if (final_byte == '@') mods |= kCtrl | kShift;
+  if (final_byte == '^')
+    mods |= kCtrl;
+  else if (final_byte == '$')
+    mods |= kShift;
+  else if (final_byte == '@')
+    mods |= kCtrl | kShift;
   if (code == 27) {  // modifyOtherKeys: CSI 27 ; mods ; char ~
     SendCharWithMods(sink, param(2, 0), mods);
     return;
   }
   Key key;
   switch (code) {
-    case 1: case 7: key = kHome; break;
+    case 1:
+    case 7: key = kHome; break;
     case 2: key = kIns; break;
     case 3: key = kDel; break;
-    case 4: case 8: key = kEnd; break;
+    case 4:
+    case 8: key = kEnd; break;
     case 5: key = kPgUp; break;
     case 6: key = kPgDn; break;
-    case 11: case 12: case 13: case 14: case 15: key = static_cast<Key>(kF1 + (code - 11)); break;
-    case 17: case 18: case 19: case 20: case 21: key = static_cast<Key>(kF6 + (code - 17)); break;
-    case 23: case 24:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: key = static_cast<Key>(kF1 + (code - 11)); break;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: key = static_cast<Key>(kF6 + (code - 17)); break;
+    case 23:
+    case 24:
       if (flavour_ == KeyFlavour::Vt220) {  // F11/F12 there are Shift-F1/Shift-F2
         key = static_cast<Key>(kF1 + (code - 23));
         mods |= kShift;
@@ -343,9 +461,23 @@ void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
       }
       break;
     // F13-F20 of the VT220 convention: Shift-F3 to Shift-F10.
-    case 25: case 26: key = static_cast<Key>(kF3 + (code - 25)); mods |= kShift; break;
-    case 28: case 29: key = static_cast<Key>(kF5 + (code - 28)); mods |= kShift; break;
-    case 31: case 32: case 33: case 34: key = static_cast<Key>(kF7 + (code - 31)); mods |= kShift; break;
+    case 25:
+    case 26:
+      key = static_cast<Key>(kF3 + (code - 25));
+      mods |= kShift;
+      break;
+    case 28:
+    case 29:
+      key = static_cast<Key>(kF5 + (code - 28));
+      mods |= kShift;
+      break;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      key = static_cast<Key>(kF7 + (code - 31));
+      mods |= kShift;
+      break;
     default: return;  // paste brackets and keys the PC does not have
   }
   SendKey(sink, key, mods);
@@ -413,8 +545,10 @@ void MouseTracker::OnReport(const MouseReport& r, int origin_x, int origin_y, st
     return;
   }
   if (r.release) {
-    if (r.button == 3) ReleaseAll(now_ms);  // X10 does not say which
-    else Release(r.button, now_ms);
+    if (r.button == 3)
+      ReleaseAll(now_ms);  // X10 does not say which
+    else
+      Release(r.button, now_ms);
     return;
   }
   if (r.button < 3) Press(r.button);
@@ -436,8 +570,8 @@ MouseSample MouseTracker::Read(std::uint64_t now_ms, bool* changed) {
   s.col = col_;
   s.row = row_;
   if (changed != nullptr) {
-    *changed = s.left != last_.left || s.middle != last_.middle || s.right != last_.right ||
-               s.col != last_.col || s.row != last_.row;
+    *changed = s.left != last_.left || s.middle != last_.middle || s.right != last_.right || s.col != last_.col ||
+               s.row != last_.row;
   }
   last_ = s;
   return s;

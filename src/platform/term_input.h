@@ -22,10 +22,10 @@ bool TermFamilyReportsMouse(const char* term);
 // One mouse report as the terminal sent it, in 0-based terminal cells.
 struct MouseReport {
   int x = 0, y = 0;
-  int button = 0;        // 0 left, 1 middle, 2 right, 3 none (motion without a button, X10 release)
+  int button = 0;  // 0 left, 1 middle, 2 right, 3 none (motion without a button, X10 release)
   bool release = false;  // the button went up
-  bool motion = false;   // a move, with the button held (or 3: none)
-  bool wheel = false;    // wheel or extra buttons: only the position counts
+  bool motion = false;  // a move, with the button held (or 3: none)
+  bool wheel = false;  // wheel or extra buttons: only the position counts
 };
 
 class InputSink {
@@ -67,7 +67,10 @@ class TermDecoder {
   void FinishCsi(std::uint8_t final_byte, InputSink& sink);
   void FinishSs3(std::uint8_t final_byte, InputSink& sink);
   void ParseParams();
-  void EndSequence() { state_ = State::Ground; len_ = 0; }
+  void EndSequence() {
+    state_ = State::Ground;
+    len_ = 0;
+  }
 
   KeyFlavour flavour_ = KeyFlavour::Xterm;
   const std::uint8_t* eight_bit_ = nullptr;
@@ -107,7 +110,7 @@ class MouseTracker {
   void Release(int button, std::uint64_t now_ms);
   struct Button {
     bool held = false;
-    bool unseen = false;   // pressed, and no read has shown it yet
+    bool unseen = false;  // pressed, and no read has shown it yet
     bool latched = false;  // released before any read saw it
     std::uint64_t released_ms = 0;
   };

@@ -9,7 +9,10 @@ constexpr const std::uint8_t (&kVga)[16][3] = kVgaPalette;
 void AppendInt(std::string& out, int v) {
   char buf[12];
   int n = 0;
-  if (v < 0) { out += '-'; v = -v; }
+  if (v < 0) {
+    out += '-';
+    v = -v;
+  }
   do {
     buf[n++] = static_cast<char>('0' + v % 10);
     v /= 10;
@@ -96,10 +99,22 @@ void TermRenderer::SetAttr(std::uint8_t attr, std::string& out) {
     out += SgrForAttribute(attr, truecolor_);
   } else {
     bool first = true;
-    auto sep = [&] { if (!first) out += ';'; first = false; };
-    if (fg != fg_) { sep(); AppendColour(out, fg, false, truecolor_); }
-    if (bg != bg_) { sep(); AppendColour(out, bg, true, truecolor_); }
-    if (blink != blink_) { sep(); out += blink ? "5" : "25"; }
+    auto sep = [&] {
+      if (!first) out += ';';
+      first = false;
+    };
+    if (fg != fg_) {
+      sep();
+      AppendColour(out, fg, false, truecolor_);
+    }
+    if (bg != bg_) {
+      sep();
+      AppendColour(out, bg, true, truecolor_);
+    }
+    if (blink != blink_) {
+      sep();
+      out += blink ? "5" : "25";
+    }
   }
   out += 'm';
   fg_ = fg;
@@ -185,7 +200,10 @@ void TermRenderer::RenderNotice(std::string_view utf8, int columns, std::string&
   int row = 1, width = 0;
   std::size_t i = 0;
   while (i < utf8.size()) {
-    if (utf8[i] == ' ') { ++i; continue; }
+    if (utf8[i] == ' ') {
+      ++i;
+      continue;
+    }
     std::size_t end = utf8.find(' ', i);
     if (end == std::string_view::npos) end = utf8.size();
     int word = 0;

@@ -15,11 +15,21 @@ std::string SgrForAttribute(std::uint8_t attr, bool truecolor);
 
 class TermRenderer {
  public:
-  void SetTrueColor(bool truecolor) { truecolor_ = truecolor; Invalidate(); }
+  void SetTrueColor(bool truecolor) {
+    truecolor_ = truecolor;
+    Invalidate();
+  }
   // The terminal's 8-bit character set; nullptr (the default) writes UTF-8.
-  void SetCharset(const TermCharset* charset) { charset_ = charset; Invalidate(); }
+  void SetCharset(const TermCharset* charset) {
+    charset_ = charset;
+    Invalidate();
+  }
   // Terminal cell (0-based) where screen cell (0, 0) is drawn.
-  void SetOrigin(int col, int row) { origin_col_ = col; origin_row_ = row; Invalidate(); }
+  void SetOrigin(int col, int row) {
+    origin_col_ = col;
+    origin_row_ = row;
+    Invalidate();
+  }
   // The terminal's contents are unknown: the next Render clears it and draws every cell.
   void Invalidate() { valid_ = false; }
   bool valid() const { return valid_; }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 // The Unicode character each code page 437 byte is drawn as. Byte 0 is a blank.
+// clang-format off
 inline constexpr char32_t kCp437Unicode[256] = {
     U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -37,6 +38,7 @@ inline constexpr char32_t kCp437Unicode[256] = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 // The code page 437 byte for a Unicode character, or -1 when the code page has none.
 // Control characters below 32 stand for themselves; the glyphs of bytes 1-31 map back too.
@@ -79,7 +81,10 @@ constexpr int EncodeUtf8(char32_t c, char* out) {
 // Appends the UTF-8 form of one code page 437 byte to out (at most 3 bytes); returns the count.
 constexpr int Cp437ToUtf8(std::uint8_t byte, char* out) {
   char32_t c = kCp437Unicode[byte];
-  if (c < 0x80) { out[0] = static_cast<char>(c); return 1; }
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
   if (c < 0x800) {
     out[0] = static_cast<char>(0xC0 | (c >> 6));
     out[1] = static_cast<char>(0x80 | (c & 0x3F));
@@ -148,6 +153,7 @@ struct Transliteration {
   char32_t from;
   const char* to;
 };
+// clang-format off
 inline constexpr Transliteration kTransliterations[] = {
     {U'\u0152', "OE"}, {U'\u0153', "oe"}, {U'\u2018', "'"},  {U'\u2019', "'"},   {U'\u201A', "'"},
     {U'\u201B', "'"},  {U'\u2032', "'"},  {U'\u00B4', "'"},  {U'\u201C', "\""},  {U'\u201D', "\""},
@@ -164,6 +170,7 @@ inline constexpr Transliteration kTransliterations[] = {
     {U'\u03B2', "\xE1"}, {U'\uFB01', "fi"}, {U'\uFB02', "fl"}, {U'\u00B3', "3"},  {U'\u00B9', "1"},
     {U'\u00BE', "3/4"},
 };
+// clang-format on
 
 // The code page 437 form of one character of a text: its own byte where the code page has it,
 // else a standard transliteration (œ -> oe), else "?". exact tells whether it kept its form.
@@ -233,7 +240,9 @@ class Text {
   constexpr Text(std::string_view s) { assign(s); }  // NOLINT: implicit by design
   constexpr Text(const char* s) { assign(std::string_view(s)); }  // NOLINT
   template <std::size_t M>
-  constexpr Text(const Text<M>& o) { assign(o.view()); }  // NOLINT
+  constexpr Text(const Text<M>& o) {
+    assign(o.view());
+  }  // NOLINT
 
   constexpr Text& assign(std::string_view s) {
     len_ = static_cast<std::uint8_t>(s.size() < N ? s.size() : N);
@@ -281,9 +290,13 @@ class Text {
     return *this;
   }
   template <std::size_t M>
-  constexpr Text& operator+=(const Text<M>& o) { return *this += o.view(); }
+  constexpr Text& operator+=(const Text<M>& o) {
+    return *this += o.view();
+  }
   constexpr void push_back(char c) { *this += c; }
-  constexpr void pop_back() { if (len_ > 0) --len_; }
+  constexpr void pop_back() {
+    if (len_ > 0) --len_;
+  }
 
   // New length n (cut to the capacity); new cells are filled with fill.
   constexpr void resize(std::size_t n, char fill = ' ') {
@@ -325,7 +338,9 @@ class Text {
     return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
   }
   template <std::size_t M>
-  friend constexpr bool operator==(const Text& a, const Text<M>& b) { return a.view() == b.view(); }
+  friend constexpr bool operator==(const Text& a, const Text<M>& b) {
+    return a.view() == b.view();
+  }
 
  private:
   std::uint8_t len_ = 0;

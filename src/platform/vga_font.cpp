@@ -12,11 +12,8 @@
 // shades and halves; FullGreek and CyrSlav carry the classic PC symbols (smileys, card suits,
 // arrows, notes) in the same VGA design. All are the same 8 x 16 VGA drawing where they overlap.
 const char* const kVgaFontFiles[] = {
-    "Uni2-VGA16.psf.gz",
-    "Lat15-VGA16.psf.gz",
-    "FullGreek-VGA16.psf.gz",
-    "FullCyrSlav-VGA16.psf.gz",
-    "Uni1-VGA16.psf.gz",
+    "Uni2-VGA16.psf.gz",        "Lat15-VGA16.psf.gz", "FullGreek-VGA16.psf.gz",
+    "FullCyrSlav-VGA16.psf.gz", "Uni1-VGA16.psf.gz",
 };
 const int kVgaFontFileCount = static_cast<int>(sizeof kVgaFontFiles / sizeof kVgaFontFiles[0]);
 
@@ -39,11 +36,10 @@ void AddMapping(PsfFont& font, char32_t c, int glyph) {
 
 void SortMap(PsfFont& font) {
   // The first glyph a font names for a code point wins.
-  std::stable_sort(font.map.begin(), font.map.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  font.map.erase(std::unique(font.map.begin(), font.map.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 font.map.end());
+  std::stable_sort(font.map.begin(), font.map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  font.map.erase(
+      std::unique(font.map.begin(), font.map.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      font.map.end());
 }
 
 bool ParsePsf1(const std::uint8_t* data, std::size_t size, PsfFont& font) {
@@ -98,8 +94,17 @@ bool ParsePsf2(const std::uint8_t* data, std::size_t size, PsfFont& font) {
   bool in_sequence = false;
   while (glyph < font.glyph_count && at < size) {
     std::uint8_t b = data[at];
-    if (b == 0xFF) { ++glyph; in_sequence = false; ++at; continue; }
-    if (b == 0xFE) { in_sequence = true; ++at; continue; }
+    if (b == 0xFF) {
+      ++glyph;
+      in_sequence = false;
+      ++at;
+      continue;
+    }
+    if (b == 0xFE) {
+      in_sequence = true;
+      ++at;
+      continue;
+    }
     // One UTF-8 character.
     int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
     if (len == 0 || at + static_cast<std::size_t>(len) > size) return false;
@@ -157,10 +162,16 @@ bool LoadPsfFile(const std::string& path, PsfFont& font) {
   constexpr std::size_t kMaxFont = 4 << 20;
   for (;;) {
     int n = gzread(f, buf, sizeof buf);
-    if (n < 0) { gzclose(f); return false; }
+    if (n < 0) {
+      gzclose(f);
+      return false;
+    }
     if (n == 0) break;
     data.insert(data.end(), buf, buf + n);
-    if (data.size() > kMaxFont) { gzclose(f); return false; }
+    if (data.size() > kMaxFont) {
+      gzclose(f);
+      return false;
+    }
   }
   gzclose(f);
   return ParsePsf(data.data(), data.size(), font);

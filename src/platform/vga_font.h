@@ -12,8 +12,8 @@ struct PsfFont {
   int glyph_count = 0;
   int width = 0, height = 0;
   int bytes_per_row = 0;
-  std::vector<std::uint8_t> bitmaps;           // glyph_count * height * bytes_per_row
-  std::vector<std::pair<char32_t, int>> map;   // code point -> glyph, sorted by code point
+  std::vector<std::uint8_t> bitmaps;  // glyph_count * height * bytes_per_row
+  std::vector<std::pair<char32_t, int>> map;  // code point -> glyph, sorted by code point
   // The glyph for one code point, or -1 (sequences of several code points are not looked at).
   int GlyphFor(char32_t c) const;
 };

@@ -29,8 +29,8 @@ std::uint32_t VgaColour(int pc) {
   return 0xFF000000u | static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
 }
 
-void DrawVgaFrame(const ScreenState& s, const Cp437Glyphs& glyphs, bool pointer, int pointer_col,
-                  int pointer_row, BlinkPhase phase, std::uint32_t* pixels) {
+void DrawVgaFrame(const ScreenState& s, const Cp437Glyphs& glyphs, bool pointer, int pointer_col, int pointer_row,
+                  BlinkPhase phase, std::uint32_t* pixels) {
   bool cursor = s.cursor_shown && phase.cursor_on && s.cursor_col >= 0 && s.cursor_col < kScreenColumns &&
                 s.cursor_row >= 0 && s.cursor_row < kScreenRows;
   for (int row = 0; row < kScreenRows; ++row) {

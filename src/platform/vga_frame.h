@@ -8,8 +8,8 @@
 
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kFrameWidth = kScreenColumns * kCellWidth;   // 720
-inline constexpr int kFrameHeight = kScreenRows * kCellHeight;    // 400
+inline constexpr int kFrameWidth = kScreenColumns * kCellWidth;  // 720
+inline constexpr int kFrameHeight = kScreenRows * kCellHeight;  // 400
 
 // The VGA's blink rates at its 70 Hz refresh: the cursor changes every 8 frames, blinking
 // characters every 16.
@@ -18,7 +18,7 @@ inline constexpr int kCursorBlinkFrames = 8;
 inline constexpr int kAttrBlinkFrames = 16;
 
 struct BlinkPhase {
-  bool attr_on = true;    // blinking characters visible
+  bool attr_on = true;  // blinking characters visible
   bool cursor_on = true;  // the cursor visible
 };
 // The phase at a monotonic time, and when it changes next (microseconds).
@@ -30,5 +30,5 @@ std::uint32_t VgaColour(int pc);
 
 // Draws the screen into pixels (kFrameWidth x kFrameHeight, 0xAARRGGBB, rows top down), with the
 // pointer as the inverted cell and the cursor as the underline on scan lines 13 and 14.
-void DrawVgaFrame(const ScreenState& s, const Cp437Glyphs& glyphs, bool pointer, int pointer_col,
-                  int pointer_row, BlinkPhase phase, std::uint32_t* pixels);
+void DrawVgaFrame(const ScreenState& s, const Cp437Glyphs& glyphs, bool pointer, int pointer_col, int pointer_row,
+                  BlinkPhase phase, std::uint32_t* pixels);

@@ -18,14 +18,15 @@
 namespace {
 
 // SDL is opened when a window is asked for.
-#define WFALK_SDL_FUNCTIONS(X) \
-  X(SDL_CloseAudioDevice) X(SDL_ConvertPixels) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FillRect) \
-  X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags) \
-  X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice) \
-  X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) \
-  X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor) \
-  X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface) \
-  X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+#define WFALK_SDL_FUNCTIONS(X)                                                                                         \
+  X(SDL_CloseAudioDevice)                                                                                              \
+  X(SDL_ConvertPixels) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver)           \
+      X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) \
+          X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB)                     \
+              X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint)               \
+                  X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor) X(SDL_ShowWindow)           \
+                      X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface)                              \
+                          X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
 struct SdlApi {
   WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -43,9 +44,9 @@ bool SdlLoaded() {
 }
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-constexpr std::uint64_t kBusyPollUs = 3000;        // polling in vain this long counts as idle
-constexpr std::uint64_t kIdleWaitUs = 1000000;     // the longest idle wait when nothing is due
-constexpr std::uint64_t kDelaySlackUs = 20000;     // a Delay this soon after the last one continues its timeline
+constexpr std::uint64_t kBusyPollUs = 3000;  // polling in vain this long counts as idle
+constexpr std::uint64_t kIdleWaitUs = 1000000;  // the longest idle wait when nothing is due
+constexpr std::uint64_t kDelaySlackUs = 20000;  // a Delay this soon after the last one continues its timeline
 constexpr int kAudioRate = 48000;
 constexpr int kAudioSamples = 512;
 constexpr std::uint64_t kAudioIdleStopUs = 400000;  // the device closes after this much silence
@@ -104,8 +105,8 @@ int ModBitsForSdl(unsigned mod) {
 
 }  // namespace
 
-void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us,
-                       int rate, std::int16_t* samples, int n) {
+void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us, int rate,
+                       std::int16_t* samples, int n) {
   std::uint64_t span = static_cast<std::uint64_t>(n) * 1000000 / static_cast<std::uint64_t>(rate);
   std::uint64_t start = end_us > span ? end_us - span : 0;
   int pos = 0;
@@ -127,14 +128,18 @@ KeyStroke KeyStrokeForSdl(int sym, unsigned mod) {
   auto ext = [](std::uint8_t code) { return KeyStroke{KeyStroke::Extended, code}; };
   auto chr = [](std::uint8_t code) { return KeyStroke{KeyStroke::Char, code}; };
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return ext(PcScanCode(static_cast<PcKey>(kF1 + (sym - SDLK_F1)), mods));
-  static constexpr struct { int sym; PcKey key; bool keypad; } kBlock[] = {
-      {SDLK_HOME, kHome, false},   {SDLK_UP, kUp, false},        {SDLK_PAGEUP, kPgUp, false},
-      {SDLK_LEFT, kLeft, false},   {SDLK_RIGHT, kRight, false},  {SDLK_END, kEnd, false},
-      {SDLK_DOWN, kDown, false},   {SDLK_PAGEDOWN, kPgDn, false}, {SDLK_INSERT, kIns, false},
-      {SDLK_DELETE, kDel, false},  {SDLK_KP_7, kHome, true},     {SDLK_KP_8, kUp, true},
-      {SDLK_KP_9, kPgUp, true},    {SDLK_KP_4, kLeft, true},     {SDLK_KP_6, kRight, true},
-      {SDLK_KP_1, kEnd, true},     {SDLK_KP_2, kDown, true},     {SDLK_KP_3, kPgDn, true},
-      {SDLK_KP_0, kIns, true},     {SDLK_KP_PERIOD, kDel, true},
+  static constexpr struct {
+    int sym;
+    PcKey key;
+    bool keypad;
+  } kBlock[] = {
+      {SDLK_HOME, kHome, false},  {SDLK_UP, kUp, false},         {SDLK_PAGEUP, kPgUp, false},
+      {SDLK_LEFT, kLeft, false},  {SDLK_RIGHT, kRight, false},   {SDLK_END, kEnd, false},
+      {SDLK_DOWN, kDown, false},  {SDLK_PAGEDOWN, kPgDn, false}, {SDLK_INSERT, kIns, false},
+      {SDLK_DELETE, kDel, false}, {SDLK_KP_7, kHome, true},      {SDLK_KP_8, kUp, true},
+      {SDLK_KP_9, kPgUp, true},   {SDLK_KP_4, kLeft, true},      {SDLK_KP_6, kRight, true},
+      {SDLK_KP_1, kEnd, true},    {SDLK_KP_2, kDown, true},      {SDLK_KP_3, kPgDn, true},
+      {SDLK_KP_0, kIns, true},    {SDLK_KP_PERIOD, kDel, true},
   };
   for (const auto& b : kBlock) {
     if (b.sym != sym) continue;
@@ -151,13 +156,11 @@ KeyStroke KeyStrokeForSdl(int sym, unsigned mod) {
     case SDLK_KP_ENTER:
       if (mods & kModAlt) return ext(AltCode('\r'));
       return chr((mods & kModCtrl) ? 10 : 13);
-    case SDLK_ESCAPE:
-      return (mods & kModAlt) ? KeyStroke{} : chr(27);
+    case SDLK_ESCAPE: return (mods & kModAlt) ? KeyStroke{} : chr(27);
     case SDLK_BACKSPACE:
       if (mods & kModAlt) return ext(AltCode(8));
       return chr((mods & kModCtrl) ? 127 : 8);
-    default:
-      break;
+    default: break;
   }
   if (mods & kModAlt) {
     std::uint8_t a = sym < 128 ? AltCode(static_cast<char32_t>(sym)) : 0;
@@ -243,7 +246,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
     }
   }
   window_ = g_sdl.SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
-                             unit_h * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   unit_h * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     error = std::string("Das Fenster kann nicht geöffnet werden: ") + g_sdl.SDL_GetError();
     g_sdl.SDL_Quit();
@@ -284,7 +287,7 @@ bool WindowHost::ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h) {
   h = surface->h;
   pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
   return g_sdl.SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
-                           SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+                                 SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
 }
 
 void WindowHost::Resized() {
@@ -317,7 +320,8 @@ void WindowHost::PresentCells(const bool (&changed)[kScreenRows][kScreenColumns]
   SDL_Surface* surface = g_sdl.SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   if (SDL_MUSTLOCK(surface)) g_sdl.SDL_LockSurface(surface);
-  bool direct = surface->format->format == SDL_PIXELFORMAT_ARGB8888 || surface->format->format == SDL_PIXELFORMAT_RGB888;
+  bool direct =
+      surface->format->format == SDL_PIXELFORMAT_ARGB8888 || surface->format->format == SDL_PIXELFORMAT_RGB888;
   auto put = [&](std::uint32_t* row, int x, std::uint32_t argb) {
     row[x] = direct ? argb : g_sdl.SDL_MapRGB(surface->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
   };
@@ -423,8 +427,7 @@ void WindowHost::RequestClose() {
 void WindowHost::OfferCloseKey() {
   if (close_pending_ == 0) return;
   switch (close_answer()) {
-    case CloseAnswer::Hold:
-      return;
+    case CloseAnswer::Hold: return;
     case CloseAnswer::Confirm:
       // The quit box is reached: that answers one request; a further one confirms it.
       --close_pending_;
@@ -472,9 +475,12 @@ void WindowHost::Handle(const SDL_Event& e, bool& input) {
       while (*p != 0) {
         char32_t c = *p;
         int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        if (len == 2) c &= 0x1F;
-        else if (len == 3) c &= 0x0F;
-        else if (len == 4) c &= 0x07;
+        if (len == 2)
+          c &= 0x1F;
+        else if (len == 3)
+          c &= 0x0F;
+        else if (len == 4)
+          c &= 0x07;
         int i = 1;
         for (; i < len && (p[i] & 0xC0) == 0x80; ++i) c = (c << 6) | (p[i] & 0x3F);
         p += i;
@@ -495,8 +501,10 @@ void WindowHost::Handle(const SDL_Event& e, bool& input) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 1
-                   : e.button.button == SDL_BUTTON_RIGHT ? 2 : -1;
+      int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                   : e.button.button == SDL_BUTTON_MIDDLE ? 1
+                   : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                                                          : -1;
       if (button < 0) return;
       MouseReport r;
       CellAtPixel(rect_, e.button.x, e.button.y, r.x, r.y);
@@ -513,23 +521,17 @@ void WindowHost::Handle(const SDL_Event& e, bool& input) {
           input = true;
           return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-          Resized();
-          return;
+        case SDL_WINDOWEVENT_RESIZED: Resized(); return;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-          dirty_ = true;
-          return;
+        case SDL_WINDOWEVENT_RESTORED: dirty_ = true; return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Releases outside the window go unreported.
           mouse_.ReleaseAll(MonotonicUs() / 1000);
           return;
-        default:
-          return;
+        default: return;
       }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -570,8 +572,10 @@ void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
   // Polling in vain: wait until input comes, a blink edge, or the moment the program said is due.
   std::uint64_t until = now + kIdleWaitUs;
   if (due_us_ != 0) {
-    if (due_us_ <= now) due_us_ = 0;
-    else if (due_us_ < until) until = due_us_;
+    if (due_us_ <= now)
+      due_us_ = 0;
+    else if (due_us_ < until)
+      until = due_us_;
   }
   Pump(until);
   close_armed_ = true;
@@ -617,8 +621,10 @@ MouseSample WindowHost::MouseRead() {
   close_armed_ = true;  // a new pass of a polling loop
   bool changed = false;
   MouseSample s = mouse_.Read(MonotonicUs() / 1000, &changed);
-  if (changed) Busy();
-  else IdlePoll(mouse_poll_waits_);
+  if (changed)
+    Busy();
+  else
+    IdlePoll(mouse_poll_waits_);
   return s;
 }
 
@@ -626,7 +632,7 @@ void WindowHost::MouseMoveTo(int col, int row) {
   mouse_.MoveTo(col, row);
   if (window_ != nullptr && shown_window_ && (g_sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
     g_sdl.SDL_WarpMouseInWindow(window_, rect_.x + (2 * col + 1) * rect_.w / (2 * kScreenColumns),
-                          rect_.y + (2 * row + 1) * rect_.h / (2 * kScreenRows));
+                                rect_.y + (2 * row + 1) * rect_.h / (2 * kScreenRows));
   }
 }
 
@@ -644,8 +650,10 @@ void WindowHost::SpeakerOn(unsigned hz) {
     want.callback = AudioCallback;
     g_audio = AudioState();
     audio_ = g_sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ == 0) audio_ok_ = false;  // no device: silence from now on
-    else g_sdl.SDL_PauseAudioDevice(audio_, 0);
+    if (audio_ == 0)
+      audio_ok_ = false;  // no device: silence from now on
+    else
+      g_sdl.SDL_PauseAudioDevice(audio_, 0);
   }
   if (audio_ == 0) return;
   std::uint64_t now = MonotonicUs();
@@ -746,4 +754,3 @@ void WindowHost::Exit(int code) {
   std::fflush(stdout);
   std::exit(code);
 }
-

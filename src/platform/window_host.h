@@ -44,8 +44,8 @@ struct SpeakerSwitch {
 // none after end_us) at their own samples: the buffer is taken to cover the time just past, so
 // the switches keep their spacing (a 2 ms click stays 2 ms) at one buffer of latency. Earlier
 // switches take effect at the first sample.
-void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us,
-                       int rate, std::int16_t* samples, int n);
+void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int count, std::uint64_t end_us, int rate,
+                       std::int16_t* samples, int n);
 
 struct WindowOptions {
   bool aspect43 = false;
@@ -69,10 +69,17 @@ class WindowHost : public Host {
   // For tests: the window's pixels as last presented (0xAARRGGBB).
   bool ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h);
   // For tests: runs the event pump once and draws if anything changed.
-  void PumpForTest() { Pump(0); Flush(true); }
+  void PumpForTest() {
+    Pump(0);
+    Flush(true);
+  }
   std::uint64_t frames_drawn() const { return frames_drawn_; }
   // For tests: fixes the blink phase instead of the clock.
-  void FixBlinkPhase(bool fixed, BlinkPhase phase = {}) { blink_fixed_ = fixed; fixed_phase_ = phase; Flush(true); }
+  void FixBlinkPhase(bool fixed, BlinkPhase phase = {}) {
+    blink_fixed_ = fixed;
+    fixed_phase_ = phase;
+    Flush(true);
+  }
   // A close request as the window's close button sends it.
   void RequestClose();
 
@@ -147,7 +154,7 @@ class WindowHost : public Host {
   std::uint32_t suppress_text_ts_ = 0;  // the text input of a key already taken as Ctrl or Alt
   bool suppress_text_ = false;
 
-  int close_pending_ = 0;   // close requests not yet answered
+  int close_pending_ = 0;  // close requests not yet answered
   bool close_armed_ = true;  // one close key per pass of a polling loop
 
   std::uint32_t waits_ = 0;
@@ -160,4 +167,3 @@ class WindowHost : public Host {
   std::uint64_t last_sound_us_ = 0;
   std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
 };
-

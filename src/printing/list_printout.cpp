@@ -13,17 +13,13 @@ namespace {
 constexpr int kBoxColumn = 17;
 
 constexpr std::string_view kAskLines[5] = {
-    "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp,
-    "║ Drucker jetzt auf den Ausdruck der Vokabeln ║"_cp,
-    "║ vor. Drücke die Taste [ESC] zum Abbrechen   ║"_cp,
-    "║ oder eine andere Taste, um den Ausdruck zu  ║"_cp,
+    "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp, "║ Drucker jetzt auf den Ausdruck der Vokabeln ║"_cp,
+    "║ vor. Drücke die Taste [ESC] zum Abbrechen   ║"_cp, "║ oder eine andere Taste, um den Ausdruck zu  ║"_cp,
     "║ starten.                                    ║"_cp,
 };
 constexpr std::string_view kPrintingLines[5] = {
-    "║ Die Vokabeln werden jetzt ausgedruckt.      ║"_cp,
-    "║ Drücke [ESC], wenn Du den Druckvorgang      ║"_cp,
-    "║ stoppen willst.                             ║"_cp,
-    "║                                             ║"_cp,
+    "║ Die Vokabeln werden jetzt ausgedruckt.      ║"_cp, "║ Drücke [ESC], wenn Du den Druckvorgang      ║"_cp,
+    "║ stoppen willst.                             ║"_cp, "║                                             ║"_cp,
     "║ Einen Moment Geduld bitte...                ║"_cp,
 };
 // The first line of the page prompt, in both wordings.
@@ -37,10 +33,8 @@ constexpr std::string_view kPageLines[5] = {
     "║ Du auf Endlospapier druckst.                ║"_cp,
 };
 constexpr std::string_view kGoingOnLines[5] = {
-    "║ Die restlichen Vokabeln werden nun ausge-   ║"_cp,
-    "║ druckt. Um den Druckvorgang zu stoppen,     ║"_cp,
-    "║ bitte [ESC] drücken.                        ║"_cp,
-    "║                                             ║"_cp,
+    "║ Die restlichen Vokabeln werden nun ausge-   ║"_cp, "║ druckt. Um den Druckvorgang zu stoppen,     ║"_cp,
+    "║ bitte [ESC] drücken.                        ║"_cp, "║                                             ║"_cp,
     "║ Einen Moment Geduld bitte...                ║"_cp,
 };
 
@@ -49,9 +43,6 @@ constexpr int kLongSide = 39;
 // The page is full when the line count passes this; after a change the count starts here.
 constexpr int kPageLimit = 60;
 constexpr int kNewPageCount = 6;
-
-
-
 
 int Length(const VocabText& s) { return static_cast<int>(s.size()); }
 
@@ -173,15 +164,17 @@ bool ChangePage(int& lineCount) {
   ShowMessage(25, 3, attr::Normal, "Seite wechseln..."_cp);
   ConsoleBell();
   MouseHide();
-  const BoxText pageLines = {Wording(kPageFirstLine, kPageFirstLineToday), kPageLines[1], kPageLines[2],
-                             kPageLines[3], kPageLines[4]};
+  const BoxText pageLines = {Wording(kPageFirstLine, kPageFirstLineToday), kPageLines[1], kPageLines[2], kPageLines[3],
+                             kPageLines[4]};
   WritePrintBoxLines(kBoxColumn, 16, pageLines);
   MouseShow();
   FlushKeyboard();
   LastKey = ReadKey();
   if (LastKey == keys::Esc) return false;
-  if (PrinterPaged()) PrinterChannel(escp::FormFeed);  // a rendered page is always a fresh sheet
-  else if (LastKey != ' ') PrinterNewLines(16);         // continuous paper: on to the next page
+  if (PrinterPaged())
+    PrinterChannel(escp::FormFeed);  // a rendered page is always a fresh sheet
+  else if (LastKey != ' ')
+    PrinterNewLines(16);  // continuous paper: on to the next page
   lineCount = kNewPageCount;
   MouseHide();
   WritePrintBoxLines(kBoxColumn, 16, kGoingOnLines);
@@ -211,8 +204,10 @@ void PrintVocabList() {
   MouseHide();
   DrawPrintBox(kBoxColumn, 16, kPrintingLines);
   Str target = PrinterTarget();
-  if (!target.empty()) ShowMessage(25, 3, attr::Normal, "Drucken nach: "_cp + target);
-  else ShowMessage(25, 3, attr::Normal, "Im Druck..."_cp);
+  if (!target.empty())
+    ShowMessage(25, 3, attr::Normal, "Drucken nach: "_cp + target);
+  else
+    ShowMessage(25, 3, attr::Normal, "Im Druck..."_cp);
   MouseShow();
 
   int lineCount = 0;

@@ -25,7 +25,7 @@ void PrintTestSheet(int direction);
 // The byte stream of the open channel. Each call is one write; nothing is translated.
 void PrinterChannel(std::string_view bytes);
 void PrinterNewLines(int count);  // count times CR LF
-void PrinterBlanks(int count);    // nothing when count is below 1
+void PrinterBlanks(int count);  // nothing when count is below 1
 void ClosePrinterChannel();
 // True once a write on the open channel has failed.
 bool PrinterFailed();
@@ -51,17 +51,23 @@ void SendOpeningSequence();
 // The ESC/P control sequences the printouts use.
 namespace escp {
 inline constexpr std::string_view Initialise = "\x1B@";
-inline constexpr std::string_view SelectPrinter = "\x11";    // DC1
+inline constexpr std::string_view SelectPrinter = "\x11";  // DC1
 inline constexpr std::string_view DeselectPrinter = "\x13";  // DC3, always followed by DC1
 inline constexpr std::string_view LetterQuality = "\x1Bx\x01";
 inline constexpr std::string_view AfterFirstFont = std::string_view("\x1B\x90\x00", 3);
 inline constexpr std::string_view DoubleHeightOn = "\x1Bw\x01";
 inline constexpr std::string_view DoubleHeightOff = std::string_view("\x1Bw\x00", 3);
-inline constexpr std::string_view BoldOn = "\x1B" "E";
-inline constexpr std::string_view BoldOff = "\x1B" "F";
+inline constexpr std::string_view BoldOn =
+    "\x1B"
+    "E";
+inline constexpr std::string_view BoldOff =
+    "\x1B"
+    "F";
 inline constexpr std::string_view UnderlineOn = "\x1B-\x01";
 inline constexpr std::string_view UnderlineOff = std::string_view("\x1B-\x00", 3);
-inline constexpr std::string_view Centred = "\x1B" "a\x01";
+inline constexpr std::string_view Centred =
+    "\x1B"
+    "a\x01";
 inline constexpr std::string_view ColourBlack = std::string_view("\x1Br\x00", 3);
 inline constexpr std::string_view ColourMagenta = "\x1Br\x01";
 inline constexpr std::string_view ColourCyan = "\x1Br\x02";

@@ -12,22 +12,17 @@ namespace {
 constexpr int kBoxColumn = 13;
 
 constexpr std::string_view kAskLines[5] = {
-    "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp,
-    "║ Drucker jetzt auf den Ausdruck des Vokabel- ║"_cp,
-    "║ tests vor. Drücke [ESC] zum Abbrechen       ║"_cp,
-    "║ oder eine andere Taste, um den Ausdruck     ║"_cp,
+    "║ Bitte bereite Deinen EPSON-kompatiblen      ║"_cp, "║ Drucker jetzt auf den Ausdruck des Vokabel- ║"_cp,
+    "║ tests vor. Drücke [ESC] zum Abbrechen       ║"_cp, "║ oder eine andere Taste, um den Ausdruck     ║"_cp,
     "║ zu starten.                                 ║"_cp,
 };
 constexpr std::string_view kPrintingLines[5] = {
-    "║ Es werden 10 willkürliche Vokabeln aus der  ║"_cp,
-    "║ Vokabeldatei ausgewählt und als Vokabeltest ║"_cp,
-    "║ ausgedruckt.                                ║"_cp,
-    "║                                             ║"_cp,
+    "║ Es werden 10 willkürliche Vokabeln aus der  ║"_cp, "║ Vokabeldatei ausgewählt und als Vokabeltest ║"_cp,
+    "║ ausgedruckt.                                ║"_cp, "║                                             ║"_cp,
     "║ Einen Moment Geduld bitte...                ║"_cp,
 };
 
 constexpr int kTestWords = 10;
-
 
 void DrawShadowColumns(int fromRow) {
   for (int row = fromRow; row <= 17; ++row) FillAt(60, row, 2, '\xB0', attr::Normal);

@@ -59,4 +59,3 @@ Str CreditLine() {
 Str RightsLine() {
   return CreditStrings.ProductName + " ist freie Software: GNU GPL, Version 3 oder später, ohne Gewähr."_cp;
 }
-

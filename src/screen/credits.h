@@ -6,16 +6,16 @@
 #include "platform/text.h"
 
 struct CreditTexts {
-  Str ProductName;   // "Wortfalke"
+  Str ProductName;  // "Wortfalke"
   Str ProductName2;  // the second form, used in running text
   Str Author;
   Str Address1;
   Str Address2;
-  Str Year;          // the current year as decimal digits
+  Str Year;  // the current year as decimal digits
 };
 extern CreditTexts CreditStrings;
 
 void UnscrambleCredits();
 void SetCreditYear(int year);
-Str CreditLine();   // product, year and author
-Str RightsLine();   // the licence notice of the help screen and the opening sequence
+Str CreditLine();  // product, year and author
+Str RightsLine();  // the licence notice of the help screen and the opening sequence

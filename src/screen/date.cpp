@@ -8,8 +8,8 @@ const std::string_view WeekdayNames[7] = {
 };
 
 const std::string_view MonthNames[13] = {
-    "",         "Januar ",    "Februar ", "März "_cp,  "April ",    "Mai ",       "Juni ",
-    "Juli ",    "August ",    "September ", "Oktober ", "November ", "Dezember ",
+    "",      "Januar ", "Februar ",   "März "_cp, "April ",    "Mai ",      "Juni ",
+    "Juli ", "August ", "September ", "Oktober ", "November ", "Dezember ",
 };
 
 Str GermanDate(const DateTime& date) {

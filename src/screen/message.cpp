@@ -140,9 +140,7 @@ void ShowMessage(int row, int effect, std::uint8_t attribute, std::string_view t
   if (effect >= 4)
     while (KeyPressed()) (void)ReadKey();
   switch (effect) {
-    case 0:
-      FillAt(1, row, 80, '\xDB', attribute);
-      break;
+    case 0: FillAt(1, row, 80, '\xDB', attribute); break;
     case 1:
       WriteAt(1, row, m.text, attribute);
       FillAt(m.n + 1, row, 80 - m.n, ' ', attribute);

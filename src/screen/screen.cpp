@@ -6,9 +6,7 @@
 
 namespace {
 
-bool OnScreen(int column, int row) {
-  return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
-}
+bool OnScreen(int column, int row) { return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows; }
 
 // Cuts a run that starts at column so that it ends in column 80 at the latest.
 int ClipCount(int column, int n) {

@@ -55,6 +55,6 @@ Str IntText(long value);
 Str RightAligned(long value, int width);
 
 // The program's one random generator.
-void Randomize();                  // seeds from the time of day
+void Randomize();  // seeds from the time of day
 void RandSeed(std::uint32_t seed);  // for reproducible runs
-int Random(int n);                  // uniform in 0 .. n-1 (0 when n <= 0)
+int Random(int n);  // uniform in 0 .. n-1 (0 when n <= 0)

@@ -33,12 +33,16 @@ void HoverHelp() {
   bool entryRow = row == 12 || row == 14 || row == 16;
   bool ruleRow = row == 11 || row == 13 || row == 15 || row == 17;
   if (col >= 3 && col <= 37) {
-    if (entryRow) Help(kEntryHelp[(row - 12) / 2]);
-    else if (ruleRow) Help(kGeneralHelp);
+    if (entryRow)
+      Help(kEntryHelp[(row - 12) / 2]);
+    else if (ruleRow)
+      Help(kGeneralHelp);
   }
   if (col >= 39 && col <= 73) {
-    if (entryRow) Help(kEntryHelp[3 + (row - 12) / 2]);
-    else if (ruleRow) Help(kGeneralHelp);
+    if (entryRow)
+      Help(kEntryHelp[3 + (row - 12) / 2]);
+    else if (ruleRow)
+      Help(kGeneralHelp);
   }
   if (col == 38 && row >= 12 && row <= 16) Help(kGeneralHelp);
   if (col < 3 || col > 73) Help(kGeneralHelp);
@@ -106,11 +110,13 @@ void MainMenu() {
     if (ClickHandled == 0 && !KeyPressed()) continue;
     if (ClickHandled == 0) {
       LastKey = ReadKey();
-      if (LastKey >= '1' && LastKey <= '6') RunEntry(LastKey - '0');
-      else if (LastKey == keys::Esc) RunEntry(6);
-      else if (LastKey == '?' || LastKey == 'i' || LastKey == 'I') InfoSequence();
+      if (LastKey >= '1' && LastKey <= '6')
+        RunEntry(LastKey - '0');
+      else if (LastKey == keys::Esc)
+        RunEntry(6);
+      else if (LastKey == '?' || LastKey == 'i' || LastKey == 'I')
+        InfoSequence();
     }
     if (QuitRequested != 0) return;
   }
 }
-

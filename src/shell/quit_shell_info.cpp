@@ -66,7 +66,9 @@ void DosShell() {
   for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', attr::Normal);
   WriteAt(1, 1, CreditLine(), attr::Normal);
   ShowCursor();
-  WriteAt(1, 3, "Bitte tippe EXIT ein, um zum Vokabeltrainer "_cp + CreditStrings.ProductName2 + " zurückzukehren..."_cp, attr::Bright);
+  WriteAt(1, 3,
+          "Bitte tippe EXIT ein, um zum Vokabeltrainer "_cp + CreditStrings.ProductName2 + " zurückzukehren..."_cp,
+          attr::Bright);
   GotoXY(1, 5);
   int error = TheHost->RunCommandInterpreter();
   for (int row = 1; row <= 25; ++row) FillAt(1, row, 80, ' ', attr::Normal);
@@ -89,7 +91,8 @@ void InfoSequence() {
   const CreditTexts& c = CreditStrings;
   ShowMessage(25, 4, attr::Normal, CreditLine());
   Delay(1400);
-  ShowMessage(25, 5, attr::Normal, "Viel Spaß, Glück und Erfolg mit "_cp + c.ProductName + " wünscht Dir "_cp + c.Author + "!");
+  ShowMessage(25, 5, attr::Normal,
+              "Viel Spaß, Glück und Erfolg mit "_cp + c.ProductName + " wünscht Dir "_cp + c.Author + "!");
   Delay(1700);
   ShowMessage(25, 5, attr::Normal, "Dankeschön für die Benutzung von "_cp + c.ProductName + "!");
   Delay(1400);

@@ -96,9 +96,9 @@ std::string LessonPath(const StartSettings& s) {
 }
 
 std::string DirectoryProblem(DirectoryState state, const std::string& path, const Setting& from) {
-  std::string where = from.origin == SettingOrigin::File ? " (Schlüssel »lektionen« in Zeile " +
-                                                               std::to_string(from.line) + ")"
-                                                         : " (Option --lektionen)";
+  std::string where = from.origin == SettingOrigin::File
+                          ? " (Schlüssel »lektionen« in Zeile " + std::to_string(from.line) + ")"
+                          : " (Option --lektionen)";
   std::string text = "wfalk: Das Lektionsverzeichnis " + path;
   switch (state) {
     case DirectoryState::Missing: text += " gibt es nicht"; break;

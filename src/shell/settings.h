@@ -21,11 +21,11 @@ struct Setting {
 };
 
 struct StartSettings {
-  Setting lessons;   // "" is the current directory
-  Setting printer;   // "" is PRN
+  Setting lessons;  // "" is the current directory
+  Setting printer;  // "" is PRN
   Setting font;
-  Setting intro;     // voll, kurz, aus
-  Setting sound;     // an, aus
+  Setting intro;  // voll, kurz, aus
+  Setting sound;  // an, aus
   Setting comments;  // original, schule
   std::string file;  // the settings file looked for
   SettingsFileState fileState = SettingsFileState::Missing;
@@ -41,7 +41,7 @@ struct CommandLine {
   bool lessonsGiven = false;
   std::string lessons;
   std::vector<std::string> positional;  // the parameters without the options, in their order
-  std::string error;                    // why the call is wrong
+  std::string error;  // why the call is wrong
 };
 
 void DefaultSettings(StartSettings& s);
@@ -53,8 +53,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 void ApplyCommandLine(StartSettings& s, const CommandLine& c);
 
 std::string SettingsReport(const StartSettings& s);  // what --einstellungen prints
-std::string UsageText();                             // what --help prints
-std::string VersionLine();                           // what --version prints
+std::string UsageText();  // what --help prints
+std::string VersionLine();  // what --version prints
 
 // Everything before a host starts: options, settings file, the lesson directory, the global
 // settings and the positional parameters. Returns kStartProgram when the program is to run,

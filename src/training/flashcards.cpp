@@ -11,9 +11,7 @@
 
 namespace {
 
-
 bool AutoMode = false;
-
 
 void DrawInstructionBox() {
   const std::string_view kBox[6] = {
@@ -76,7 +74,6 @@ void ShowCounter(int left) {
   FillAt(1, 17, 80, '\xDB', attr::Normal);
   MouseShow();
 }
-
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // the rows before it, so their order is part of the rules.
 #include "training/matching.h"
 
+// Hand-aligned tables: their columns are part of what they say.
+// clang-format off
 const std::string_view StrippedCharacters = ".\\:!?\"<>«»=&+"_cp;
 const std::string_view PartSeparators = ",/;([{)]}";
 const std::string_view ClosingBrackets = ")]}";
@@ -132,3 +134,4 @@ const Equivalence GermanEquivalences[kGermanEquivalences] = {
     {"neun", "9"},             // 24
     {"zehn", "10"},            // 25
 };
+// clang-format on

@@ -28,10 +28,14 @@ void FoldFirstLetter(Str& s) {
 void FoldWhole(Str& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     char& c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    else if (c == '\x8E') c = '\x84';  // Ä -> ä
-    else if (c == '\x99') c = '\x94';  // Ö -> ö
-    else if (c == '\x9A') c = '\x81';  // Ü -> ü
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+    else if (c == '\x8E')
+      c = '\x84';  // Ä -> ä
+    else if (c == '\x99')
+      c = '\x94';  // Ö -> ö
+    else if (c == '\x9A')
+      c = '\x81';  // Ü -> ü
   }
 }
 

@@ -51,9 +51,9 @@ struct Equivalence {
 };
 
 extern const std::string_view StrippedCharacters;  // removed from both texts first
-extern const std::string_view PartSeparators;      // , / ; then ( [ { ) ] }
-extern const std::string_view ClosingBrackets;     // ) ] }
-extern const std::string_view ElidingInitials;     // French initials that take l' instead of le/la
+extern const std::string_view PartSeparators;  // , / ; then ( [ { ) ] }
+extern const std::string_view ClosingBrackets;  // ) ] }
+extern const std::string_view ElidingInitials;  // French initials that take l' instead of le/la
 inline constexpr std::size_t kEnglishEquivalences = 86;
 inline constexpr std::size_t kFrenchEquivalences = 4;
 inline constexpr std::size_t kGermanEquivalences = 25;

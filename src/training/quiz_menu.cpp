@@ -11,7 +11,6 @@
 
 namespace {
 
-
 std::string_view LanguageWord() { return CurrentLanguage == 1 ? "Englisch"_cp : "Französisch"_cp; }
 
 void DrawDirectionMenu() {

@@ -9,7 +9,7 @@ GradeHistoryTable GradeHistory;
 
 namespace {
 
-constexpr char kBarCell = '\xB1';    // ▒
+constexpr char kBarCell = '\xB1';  // ▒
 constexpr char kFullBlock = '\xDB';  // █
 constexpr char kLowerHalf = '\xDC';  // ▄
 constexpr char kUpperHalf = '\xDF';  // ▀
@@ -61,8 +61,7 @@ constexpr GradeRow kGradeScale[] = {
      "\"Das wird schon! Lies die Wörter in Ruhe noch mal!\""_cp},
     {15, 19, "5-."_cp, 10, "\"Du bist schlechter als FULL HOUSE (5)! Aber wirklich!\""_cp,
      "\"Schwierige Wörter brauchen Zeit. Du schaffst das!\""_cp},
-    {13, 14, "5-6."_cp, 11, "\"Kein Kommentar!\""_cp,
-     "\"Nicht aufgeben!\""_cp},
+    {13, 14, "5-6."_cp, 11, "\"Kein Kommentar!\""_cp, "\"Nicht aufgeben!\""_cp},
     {10, 12, "5-6."_cp, 11, "\"Sicher nur ein Blackout! Diese kleine Krise bleibt unter uns!\""_cp,
      "\"Nur ein Ausrutscher! In der nächsten Runde klappt es besser!\""_cp},
     {5, 9, "6+."_cp, 12, "\"Du mußt besser (tippen) lernen! Zeig mir, daß Du es kannst!\""_cp,
@@ -87,8 +86,9 @@ void DrawFrame() {
 
 void DrawCounts(const PassCounters& c, int pass) {
   WriteAt(5, 3, "Diese Vokabeldatei enthält insgesamt "_cp + IntText(c.entries) + " Vokabel(n).", attr::Inverse);
-  WriteAt(5, 4, "Du wurdest davon eben "_cp + IntText(c.toAsk) + " Vokabel(n) im " + IntText(pass) +
-                    ". Durchgang abgefragt.",attr::Inverse);
+  WriteAt(5, 4,
+          "Du wurdest davon eben "_cp + IntText(c.toAsk) + " Vokabel(n) im " + IntText(pass) + ". Durchgang abgefragt.",
+          attr::Inverse);
   WriteAt(5, 5, IntText(c.right) + " Vokabel(n) hast Du richtig übersetzt. Falsch übersetzt hast Du"_cp, attr::Inverse);
   WriteAt(5, 6, IntText(c.wrong) + " Vokabel(n). Als Stabdiagramm sieht das so aus:"_cp, attr::Inverse);
 }
@@ -127,8 +127,8 @@ void DrawChartFrame() {
   }
   WriteAt(5, 19, "         └─────────────────────────────────────────── Abfragedurchgänge"_cp, attr::Inverse);
   constexpr std::string_view kExplanation[5] = {
-      " Dieses Diagramm "_cp, " zeigt die Noten-"_cp, " bilanz der Ab-  "_cp, " fragedurchgänge "_cp,
-      " an.             "_cp,
+      " Dieses Diagramm "_cp, " zeigt die Noten-"_cp, " bilanz der Ab-  "_cp,
+      " fragedurchgänge "_cp, " an.             "_cp,
   };
   for (int i = 0; i < 5; ++i) WriteAt(59, 13 + i, kExplanation[i], attr::Normal);
 }

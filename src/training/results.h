@@ -10,9 +10,9 @@
 // The counts of one pass of the typed quiz; the percentages are 0-100, wrong = 100 - right
 // once anything was answered, both 0 before.
 struct PassCounters {
-  int entries = 0;    // VocabCount of the list
-  int known = 0;      // entries answered right in earlier passes
-  int toAsk = 0;      // entries - known
+  int entries = 0;  // VocabCount of the list
+  int known = 0;  // entries answered right in earlier passes
+  int toAsk = 0;  // entries - known
   int right = 0;
   int wrong = 0;
   int remaining = 0;  // toAsk - right - wrong
@@ -35,7 +35,7 @@ void ClearGradeHistory(GradeHistoryTable& history);
 // One row of the grading table: right percentages low..high give this grade and comment.
 struct GradeRow {
   int low, high;
-  std::string_view text;     // as shown after "Schulnote "
+  std::string_view text;  // as shown after "Schulnote "
   HalfGrades halves;
   std::string_view comment;  // with its enclosing double quotes
   std::string_view schoolComment;  // the encouraging one of the school texts, never longer

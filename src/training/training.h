@@ -8,9 +8,9 @@
 #include "vocab/vocab_list.h"
 
 extern int QuizDirection;  // 1 German to foreign, 2 foreign to German, 3 mixed
-extern Side AnswerSide;    // the column the user supplies
+extern Side AnswerSide;  // the column the user supplies
 
-extern int CurrentEntry;   // the slot being asked or shown
+extern int CurrentEntry;  // the slot being asked or shown
 inline constexpr std::string_view KnownMarker = "\x01";  // marks an entry answered right
 
 void QuizMenu();

@@ -55,7 +55,6 @@ void MarkKnown(int i) {
   VocabList.German[i] = KnownMarker;
 }
 
-
 void StartCounters() {
   Counters = PassCounters{};
   Counters.entries = VocabCount();
@@ -115,7 +114,8 @@ void UpdateStatistics() {
             "Von " + IntText(Counters.toAsk) + " Vokabeln " + IntText(Counters.right) +
                 Wording(" gewußt und "_cp, " gewusst und ") + IntText(Counters.wrong) +
                 Wording(" nicht gewußt. Noch "_cp, " nicht gewusst. Noch ") + IntText(Counters.remaining) +
-                " Vokabel(n).",attr::Inverse);
+                " Vokabel(n).",
+            attr::Inverse);
   MouseShow();
 }
 
@@ -259,7 +259,6 @@ bool WalkList(int direction) {
     if (i >= kMaxVocabEntries || (VocabList.Foreign[i].empty() && VocabList.German[i].empty())) return true;
   }
 }
-
 
 }  // namespace
 

@@ -78,9 +78,11 @@ void ShowLabels() {
 
 void ShowForeignPrompt(int number) {
   if (English())
-    ShowMessage(25, 3, attr::Normal, "Tippe die "_cp + IntText(number) + ". englische Vokabel ein und drücke dann [ENTER]."_cp);
+    ShowMessage(25, 3, attr::Normal,
+                "Tippe die "_cp + IntText(number) + ". englische Vokabel ein und drücke dann [ENTER]."_cp);
   else
-    ShowMessage(25, 3, attr::Normal, "Tippe die "_cp + IntText(number) + ". französische Vokabel ein. (Akzente mit der Maus anklicken)"_cp);
+    ShowMessage(25, 3, attr::Normal,
+                "Tippe die "_cp + IntText(number) + ". französische Vokabel ein. (Akzente mit der Maus anklicken)"_cp);
 }
 
 void ShowRemark(int row, const Str& remark) { ShowField(row, kRemarkWidth, kRemarkColumn, remark); }
@@ -140,8 +142,10 @@ int RemoveIncompleteEntries(int skip) {
       continue;
     }
     if (noForeign != noGerman && k != skip) ++dropped;
-    if (skip > k) --skip;
-    else if (skip == k) skip = -1;
+    if (skip > k)
+      --skip;
+    else if (skip == k)
+      skip = -1;
     RemoveSlot(k);
     --end;
   }
@@ -247,7 +251,8 @@ void ShowCursorField(EditorCursor at, EditorCursor from, bool removed) {
     if (from.field != EditorField::Remarks) ShowForeignPrompt(at.slot + 1);
   } else if (from.field != EditorField::German) {
     ShowEntry(at.slot);
-    ShowMessage(25, 3, attr::Normal, " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
+    ShowMessage(25, 3, attr::Normal,
+                " Gib die deutsche Übersetzung dafür ein. ([ESC]=Speichern/[STRG-F10]=Löschen)"_cp);
   } else if (removed || from.slot != at.slot) {
     ShowEntry(at.slot);  // staying in a translation field: the foreign word shown is the slot's own
   }
@@ -269,7 +274,8 @@ void SaveEditedList(int clearedSlot) {
   for (int k = 0; k < kMaxVocabEntries; ++k) anyForeign |= HasForeign(VocabList, k);
   if (!anyForeign && dropped == 0) DeleteFile(CurrentFileName);
   if (dropped > 0) {
-    ShowMessage(25, 3, attr::Bright, "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
+    ShowMessage(25, 3, attr::Bright,
+                "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
     Delay(3000);
   }
 }
@@ -283,7 +289,8 @@ EditorCursor Move(EditorCursor at, std::uint8_t key, const VocabColumns& list) {
     case EditorField::End: return at;
     case EditorField::Foreign:
       switch (key) {
-        case keys::PgDn: return {EditorField::German, i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i};
+        case keys::PgDn:
+          return {EditorField::German, i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i};
         case keys::PgUp: return {EditorField::German, i >= 10 && HasForeign(list, i - 10) ? i - 10 : i};
         case keys::Up: return i == 0 ? EditorCursor{EditorField::Remarks, 0} : EditorCursor{EditorField::German, i - 1};
         default: return {EditorField::German, i};
@@ -335,8 +342,10 @@ void VocabEditor() {
       if (LastKey == keys::Esc && ListCleared) clearedSlot = at.slot;
       if (!foreign && VocabList.Foreign[at.slot].empty() && VocabList.German[at.slot].empty()) {
         RemoveSlot(at.slot);
-        if (clearedSlot > at.slot) --clearedSlot;
-        else if (clearedSlot == at.slot) clearedSlot = -1;
+        if (clearedSlot > at.slot)
+          --clearedSlot;
+        else if (clearedSlot == at.slot)
+          clearedSlot = -1;
         removed = true;
       }
     }

@@ -91,8 +91,8 @@ void RemoveStrayCharacters(Str& text) {
 
 struct SplitName {
   Str directory;  // up to and including the last slash
-  Str rest;       // what follows the directory, uncut
-  Text<8> name;   // up to the first dot, at most 8 characters
+  Str rest;  // what follows the directory, uncut
+  Text<8> name;  // up to the first dot, at most 8 characters
   Text<4> extension;  // the dot and at most 3 characters
 };
 

@@ -88,10 +88,24 @@ std::u32string FromUtf8(std::string_view utf8) {
 // A language as a header names it: 1 English, 2 French, 3 German, 0 none.
 int LanguageNamed(const std::u32string& name) {
   static const char* const kNames[][2] = {
-      {"englisch", "1"}, {"english", "1"}, {"anglais", "1"}, {"englische vokabel", "1"}, {"en", "1"},
-      {"französisch", "2"}, {"franzoesisch", "2"}, {"franzosisch", "2"}, {"french", "2"}, {"français", "2"},
-      {"francais", "2"}, {"französische vokabel", "2"}, {"fr", "2"},
-      {"deutsch", "3"}, {"german", "3"}, {"allemand", "3"}, {"deutsche übersetzung", "3"}, {"de", "3"},
+      {"englisch", "1"},
+      {"english", "1"},
+      {"anglais", "1"},
+      {"englische vokabel", "1"},
+      {"en", "1"},
+      {"französisch", "2"},
+      {"franzoesisch", "2"},
+      {"franzosisch", "2"},
+      {"french", "2"},
+      {"français", "2"},
+      {"francais", "2"},
+      {"französische vokabel", "2"},
+      {"fr", "2"},
+      {"deutsch", "3"},
+      {"german", "3"},
+      {"allemand", "3"},
+      {"deutsche übersetzung", "3"},
+      {"de", "3"},
   };
   std::u32string key = Lower(Trim(name));
   // Upper-case umlauts in a name fold too.
@@ -113,13 +127,13 @@ std::u32string StripHtml(const std::u32string& in) {
     const char* name;
     char32_t c;
   } kEntities[] = {
-      {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"quot", U'"'}, {"apos", U'\''}, {"nbsp", U' '},
-      {"auml", U'ä'}, {"ouml", U'ö'}, {"uuml", U'ü'}, {"Auml", U'Ä'}, {"Ouml", U'Ö'}, {"Uuml", U'Ü'},
-      {"szlig", U'ß'}, {"eacute", U'é'}, {"egrave", U'è'}, {"ecirc", U'ê'}, {"euml", U'ë'}, {"agrave", U'à'},
-      {"acirc", U'â'}, {"aacute", U'á'}, {"ccedil", U'ç'}, {"Ccedil", U'Ç'}, {"icirc", U'î'}, {"iuml", U'ï'},
-      {"ocirc", U'ô'}, {"ucirc", U'û'}, {"ugrave", U'ù'}, {"oelig", U'œ'}, {"OElig", U'Œ'}, {"Eacute", U'É'},
-      {"Egrave", U'È'}, {"hellip", U'…'}, {"ndash", U'–'}, {"mdash", U'—'}, {"lsquo", U'‘'}, {"rsquo", U'’'},
-      {"ldquo", U'“'}, {"rdquo", U'”'}, {"laquo", U'«'}, {"raquo", U'»'}, {"euro", U'€'},
+      {"amp", U'&'},    {"lt", U'<'},     {"gt", U'>'},     {"quot", U'"'},   {"apos", U'\''}, {"nbsp", U' '},
+      {"auml", U'ä'},   {"ouml", U'ö'},   {"uuml", U'ü'},   {"Auml", U'Ä'},   {"Ouml", U'Ö'},  {"Uuml", U'Ü'},
+      {"szlig", U'ß'},  {"eacute", U'é'}, {"egrave", U'è'}, {"ecirc", U'ê'},  {"euml", U'ë'},  {"agrave", U'à'},
+      {"acirc", U'â'},  {"aacute", U'á'}, {"ccedil", U'ç'}, {"Ccedil", U'Ç'}, {"icirc", U'î'}, {"iuml", U'ï'},
+      {"ocirc", U'ô'},  {"ucirc", U'û'},  {"ugrave", U'ù'}, {"oelig", U'œ'},  {"OElig", U'Œ'}, {"Eacute", U'É'},
+      {"Egrave", U'È'}, {"hellip", U'…'}, {"ndash", U'–'},  {"mdash", U'—'},  {"lsquo", U'‘'}, {"rsquo", U'’'},
+      {"ldquo", U'“'},  {"rdquo", U'”'},  {"laquo", U'«'},  {"raquo", U'»'},  {"euro", U'€'},
   };
   std::u32string out;
   std::size_t i = 0;
@@ -149,12 +163,14 @@ std::u32string StripHtml(const std::u32string& in) {
           bool ok = ent.size() > (hex ? 2u : 1u);
           for (std::size_t k = hex ? 2 : 1; ok && k < ent.size(); ++k) {
             char32_t d = ent[k];
-            int digit = d >= U'0' && d <= U'9' ? static_cast<int>(d - U'0')
+            int digit = d >= U'0' && d <= U'9'          ? static_cast<int>(d - U'0')
                         : hex && d >= U'a' && d <= U'f' ? static_cast<int>(d - U'a' + 10)
                         : hex && d >= U'A' && d <= U'F' ? static_cast<int>(d - U'A' + 10)
-                                                         : -1;
-            if (digit < 0 || v > 0x10FFFF) ok = false;
-            else v = v * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+                                                        : -1;
+            if (digit < 0 || v > 0x10FFFF)
+              ok = false;
+            else
+              v = v * (hex ? 16 : 10) + static_cast<char32_t>(digit);
           }
           if (ok && v > 0 && v <= 0x10FFFF) decoded = v;
         } else {
@@ -345,20 +361,28 @@ void ReadMetaLine(const std::u32string& line, int number, Format& f) {
   std::u32string value = Trim(raw);
   if (key == U"separator") {
     std::u32string v = Lower(value);
-    if (v == U"tab") f.separator = U'\t';
-    else if (v == U"comma") f.separator = U',';
-    else if (v == U"semicolon") f.separator = U';';
-    else if (v == U"space") f.separator = U' ';
-    else if (v == U"pipe") f.separator = U'|';
-    else if (v == U"colon") f.separator = U':';
-    else if (value.size() == 1) f.separator = value[0];
-    else Note(number, "Unbekanntes Trennzeichen; es wird aus der ersten Zeile erraten.");
+    if (v == U"tab")
+      f.separator = U'\t';
+    else if (v == U"comma")
+      f.separator = U',';
+    else if (v == U"semicolon")
+      f.separator = U';';
+    else if (v == U"space")
+      f.separator = U' ';
+    else if (v == U"pipe")
+      f.separator = U'|';
+    else if (v == U"colon")
+      f.separator = U':';
+    else if (value.size() == 1)
+      f.separator = value[0];
+    else
+      Note(number, "Unbekanntes Trennzeichen; es wird aus der ersten Zeile erraten.");
   } else if (key == U"html") {
     f.html = Lower(value) == U"true";
   } else if (key == U"columns") {
-    char32_t sep = f.separator != 0 ? f.separator
+    char32_t sep = f.separator != 0                            ? f.separator
                    : value.find(U'\t') != std::u32string::npos ? U'\t'
-                   : value.find(U';') != std::u32string::npos ? U';'
+                   : value.find(U';') != std::u32string::npos  ? U';'
                                                                : U',';
     f.columns = SplitOn(value, sep);
   } else if (key == U"guid column" || key == U"notetype column" || key == U"deck column" || key == U"tags column") {
@@ -475,7 +499,8 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
     VocabText side[2];
     static constexpr std::string_view kWhat[2] = {"Fremdwort", "Übersetzung"_cp};
     for (int k = 0; k < 2; ++k) {
-      std::u32string text = f.html ? StripHtml(sides[static_cast<std::size_t>(k)]->text) : sides[static_cast<std::size_t>(k)]->text;
+      std::u32string text =
+          f.html ? StripHtml(sides[static_cast<std::size_t>(k)]->text) : sides[static_cast<std::size_t>(k)]->text;
       bool joined = false;
       text = JoinLines(text, joined);
       if (joined && !f.html) Note(line, Str(kWhat[k]) + ": Zeilenumbruch durch \", \" ersetzt.");

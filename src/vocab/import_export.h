@@ -18,7 +18,7 @@ struct ImportNote {
 };
 inline constexpr int kMaxImportNotes = 500;
 extern ImportNote ImportNotes[kMaxImportNotes];
-extern int ImportNoteCount;     // notes in the table
+extern int ImportNoteCount;  // notes in the table
 extern int ImportNotesLeftOut;  // further notes that did not fit in it
 
 // Reads the bytes of a word list into VocabList, Remark1, Remark2 and KeptCreditLine. language 1

@@ -13,19 +13,19 @@ constexpr int kClockPolls = 800;  // polls between two refreshes of the clock
 
 // What each mode does on its own, without the caller's hooks.
 struct ModeRules {
-  bool up_down_end;       // Up and Down end the input
-  bool page_ends;         // PgUp and PgDn end the input
+  bool up_down_end;  // Up and Down end the input
+  bool page_ends;  // PgUp and PgDn end the input
   bool empty_enter_ends;  // Enter ends the input on an empty text
-  bool clock;             // the input window's clock is kept up to date
-  bool palette;           // the accent palette of a French list types
-  bool file_name;         // a pause at the start, and capitals
+  bool clock;  // the input window's clock is kept up to date
+  bool palette;  // the accent palette of a French list types
+  bool file_name;  // a pause at the start, and capitals
 };
 
 constexpr ModeRules kModes[] = {
-    {true, true, false, true, true, false},     // kEditWordMode
-    {true, false, true, true, true, false},     // kEditRemarkMode
+    {true, true, false, true, true, false},  // kEditWordMode
+    {true, false, true, true, true, false},  // kEditRemarkMode
     {false, false, false, false, false, true},  // kEditFileMode
-    {false, false, true, true, true, false},    // kEditQuizMode
+    {false, false, true, true, true, false},  // kEditQuizMode
 };
 
 const ModeRules& RulesOf(int mode) { return kModes[mode]; }
@@ -192,10 +192,14 @@ void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, 
         case keys::ShiftTab:  // Shift-Tab
           if (f.p - 4 >= 1) f.p -= 4;
           break;
-        case keys::Home: f.p = 1; break;                    // Home
-        case keys::End: f.p = f.Length() + 1; break;       // End
-        case keys::Left: if (f.p > 1) --f.p; break;         // Left
-        case keys::Right: if (f.p <= f.Length()) ++f.p; break;  // Right
+        case keys::Home: f.p = 1; break;  // Home
+        case keys::End: f.p = f.Length() + 1; break;  // End
+        case keys::Left:
+          if (f.p > 1) --f.p;
+          break;  // Left
+        case keys::Right:
+          if (f.p <= f.Length()) ++f.p;
+          break;  // Right
         case keys::Del: text.erase(static_cast<std::size_t>(f.p - 1), 1); break;  // Del
         case keys::Up:
         case keys::Down:  // Up, Down

@@ -11,7 +11,9 @@ struct CharSet {
   std::uint8_t bits[32] = {};
 
   constexpr bool Contains(std::uint8_t code) const { return (bits[code >> 3] >> (code & 7)) & 1; }
-  constexpr void Add(std::uint8_t code) { bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7))); }
+  constexpr void Add(std::uint8_t code) {
+    bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7)));
+  }
   // The set of the codes first .. last.
   static constexpr CharSet Range(int first, int last) {
     CharSet s;
@@ -25,10 +27,10 @@ inline constexpr CharSet PrintableSet = CharSet::Range(31, 253);
 
 // Behaviour sets of LineEdit: which keys end the input, whether Enter takes an empty text, the
 // clock, the accent palette, and the file-name pause and capitals.
-inline constexpr int kEditWordMode = 0;    // word fields of the vocabulary editor
+inline constexpr int kEditWordMode = 0;  // word fields of the vocabulary editor
 inline constexpr int kEditRemarkMode = 1;  // remark lines
-inline constexpr int kEditFileMode = 2;    // the file name in the file dialog
-inline constexpr int kEditQuizMode = 3;    // answers in the quiz
+inline constexpr int kEditFileMode = 2;  // the file name in the file dialog
+inline constexpr int kEditQuizMode = 3;  // answers in the quiz
 
 // The field being edited and its cursor p (1 .. length + 1; the cursor stands before character p).
 struct EditField {
@@ -51,7 +53,7 @@ using ExtendedKeyHook = bool (*)(std::uint8_t& scan);
 // the screen, its own keys. Ended returns from LineEdit at once; Action ends the poll without a key.
 struct LineEditHooks {
   MouseHook before_field = nullptr;  // looked at first on every poll
-  MouseHook after_field = nullptr;   // after the clicks into the field and the palette
+  MouseHook after_field = nullptr;  // after the clicks into the field and the palette
   ExtendedKeyHook extended = nullptr;
 };
 

@@ -155,7 +155,8 @@ int CloseLesson(LessonReader& r) { return CloseFile(r.file); }
 
 void ShowLoadNotice() {
   if (LoadChangedCharacters == 0) return;
-  ShowMessage(25, 3, attr::Bright, "Hinweis: "_cp + IntText(LoadChangedCharacters) +
-                             " Zeichen ohne DOS-Form umgeschrieben oder durch ? ersetzt.");
+  ShowMessage(
+      25, 3, attr::Bright,
+      "Hinweis: "_cp + IntText(LoadChangedCharacters) + " Zeichen ohne DOS-Form umgeschrieben oder durch ? ersetzt.");
   Delay(3000);
 }

@@ -21,8 +21,8 @@ extern int LoadChangedCharacters;
 struct LessonReader {
   FileHandle file;
   LessonEncoding encoding = LessonEncoding::Cp437;
-  int changed = 0;        // characters of the lines read so far without a form of their own
-  bool at_start = true;   // the byte-order mark is taken only before the first line
+  int changed = 0;  // characters of the lines read so far without a form of their own
+  bool at_start = true;  // the byte-order mark is taken only before the first line
   std::size_t pos = 0, len = 0;
   char buf[4096];
 };

@@ -137,7 +137,7 @@ int WriteEntryLine(FileHandle& f, int slot) {
 // when another program changed the lesson in between.
 struct LoadedFile {
   bool known = false;
-  Str dir;          // the current directory of the load
+  Str dir;  // the current directory of the load
   Text<12> name;
   FileStamp stamp;  // exists false: the name was new
 };

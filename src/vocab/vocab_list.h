@@ -6,7 +6,7 @@
 
 #include "platform/text.h"
 
-inline constexpr int kVocabSlots = 502;    // slots 0..501; slot 501 is always empty
+inline constexpr int kVocabSlots = 502;  // slots 0..501; slot 501 is always empty
 inline constexpr int kMaxVocabEntries = 501;
 inline constexpr char EntrySeparator = '\xFE';  // ■ between foreign word and translation
 

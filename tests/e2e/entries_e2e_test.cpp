@@ -165,7 +165,7 @@ TEST_F(EntriesE2ETest, EditorCreatesANewFrenchLessonAndSavesItSorted) {
 // ------------------------------------------------------------------ 2: the typed quiz
 
 struct Asked {
-  std::string shown;   // the English word on the screen
+  std::string shown;  // the English word on the screen
   std::string answer;  // what the user types first
   std::string second;  // the second attempt, for a wrong answer
 };

@@ -215,9 +215,7 @@ Terminal::Terminal(Options o) : cols_(o.cols), rows_(o.rows) {
   screen_ = vterm_obtain_screen(vt_);
   static const VTermScreenCallbacks kCallbacks = [] {
     VTermScreenCallbacks cb{};
-    cb.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-      return OnSetTermProp(prop, val, user);
-    };
+    cb.settermprop = [](VTermProp prop, VTermValue* val, void* user) { return OnSetTermProp(prop, val, user); };
     cb.bell = &Terminal::OnBell;
     return cb;
   }();
@@ -286,9 +284,7 @@ void Terminal::ScanModes(const char* bytes, std::size_t len) {
       case 0:
         if (c == '\x1b') scan_state_ = 1;
         break;
-      case 1:
-        scan_state_ = c == '[' ? 2 : (c == '\x1b' ? 1 : 0);
-        break;
+      case 1: scan_state_ = c == '[' ? 2 : (c == '\x1b' ? 1 : 0); break;
       case 2:
         if (c == '?') {
           scan_state_ = 3;
@@ -426,9 +422,10 @@ bool Terminal::WaitFor(const std::function<bool()>& pred, Millis timeout) {
   if (WaitFor(pred, timeout)) return ::testing::AssertionSuccess();
   if (eof_ && status_)
     return ::testing::AssertionFailure() << "the program ended (" << Describe(*status_) << ") without showing " << what
-                                         << "\n" << Dump();
-  return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what
-                                       << "\n" << Dump();
+                                         << "\n"
+                                         << Dump();
+  return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
+                                       << Dump();
 }
 
 ::testing::AssertionResult Terminal::WaitForText(int col, int row, std::string_view utf8, Millis timeout) {
@@ -475,12 +472,13 @@ void Terminal::Settle(Millis quiet, Millis timeout) {
     return where.find("poll") != std::string::npos;
   };
   // Two looks a little apart: a poll of the busy window returns at once and must not count.
-  if (WaitFor([&] {
-        if (!blocked()) return false;
-        PumpOnce(Millis{20});
-        return blocked();
-      },
-      timeout))
+  if (WaitFor(
+          [&] {
+            if (!blocked()) return false;
+            PumpOnce(Millis{20});
+            return blocked();
+          },
+          timeout))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the program never waited for input\n" << Dump();
 }
@@ -853,9 +851,8 @@ std::string CreditLine() {
     if (col == pointer_col && row == pointer_row) attr ^= 0x77;
     if (t.Char(col, row) == ch && t.Attr(col, row) == attr) return;
     if (++faults <= 8)
-      bad << "  cell " << col << "," << row << ": U+" << std::hex << static_cast<unsigned>(t.Char(col, row))
-          << " attr " << t.Attr(col, row) << ", expected U+" << static_cast<unsigned>(ch) << " attr " << attr
-          << std::dec << "\n";
+      bad << "  cell " << col << "," << row << ": U+" << std::hex << static_cast<unsigned>(t.Char(col, row)) << " attr "
+          << t.Attr(col, row) << ", expected U+" << static_cast<unsigned>(ch) << " attr " << attr << std::dec << "\n";
   };
   for (int row = 1; row <= 24; ++row) {
     for (int col = 1; col <= 80; ++col) {

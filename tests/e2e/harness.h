@@ -73,7 +73,7 @@ struct Rgb {
 
 struct ExitStatus {
   bool signalled = false;
-  int code = 0;    // the exit code when not signalled
+  int code = 0;  // the exit code when not signalled
   int signal = 0;  // the signal that ended the process when signalled
   bool Exited(int c) const { return !signalled && code == c; }
 };
@@ -96,14 +96,14 @@ class TempDir {
 };
 
 struct Options {
-  std::vector<std::string> args;       // argv[1...]
-  std::string program;                 // empty: the wfalk binary under test
+  std::vector<std::string> args;  // argv[1...]
+  std::string program;  // empty: the wfalk binary under test
   std::optional<std::string> term = "xterm-256color";  // nullopt: TERM unset
   std::vector<std::pair<std::string, std::string>> env;  // added or replaced
-  std::vector<std::string> unset;      // removed from the inherited environment
-  std::string cwd;                     // empty: the terminal's own temporary directory
-  std::string stdin_file;              // set: standard input from this file, not the terminal
-  std::string stdout_file;             // set: standard output into this file (created)
+  std::vector<std::string> unset;  // removed from the inherited environment
+  std::string cwd;  // empty: the terminal's own temporary directory
+  std::string stdin_file;  // set: standard input from this file, not the terminal
+  std::string stdout_file;  // set: standard output into this file (created)
   int cols = 80;
   int rows = 25;
 };
@@ -162,10 +162,10 @@ class Terminal {
   // --- the emulated screen ---
   int cols() const { return cols_; }
   int rows() const { return rows_; }
-  char32_t Char(int col, int row) const;                 // ' ' for an empty cell
-  std::string Text(int col, int row, int len) const;     // UTF-8
-  std::string RowText(int row) const;                    // the whole row, UTF-8
-  std::string ScreenText() const;                        // all rows, '\n' after each
+  char32_t Char(int col, int row) const;  // ' ' for an empty cell
+  std::string Text(int col, int row, int len) const;  // UTF-8
+  std::string RowText(int row) const;  // the whole row, UTF-8
+  std::string ScreenText() const;  // all rows, '\n' after each
   bool ScreenContains(std::string_view utf8) const;
   Rgb Fg(int col, int row) const;
   Rgb Bg(int col, int row) const;
@@ -264,11 +264,9 @@ inline constexpr int kEntryRow[7] = {0, 13, 15, 17, 13, 15, 17};
 inline constexpr int kPointerCol = 39;
 inline constexpr int kPointerRow = 15;
 // The quit box, rows 20 to 22 from column 25, and its prompt on the message line.
-inline constexpr std::string_view kQuitBox[3] = {"┌────────────────────────────┐",
-                                                 "│ Wirklich beenden? (j/n)    │",
+inline constexpr std::string_view kQuitBox[3] = {"┌────────────────────────────┐", "│ Wirklich beenden? (j/n)    │",
                                                  "└────────────────────────────┘"};
-inline constexpr std::string_view kQuitPrompt =
-    "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N].";
+inline constexpr std::string_view kQuitPrompt = "Drücke die Taste [J] zum Beenden von Wortfalke, sonst die Taste [N].";
 }  // namespace home
 
 // The message line (row 25) without its surrounding blanks.

@@ -166,7 +166,8 @@ TEST(HarnessTest, ResizesLikeAWindow) {
 
 TEST(HarnessTest, RunsWithoutAnyTerminal) {
   Captured c = RunWithoutTerminal(
-      Shell(R"(read line; echo "$line"; tty; echo warn >&2; if (exec 3</dev/tty) 2>/dev/null; then echo ctty; fi; exit 4)"),
+      Shell(
+          R"(read line; echo "$line"; tty; echo warn >&2; if (exec 3</dev/tty) 2>/dev/null; then echo ctty; fi; exit 4)"),
       "piped\n");
   ASSERT_TRUE(c.status.has_value());
   EXPECT_TRUE(c.status->Exited(4));

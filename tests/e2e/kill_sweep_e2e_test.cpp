@@ -112,12 +112,12 @@ TEST_P(KillSweepE2ETest, KilledAtEveryFileOperationOfASaveNoLessonIsLostOrDamage
     root.Write("L.WFK", Lesson("alt", 500));
     root.Write("L.BAK", Lesson("uralt", 3));
     Session run = EditAndSave(dir, true,
-                          {{"LD_PRELOAD", WFALK_KILL_SHIM},
-                           {"WFALK_KILL_AT", std::to_string(n)},
-                           {"WFALK_KILL_AFTER", after ? "1" : "0"},
-                           {"WFALK_KILL_DIR", dir},
-                           {"WFALK_KILL_COUNT", count_file},
-                           {"ASAN_OPTIONS", AsanOptions()}});
+                              {{"LD_PRELOAD", WFALK_KILL_SHIM},
+                               {"WFALK_KILL_AT", std::to_string(n)},
+                               {"WFALK_KILL_AFTER", after ? "1" : "0"},
+                               {"WFALK_KILL_DIR", dir},
+                               {"WFALK_KILL_COUNT", count_file},
+                               {"ASAN_OPTIONS", AsanOptions()}});
     ASSERT_EQ(run.failure, "");
     if (!run.killed) {
       // The save ran through: n is one more than it has file operations.

@@ -40,10 +40,17 @@ std::vector<Entry> Lesson() {
   std::vector<Entry> e;
   for (int i = 1; i <= 70; ++i) {
     std::string n = std::to_string(i);
-    if (i <= 5) e.push_back({"word " + n, "Wort " + n});
-    else if (i % 3 == 0) e.push_back({"a rather long foreign expression number " + n, "Ausdruck " + n});
-    else if (i % 3 == 1) e.push_back({"phrase " + n, "eine recht lange deutsche \x9A" "bersetzung Nummer " + n});
-    else e.push_back({std::string(41, 'x') + n, std::string(40, 'y') + n});
+    if (i <= 5)
+      e.push_back({"word " + n, "Wort " + n});
+    else if (i % 3 == 0)
+      e.push_back({"a rather long foreign expression number " + n, "Ausdruck " + n});
+    else if (i % 3 == 1)
+      e.push_back({"phrase " + n,
+                   "eine recht lange deutsche \x9A"
+                   "bersetzung Nummer " +
+                       n});
+    else
+      e.push_back({std::string(41, 'x') + n, std::string(40, 'y') + n});
   }
   return e;
 }
@@ -179,7 +186,10 @@ TEST_F(PrintingE2ETest, EscAtTheFirstPromptCreatesNoFile) {
 }
 
 TEST_F(PrintingE2ETest, FontSettingsFromTheCommandLine) {
-  struct Case { const char* font; std::string bytes; } cases[] = {{"NO", ""}, {"2", Bytes({27, 'k', '2', 27, 'x', 1})}};
+  struct Case {
+    const char* font;
+    std::string bytes;
+  } cases[] = {{"NO", ""}, {"2", Bytes({27, 'k', '2', 27, 'x', 1})}};
   std::vector<Entry> all = Lesson();
   std::vector<Entry> lesson(all.begin(), all.begin() + 3);
   for (const auto& c : cases) {
@@ -216,8 +226,8 @@ TEST_F(PrintingE2ETest, TestSheetInEachDirection) {
                          Bytes({27, 'a', 1}) + "\xD5" + std::string(13, '\xCD') + "\xB8" + CrLf() +
                          "\xB3 Vokabeltest \xB3" + CrLf() + "\xD4" + std::string(13, '\xCD') + "\xBE" + CrLf() +
                          Bytes({27, '@', 19, 17}) + font + Bytes({27, 'w', 1, 27, 'E'}) + CrLf(3) + "Name: " + on +
-                         Blanks(32) + off + "  Datum: " + on + Blanks(17) + off + "  Note: " + on + Blanks(6) +
-                         CrLf() + CrLf(4) + Bytes({27, 'w', 0, 27, '-', 0, 27, 'F'});
+                         Blanks(32) + off + "  Datum: " + on + Blanks(17) + off + "  Note: " + on + Blanks(6) + CrLf() +
+                         CrLf(4) + Bytes({27, 'w', 0, 27, '-', 0, 27, 'F'});
     std::string after = Bytes({27, 'a', 1}) + CrLf() + Bytes({27, 'w', 1, 27, 'E'}) + CrLf() + "GOOD LUCK!" + CrLf() +
                         Bytes({27, '@', 19, 17}) + CrLf(18);
     ASSERT_TRUE(printed->starts_with(before)) << direction;
@@ -257,7 +267,8 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<std::string> Pages(const std::string& text) {
   std::vector<std::string> pages;
   std::size_t at = 0;
-  for (std::size_t ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) pages.push_back(text.substr(at, ff - at));
+  for (std::size_t ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1)
+    pages.push_back(text.substr(at, ff - at));
   return pages;
 }
 
@@ -383,10 +394,10 @@ TEST_F(PrintingE2ETest, ListOf120EntriesIntoAPdf) {
   }
   EXPECT_EQ(entries, 120);
   for (int page = 1; page <= 3; ++page) {
-    ColourCount c = CountColours(Tool("/usr/bin/pdftoppm", {"-r", "40", "-f", std::to_string(page), "-l",
-                                                            std::to_string(page), pdf}));
+    ColourCount c = CountColours(
+        Tool("/usr/bin/pdftoppm", {"-r", "40", "-f", std::to_string(page), "-l", std::to_string(page), pdf}));
     EXPECT_GT(c.magenta_left, 100) << page;  // the foreign words, ending in column 39
-    EXPECT_GT(c.cyan_right, 100) << page;    // the translations, from column 43
+    EXPECT_GT(c.cyan_right, 100) << page;  // the translations, from column 43
     EXPECT_LT(c.magenta_right, c.magenta_left / 20) << page;
     EXPECT_LT(c.cyan_left, c.cyan_right / 20) << page;
   }
@@ -416,11 +427,17 @@ TEST_F(PrintingE2ETest, ConverterRefusesWhatItCannotUse) {
   dir.Write("leer.prn", "");
   dir.Write("gut.prn", " \x1B@\x11Hallo\r\n");
   std::filesystem::create_directories(dir.File("ordner"));
-  struct Case { std::vector<std::string> args; std::string message; std::string output; } cases[] = {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string output;
+  } cases[] = {
       {{"--pdf", dir.File("fehlt.prn"), dir.File("a.pdf")}, "Eingabedatei nicht gefunden", dir.File("a.pdf")},
       {{"--pdf", dir.File("leer.prn"), dir.File("b.pdf")}, "Eingabedatei ist leer", dir.File("b.pdf")},
       {{"--pdf", dir.File("ordner"), dir.File("c.pdf")}, "Eingabedatei nicht lesbar", dir.File("c.pdf")},
-      {{"--pdf", dir.File("gut.prn"), dir.File("fehlt/d.pdf")}, "Ausgabedatei nicht schreibbar", dir.File("fehlt/d.pdf")},
+      {{"--pdf", dir.File("gut.prn"), dir.File("fehlt/d.pdf")},
+       "Ausgabedatei nicht schreibbar",
+       dir.File("fehlt/d.pdf")},
       {{"--pdf", dir.File("gut.prn"), dir.File("ordner")}, "Ausgabedatei nicht schreibbar", ""},
       {{"--pdf", dir.File("gut.prn")}, "Aufruf: wfalk --pdf EINGABE AUSGABE.pdf", ""},
   };
@@ -490,7 +507,8 @@ TEST_F(PrintingE2ETest, SampleLessonsPrintWithEveryLetter) {
       ASSERT_TRUE(WaitForMainMenu(t));
     }
     std::string text = PdfText(pdf);
-    std::vector<std::string> entries = Lines(Tool("/usr/bin/iconv", {"-f", "CP437", "-t", "UTF-8", dir.File("LEKTION.WFK")}));
+    std::vector<std::string> entries =
+        Lines(Tool("/usr/bin/iconv", {"-f", "CP437", "-t", "UTF-8", dir.File("LEKTION.WFK")}));
     int checked = 0;
     for (std::size_t i = 5; i < entries.size(); ++i) {
       std::string line = entries[i];
@@ -503,8 +521,9 @@ TEST_F(PrintingE2ETest, SampleLessonsPrintWithEveryLetter) {
       ++checked;
     }
     EXPECT_GT(checked, 20) << lesson;
-    if (keep != nullptr) std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (std::string(lesson) + "-liste.pdf"),
-                                                    std::filesystem::copy_options::overwrite_existing);
+    if (keep != nullptr)
+      std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (std::string(lesson) + "-liste.pdf"),
+                                 std::filesystem::copy_options::overwrite_existing);
   }
   // The test sheet of the English lesson, for the pictures when they are wanted.
   if (keep != nullptr) {

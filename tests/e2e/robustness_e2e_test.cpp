@@ -87,7 +87,7 @@ class Storm {
       int n = 1 + Below(12), modifier = Pick<int>({1, 1, key::kShift, key::kAlt, key::kCtrl});
       if (n == 3 && modifier == key::kAlt) modifier = key::kCtrl;  // scan code 106, a j to the quit box
       if (n == 2 && modifier == key::kAlt) modifier = key::kCtrl;  // scan code 105, an i to the menu
-      if (n == 5 && modifier == 1) modifier = key::kShift;         // scan code 63, a ? to the menu
+      if (n == 5 && modifier == 1) modifier = key::kShift;  // scan code 63, a ? to the menu
       return key::F(n, modifier);
     }
     return Mouse();
@@ -127,12 +127,12 @@ class Storm {
   std::string Mouse() {
     static constexpr int kSpots[][2] = {
         {10, 13}, {10, 15}, {10, 17}, {50, 13}, {50, 15}, {50, 17},  // the main menu's entries
-        {5, 2},   {14, 2},  {23, 2},  {32, 2},  {41, 2},  {50, 2},   // names in the file listing
-        {25, 17}, {6, 6},   {48, 21},                                // close boxes, the n of the quit box
-        {30, 13}, {30, 15},                                          // the language choice
+        {5, 2},   {14, 2},  {23, 2},  {32, 2},  {41, 2},  {50, 2},  // names in the file listing
+        {25, 17}, {6, 6},   {48, 21},  // close boxes, the n of the quit box
+        {30, 13}, {30, 15},  // the language choice
         {20, 4},  {20, 6},  {20, 8},  {40, 9},  {40, 11}, {40, 13},  // direction and option menus
-        {7, 14},  {12, 14}, {22, 14}, {72, 14},                      // accent buttons
-        {30, 9},  {30, 11}, {30, 21},                                // input fields
+        {7, 14},  {12, 14}, {22, 14}, {72, 14},  // accent buttons
+        {30, 9},  {30, 11}, {30, 21},  // input fields
     };
     int col = 1 + Below(80), row = 1 + Below(25);
     if (Below(2) == 0) {
@@ -152,9 +152,9 @@ class Storm {
     }
     int button = Pick<int>({0, 0, 0, 0, 0, 0, 0, 1, 2, 2});
     int kind = Below(20);
-    if (kind < 13) return report(35, 'M');                            // a move
+    if (kind < 13) return report(35, 'M');  // a move
     if (kind < 18) return report(button, 'M') + report(button, 'm');  // a click
-    held_ = button;                                                   // pressed and held
+    held_ = button;  // pressed and held
     return report(button, 'M');
   }
 
@@ -327,7 +327,7 @@ TEST(StormE2ETest, TenThousandRandomEventsNeitherCrashNorHang) {
 
 struct Sample {
   std::string bytes;
-  std::vector<std::string> head;     // the five lines before the entries
+  std::vector<std::string> head;  // the five lines before the entries
   std::vector<std::string> entries;  // foreign word, byte 254, translation
 };
 
@@ -614,7 +614,7 @@ TEST(TooSmallE2ETest, InputWhileTheNoticeStandsIsDiscarded) {
   ASSERT_TRUE(ReachMainMenu(t));
   t.Resize(60, 20);
   ASSERT_TRUE(t.WaitForScreen("mindestens 80"));
-  t.Send("6");                  // would open the quit box
+  t.Send("6");  // would open the quit box
   t.Click(home::kEntryCol[4], home::kEntryRow[4]);  // the grammar entry
   t.Settle(milliseconds(300));
   t.Resize(80, 25);

@@ -94,8 +94,8 @@ TEST(StartupE2ETest, OpeningSequencePlaysOnRow25AndHandsOverToTheMenu) {
   EXPECT_GE(took, seconds(12)) << "the opening sequence ended early";
 
   // Each message of the sequence appeared whole on the message line, in this order.
-  const std::vector<std::string> order = {"Wortfalke", CreditLine(), "das Wortfalke-Team", kRightsLine,
-                                          "Welcome to Wortfalke", std::string(home::kGeneralHelp)};
+  const std::vector<std::string> order = {"Wortfalke", CreditLine(),           "das Wortfalke-Team",
+                                          kRightsLine, "Welcome to Wortfalke", std::string(home::kGeneralHelp)};
   const auto& seen = t.History(25);
   std::size_t from = 0;
   for (const auto& text : order) {
@@ -110,7 +110,7 @@ TEST(StartupE2ETest, OpeningSequencePlaysOnRow25AndHandsOverToTheMenu) {
 struct EndingCase {
   const char* name;
   void (*act)(Terminal&);
-  int pointer_col;           // where the pointer stands afterwards
+  int pointer_col;  // where the pointer stands afterwards
   std::string_view message;  // the menu's help text for that cell
 };
 
@@ -142,7 +142,8 @@ TEST_P(OpeningEndE2ETest, EndsTheOpeningSequenceAtOnceAndChoosesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, OpeningEndE2ETest,
     ::testing::Values(EndingCase{"Key", [](Terminal& t) { t.Send("6"); }, home::kPointerCol, home::kGeneralHelp},
-                      EndingCase{"OneCellMove", [](Terminal& t) { t.MouseMove(home::kPointerCol + 1, home::kPointerRow); },
+                      EndingCase{"OneCellMove",
+                                 [](Terminal& t) { t.MouseMove(home::kPointerCol + 1, home::kPointerRow); },
                                  home::kPointerCol + 1, home::kEntryHelp[5]},
                       EndingCase{"Click", [](Terminal& t) { t.Click(home::kPointerCol, home::kPointerRow); },
                                  home::kPointerCol, home::kGeneralHelp}),
@@ -180,13 +181,15 @@ TEST_P(NoDriverE2ETest, PrintsTheNoticeAndExitsWith0) {
   EXPECT_TRUE(t.CursorVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, NoDriverE2ETest,
-    ::testing::Values(NoDriverCase{"Dumb", "dumb", false, {}}, NoDriverCase{"TermUnset", std::nullopt, false, {}},
-                      NoDriverCase{"LinuxConsole", "linux", false, {}},
-                      NoDriverCase{"StdinNotATerminal", "xterm-256color", true, {}},
-                      NoDriverCase{"HelpRequestedWithoutMouse", "dumb", false, {"/?"}}),
-    [](const ::testing::TestParamInfo<NoDriverCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminals, NoDriverE2ETest,
+                         ::testing::Values(NoDriverCase{"Dumb", "dumb", false, {}},
+                                           NoDriverCase{"TermUnset", std::nullopt, false, {}},
+                                           NoDriverCase{"LinuxConsole", "linux", false, {}},
+                                           NoDriverCase{"StdinNotATerminal", "xterm-256color", true, {}},
+                                           NoDriverCase{"HelpRequestedWithoutMouse", "dumb", false, {"/?"}}),
+                         [](const ::testing::TestParamInfo<NoDriverCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(NoDriverE2ETest, RedirectedStreamsGetThePlainNotice) {
   TempDir out;
@@ -310,9 +313,9 @@ TEST(HomeE2ETest, HoverOverThePanelShowsTheHelpTexts) {
   };
   for (const Hover& h : hovers) {
     t.MouseMove(h.col, h.row);
-    ASSERT_TRUE(t.WaitUntil([&] { return MessageLine(t) == h.text; },
-                            "\"" + std::string(h.text) + "\" for the pointer at " + std::to_string(h.col) + "," +
-                                std::to_string(h.row)));
+    ASSERT_TRUE(t.WaitUntil(
+        [&] { return MessageLine(t) == h.text; },
+        "\"" + std::string(h.text) + "\" for the pointer at " + std::to_string(h.col) + "," + std::to_string(h.row)));
   }
   // Above and below the divider no rule applies: the line keeps its text.
   for (int row : {12, 18}) {
@@ -362,8 +365,8 @@ TEST(QuitE2ETest, JEndsTheProgramWithCode1AndRestoresTheTerminal) {
   ASSERT_TRUE(t.WaitUntil([&] { return MessageLine(t) == home::kQuitPrompt; }, home::kQuitPrompt));
   ASSERT_TRUE(WaitForCursor(t, 51, 21));  // the answer field
   EXPECT_EQ(t.Attr(25, 21), 0x70);
-  EXPECT_EQ(t.Attr(51, 21), 0x07);                  // the answer field
-  EXPECT_EQ(t.Text(55, 21, 2), "░░");               // the box's shadow
+  EXPECT_EQ(t.Attr(51, 21), 0x07);  // the answer field
+  EXPECT_EQ(t.Text(55, 21, 2), "░░");  // the box's shadow
   EXPECT_EQ(t.Attr(55, 22), 0x07);
   EXPECT_EQ(t.Text(27, 23, 30), Repeat("░", 30));
   EXPECT_EQ(t.Attr(56, 23), 0x07);
@@ -372,9 +375,9 @@ TEST(QuitE2ETest, JEndsTheProgramWithCode1AndRestoresTheTerminal) {
   ASSERT_TRUE(t.ExitsWith(1));
   EXPECT_TRUE(TerminalRestored(t));
   const auto& seen = t.History(21);
-  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
-                          [](const std::string& row) { return row.find("(j/n) j  │") != std::string::npos; }))
-      << "the small j was not shown in the answer field";
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& row) {
+    return row.find("(j/n) j  │") != std::string::npos;
+  })) << "the small j was not shown in the answer field";
 }
 
 TEST(QuitE2ETest, MouseChoosesEntry6AndTheJOfTheBox) {
@@ -411,9 +414,9 @@ TEST(QuitE2ETest, EscOpensTheBoxIgnoresEscInsideAndNRestoresTheHomeScreen) {
   EXPECT_TRUE(HomeScreenShown(t, home::kPointerCol, home::kPointerRow));
   EXPECT_FALSE(t.CursorVisible());
   const auto& seen = t.History(21);
-  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
-                          [](const std::string& row) { return row.find("(j/n) n  │") != std::string::npos; }))
-      << "the small n was not shown in the answer field";
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& row) {
+    return row.find("(j/n) n  │") != std::string::npos;
+  })) << "the small n was not shown in the answer field";
   // The menu runs on.
   t.MouseMove(home::kEntryCol[1], home::kEntryRow[1]);
   EXPECT_TRUE(t.WaitUntil([&] { return MessageLine(t) == home::kEntryHelp[1]; }, "the help of entry 1"));

@@ -1,9 +1,9 @@
 // The real binary in its window under a real X server (Xvfb, started here), driven by real X key
 // and mouse events (xdotool); the screen is read back from screenshots of the window, cell by
 // cell against the VGA glyphs of the console fonts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,8 +130,10 @@ std::string Cp(std::string_view utf8) {
 std::string Printable(const std::string& bytes) {
   std::string out;
   for (unsigned char b : bytes) {
-    if (b >= 32 && b < 127) out += static_cast<char>(b);
-    else out += "<" + std::to_string(b) + ">";
+    if (b >= 32 && b < 127)
+      out += static_cast<char>(b);
+    else
+      out += "<" + std::to_string(b) + ">";
   }
   return out;
 }
@@ -177,9 +179,7 @@ class WindowE2ETest : public ::testing::Test {
   }
 
   void Key(const std::string& keys) { ASSERT_EQ(std::system(("xdotool key --delay 30 " + keys).c_str()), 0); }
-  void Type(const std::string& utf8) {
-    ASSERT_EQ(std::system(("xdotool type --delay 40 '" + utf8 + "'").c_str()), 0);
-  }
+  void Type(const std::string& utf8) { ASSERT_EQ(std::system(("xdotool type --delay 40 '" + utf8 + "'").c_str()), 0); }
   // A click of the left button on a 0-based cell, through the pointer.
   void Click(int col, int row) {
     std::string cmd = "xdotool mousemove --window " + window_ + " " + std::to_string(col * 9 + 4) + " " +
@@ -277,8 +277,8 @@ class WindowE2ETest : public ::testing::Test {
   }
   // The pointer away from the menu, onto the background (0-based cell 1, 21).
   void PointerAside() {
-    std::string cmd = "xdotool mousemove --window " + window_ + " " + std::to_string(1 * 9 + 4) + " " +
-                      std::to_string(21 * 16 + 8);
+    std::string cmd =
+        "xdotool mousemove --window " + window_ + " " + std::to_string(1 * 9 + 4) + " " + std::to_string(21 * 16 + 8);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   ::testing::AssertionResult ReachMainMenu() {
@@ -311,13 +311,16 @@ class WindowE2ETest : public ::testing::Test {
 TEST(WindowWithoutDisplay, EndsWithAGermanMessageAndCode2) {
   std::string out = Output("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent " +
                            std::string(WFALK_BINARY) + " --fenster 2>&1 </dev/null; echo \"rc=$?\"");
-  EXPECT_NE(out.find("Das Fenster kann nicht ge\xC3\xB6" "ffnet werden"), std::string::npos) << out;
+  EXPECT_NE(out.find("Das Fenster kann nicht ge\xC3\xB6"
+                     "ffnet werden"),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
 }
 
-const std::string kLesson = Cp(
-    "Französische Vokabeln.\r\nWortfalke 4.0 - Vokabeldatei\r\n\r\nLektion 2\r\nIm Café\r\n"
-    "la crème du café■die Kaffeesahne\r\n");
+const std::string kLesson =
+    Cp("Französische Vokabeln.\r\nWortfalke 4.0 - Vokabeldatei\r\n\r\nLektion 2\r\nIm Café\r\n"
+       "la crème du café■die Kaffeesahne\r\n");
 
 TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   WriteFileBytes("CAFE.WFK", kLesson);
@@ -390,7 +393,6 @@ TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuit
   EXPECT_EQ(WaitExit(10s), 1);
 }
 
-
 // An accent clicked on the palette is part of the text, not only of the screen: the editor saves
 // it and the quiz judges it. The palette empties the keyboard buffer once the pointer has blinked,
 // so a key sent at once is swallowed; the ending key is repeated until it arrives.
@@ -413,9 +415,8 @@ TEST_F(WindowE2ETest, AnAccentClickedOnThePaletteIsSavedByTheEditor) {
   Click(26, 13);  // è
   ASSERT_TRUE(WaitShows(27, 11, "die Kaffeesahneè"));
   PointerAside();
-  ASSERT_TRUE(KeyUntil("Escape", [&] {
-    return RowShows(25, "Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen.", 7);
-  }));
+  ASSERT_TRUE(KeyUntil(
+      "Escape", [&] { return RowShows(25, "Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen.", 7); }));
   auto saved = ReadFileBytes("CAFE.WFK");
   ASSERT_TRUE(saved.has_value());
   EXPECT_NE(saved->find(Cp("la crème du caféé■die Kaffeesahneè")), std::string::npos) << Printable(*saved);

@@ -261,12 +261,8 @@ TEST_F(GrammarScreenTest, PageNumberAndArrowsOnTheBottomBorder) {
     const char* arrows;  // columns 71 to 77
   };
   const Case cases[] = {
-      {1, " Seite: 1 ═", "═══ ▼ ═"},
-      {2, " Seite: 2 ═", "═ ▲ ▼ ═"},
-      {9, " Seite: 9 ═", "═ ▲ ▼ ═"},
-      {10, " Seite: 10 ═", "═ ▲ ▼ ═"},
-      {56, " Seite: 56 ═", "═ ▲ ▼ ═"},
-      {57, " Seite: 57 ═", "═══ ▲ ═"},
+      {1, " Seite: 1 ═", "═══ ▼ ═"},   {2, " Seite: 2 ═", "═ ▲ ▼ ═"},   {9, " Seite: 9 ═", "═ ▲ ▼ ═"},
+      {10, " Seite: 10 ═", "═ ▲ ▼ ═"}, {56, " Seite: 56 ═", "═ ▲ ▼ ═"}, {57, " Seite: 57 ═", "═══ ▲ ═"},
   };
   for (const Case& c : cases) {
     DrawGrammarFrame(Page(c.page).title, c.page);
@@ -293,31 +289,31 @@ struct KeyCase {
 // on and close; a key that pages returns at once and leaves the ESC unread.
 TEST(GrammarNavigationTest, KeyTable) {
   const KeyCase cases[] = {
-      {1, false, keys::Enter, 2, false, true},     {1, true, keys::Down, 2, false, true},
-      {1, true, keys::PgDn, 2, false, true},   {1, true, keys::Right, 2, false, true},
-      {1, true, keys::Up, 1, true, false},         {1, true, keys::PgUp, 1, true, false},
-      {1, true, keys::Left, 1, true, false},       {1, true, keys::Home, 1, false, true},
-      {1, true, keys::End, 57, false, true},       {1, false, 'a', 1, false, false},
-      {1, false, ' ', 1, false, false},       {1, true, keys::F1, 1, false, false},
-      {1, true, kAltEnter, 1, false, false},  {1, true, keys::Esc, 1, false, false},
+      {1, false, keys::Enter, 2, false, true},    {1, true, keys::Down, 2, false, true},
+      {1, true, keys::PgDn, 2, false, true},      {1, true, keys::Right, 2, false, true},
+      {1, true, keys::Up, 1, true, false},        {1, true, keys::PgUp, 1, true, false},
+      {1, true, keys::Left, 1, true, false},      {1, true, keys::Home, 1, false, true},
+      {1, true, keys::End, 57, false, true},      {1, false, 'a', 1, false, false},
+      {1, false, ' ', 1, false, false},           {1, true, keys::F1, 1, false, false},
+      {1, true, kAltEnter, 1, false, false},      {1, true, keys::Esc, 1, false, false},
 
-      {2, false, keys::Enter, 3, false, true},     {2, true, keys::Down, 3, false, true},
-      {2, true, keys::PgDn, 3, false, true},   {2, true, keys::Right, 3, false, true},
-      {2, true, keys::Up, 1, false, true},         {2, true, keys::PgUp, 1, false, true},
-      {2, true, keys::Left, 1, false, true},       {2, true, keys::Home, 1, false, true},
-      {2, true, keys::End, 57, false, true},       {2, false, 'x', 2, false, false},
+      {2, false, keys::Enter, 3, false, true},    {2, true, keys::Down, 3, false, true},
+      {2, true, keys::PgDn, 3, false, true},      {2, true, keys::Right, 3, false, true},
+      {2, true, keys::Up, 1, false, true},        {2, true, keys::PgUp, 1, false, true},
+      {2, true, keys::Left, 1, false, true},      {2, true, keys::Home, 1, false, true},
+      {2, true, keys::End, 57, false, true},      {2, false, 'x', 2, false, false},
 
-      {56, false, keys::Enter, 57, false, true},   {56, true, keys::Down, 57, false, true},
-      {56, true, keys::PgDn, 57, false, true}, {56, true, keys::Right, 57, false, true},
-      {56, true, keys::Up, 55, false, true},       {56, true, keys::PgUp, 55, false, true},
-      {56, true, keys::Left, 55, false, true},     {56, true, keys::Home, 1, false, true},
-      {56, true, keys::End, 57, false, true},      {56, false, '9', 56, false, false},
+      {56, false, keys::Enter, 57, false, true},  {56, true, keys::Down, 57, false, true},
+      {56, true, keys::PgDn, 57, false, true},    {56, true, keys::Right, 57, false, true},
+      {56, true, keys::Up, 55, false, true},      {56, true, keys::PgUp, 55, false, true},
+      {56, true, keys::Left, 55, false, true},    {56, true, keys::Home, 1, false, true},
+      {56, true, keys::End, 57, false, true},     {56, false, '9', 56, false, false},
 
-      {57, false, keys::Enter, 57, false, false},  {57, true, keys::Down, 57, true, false},
-      {57, true, keys::PgDn, 57, true, false}, {57, true, keys::Right, 57, true, false},
-      {57, true, keys::Up, 56, false, true},       {57, true, keys::PgUp, 56, false, true},
-      {57, true, keys::Left, 56, false, true},     {57, true, keys::Home, 1, false, true},
-      {57, true, keys::End, 57, false, true},      {57, false, 'q', 57, false, false},
+      {57, false, keys::Enter, 57, false, false}, {57, true, keys::Down, 57, true, false},
+      {57, true, keys::PgDn, 57, true, false},    {57, true, keys::Right, 57, true, false},
+      {57, true, keys::Up, 56, false, true},      {57, true, keys::PgUp, 56, false, true},
+      {57, true, keys::Left, 56, false, true},    {57, true, keys::Home, 1, false, true},
+      {57, true, keys::End, 57, false, true},     {57, false, 'q', 57, false, false},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.page) + (c.extended ? " scan " : " key ") + std::to_string(c.key));

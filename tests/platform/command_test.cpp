@@ -24,16 +24,20 @@ TEST(RunProgramTest, DosCodesForProgramsThatCannotStart) {
   ScratchDir dir;
   WriteFile("script", "#!/bin/sh\nexit 7\n", 0755);
   WriteFile("plain", "#!/bin/sh\nexit 0\n", 0644);
-  WriteFile("garbage", std::string("\x7f" "ELF\x01\x02garbage", 13), 0755);
+  WriteFile("garbage",
+            std::string("\x7f"
+                        "ELF\x01\x02garbage",
+                        13),
+            0755);
   ASSERT_EQ(::mkdir("subdir", 0755), 0);
   const std::string here = dir.path().string() + "/";
-  struct Case { std::string path; int code; } cases[] = {
-      {here + "script", 0},    // started; its own exit code is not looked at
-      {"/bin/false", 0},
-      {here + "missing", 2},
-      {"", 2},
-      {here + "subdir", 5},
-      {here + "plain", 5},     // not executable
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {here + "script", 0},  // started; its own exit code is not looked at
+      {"/bin/false", 0},      {here + "missing", 2}, {"", 2},
+      {here + "subdir", 5},   {here + "plain", 5},  // not executable
       {here + "garbage", 11},  // no format the system can run
   };
   for (const Case& c : cases) EXPECT_EQ(RunProgram(c.path.c_str(), -1), c.code) << c.path;
@@ -73,8 +77,10 @@ TEST(RunProgramTest, BareNamesAreSearchedInPathNeverInTheCurrentDirectory) {
   for (const Case& c : cases) {
     std::string path = c.path != nullptr ? c.path : "";
     for (std::size_t at; (at = path.find('@')) != std::string::npos;) path.replace(at, 1, here);
-    if (c.path != nullptr) ::setenv("PATH", path.c_str(), 1);
-    else ::unsetenv("PATH");
+    if (c.path != nullptr)
+      ::setenv("PATH", path.c_str(), 1);
+    else
+      ::unsetenv("PATH");
     int code = RunProgram(c.name, -1);
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(code, c.code) << "PATH=" << path << " " << c.name;

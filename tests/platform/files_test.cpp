@@ -25,28 +25,41 @@ using TempDir = ScratchDir;
 
 TEST(FileLayer, ErrorCodes) {
   const std::tuple<int, bool, int> cases[] = {
-      {0, false, 0},          {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EACCES, true, 5}, {EPERM, false, 5},
-      {EROFS, true, 150},     {ENOSPC, true, 101}, {EFBIG, true, 101},  {EIO, false, 100}, {EIO, true, 101},
-      {ENXIO, false, 152},    {ENODEV, true, 152}, {EBUSY, false, 152}, {EMFILE, false, 4}, {ENFILE, true, 4},
-      {EINVAL, false, 999},   {EAGAIN, true, 999},
+      {0, false, 0},        {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EACCES, true, 5},  {EPERM, false, 5},
+      {EROFS, true, 150},   {ENOSPC, true, 101}, {EFBIG, true, 101},  {EIO, false, 100},  {EIO, true, 101},
+      {ENXIO, false, 152},  {ENODEV, true, 152}, {EBUSY, false, 152}, {EMFILE, false, 4}, {ENFILE, true, 4},
+      {EINVAL, false, 999}, {EAGAIN, true, 999},
   };
   for (const auto& [err, writing, code] : cases) EXPECT_EQ(DosErrorCode(err, writing), code) << err << " " << writing;
 }
 
 TEST(FileLayer, DosPatterns) {
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"*.WFK", "lektion1.wfk", true}, {"*.WFK", "A.WFK", true},      {"*.WFK", "A.WF", false},
-      {"*.WFK", "AWFK", false},        {"*.*", "README", true},       {"*.*", "A.B", true},
-      {"*", "README", true},           {"*", "A.WFK", false},         {"L*.W?K", "LEKTION2.WAK", true},
-      {"L*X.WFK", "LAB.WFK", true},    {"?.WFK", "A.WFK", true},      {"?.WFK", "AB.WFK", false},
-      {"??.WFK", "A.WFK", true},       {"A?C.*", "abc.txt", true},    {"A?C.*", "ac.txt", false},
-      {"LEKTION1.WFK", "lektion1.wfk", true}, {"*.", "README", true}, {"*.", "A.B", false},
+      {"*.WFK", "lektion1.wfk", true},
+      {"*.WFK", "A.WFK", true},
+      {"*.WFK", "A.WF", false},
+      {"*.WFK", "AWFK", false},
+      {"*.*", "README", true},
+      {"*.*", "A.B", true},
+      {"*", "README", true},
+      {"*", "A.WFK", false},
+      {"L*.W?K", "LEKTION2.WAK", true},
+      {"L*X.WFK", "LAB.WFK", true},
+      {"?.WFK", "A.WFK", true},
+      {"?.WFK", "AB.WFK", false},
+      {"??.WFK", "A.WFK", true},
+      {"A?C.*", "abc.txt", true},
+      {"A?C.*", "ac.txt", false},
+      {"LEKTION1.WFK", "lektion1.wfk", true},
+      {"*.", "README", true},
+      {"*.", "A.B", false},
   };
-  for (const auto& [pattern, name, match] : cases) EXPECT_EQ(MatchesDosPattern(pattern, name), match) << pattern << " " << name;
-  const std::pair<const char*, bool> names[] = {{"A.WFK", true},         {"LEKTION1.WFK", true}, {"LEKTION12.WFK", false},
-                                                {"A.WFKX", false},       {"README", true},       {".hidden", false},
-                                                {"A.B.C", false},        {"MIT LEER.WFK", false}, {"", false},
-                                                {"12345678", true},      {"A.", true}};
+  for (const auto& [pattern, name, match] : cases)
+    EXPECT_EQ(MatchesDosPattern(pattern, name), match) << pattern << " " << name;
+  const std::pair<const char*, bool> names[] = {
+      {"A.WFK", true},    {"LEKTION1.WFK", true}, {"LEKTION12.WFK", false}, {"A.WFKX", false}, {"README", true},
+      {".hidden", false}, {"A.B.C", false},       {"MIT LEER.WFK", false},  {"", false},       {"12345678", true},
+      {"A.", true}};
   for (const auto& [name, ok] : names) EXPECT_EQ(IsShortFileName(name), ok) << name;
 }
 
@@ -66,8 +79,8 @@ std::vector<std::string> Search(std::string_view pattern, int* last_code = nullp
 
 TEST(FileLayer, DirectorySearch) {
   TempDir dir;
-  for (const char* n : {"lektion1.wfk", "LEKTION2.WFK", "a.wfk", "notes.txt", "README", ".hidden.wfk", "toolongname.wfk",
-                        "x.wfkk", "MIT LEER.WFK"})
+  for (const char* n : {"lektion1.wfk", "LEKTION2.WFK", "a.wfk", "notes.txt", "README", ".hidden.wfk",
+                        "toolongname.wfk", "x.wfkk", "MIT LEER.WFK"})
     WriteFileBytes(n, "x");
   fs::create_directory("dir.wfk");
   fs::create_directory("Sub");
@@ -80,8 +93,8 @@ TEST(FileLayer, DirectorySearch) {
   EXPECT_EQ(Search("*.WFK", &code), (std::vector<std::string>{"LEKTION2.WFK", "MITLEE~1.WFK", "TOOLON~1.WFK", "a.wfk",
                                                               "lektion1.wfk", "link.wfk"}));
   EXPECT_EQ(code, kNoMoreFiles);
-  EXPECT_EQ(Search("*.*"), (std::vector<std::string>{"LEKTION2.WFK", "MITLEE~1.WFK", "README", "TOOLON~1.WFK", "X~1.WFK",
-                                                     "a.wfk", "lektion1.wfk", "link.wfk", "notes.txt"}));
+  EXPECT_EQ(Search("*.*"), (std::vector<std::string>{"LEKTION2.WFK", "MITLEE~1.WFK", "README", "TOOLON~1.WFK",
+                                                     "X~1.WFK", "a.wfk", "lektion1.wfk", "link.wfk", "notes.txt"}));
   EXPECT_EQ(Search("L*.W?K"), (std::vector<std::string>{"LEKTION2.WFK", "lektion1.wfk", "link.wfk"}));
   EXPECT_EQ(Search("sub/*.wfk"), std::vector<std::string>{"inner.wfk"});
   EXPECT_EQ(Search("*.XYZ", &code), std::vector<std::string>{});
@@ -124,8 +137,8 @@ TEST(FileLayer, RenameToTheSameNameKeepsTheFile) {
   fs::create_directory("sub");
   WriteFileBytes("A.WFK", "inhalt");
   WriteFileBytes("sub/B.WFK", "unten");
-  const std::pair<const char*, const char*> same[] = {{"A.WFK", "A.WFK"}, {"A.WFK", "a.wfk"}, {"A.WFK", "./A.WFK"},
-                                                      {"sub/B.WFK", "sub/../sub/B.WFK"}};
+  const std::pair<const char*, const char*> same[] = {
+      {"A.WFK", "A.WFK"}, {"A.WFK", "a.wfk"}, {"A.WFK", "./A.WFK"}, {"sub/B.WFK", "sub/../sub/B.WFK"}};
   for (const auto& [from, to] : same) {
     EXPECT_EQ(RenameFile(from, to), 0) << from << " " << to;
     EXPECT_EQ(ReadFileBytes("A.WFK"), "inhalt");

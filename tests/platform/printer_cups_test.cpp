@@ -53,15 +53,26 @@ class CupsPrintingTest : public ::testing::Test {
 };
 
 TEST_F(CupsPrintingTest, DestinationFromLpdestPrinterOrTheDefault) {
-  struct Case { const char* lpdest; const char* printer; const char* found; bool raw; } cases[] = {
+  struct Case {
+    const char* lpdest;
+    const char* printer;
+    const char* found;
+    bool raw;
+  } cases[] = {
       {nullptr, nullptr, "buero", false},
       {nullptr, "nadel", "nadel", true},
       {"nadel", "buero", "nadel", true},
       {"", "nadel", "nadel", true},
   };
   for (const auto& c : cases) {
-    if (c.lpdest) ::setenv("LPDEST", c.lpdest, 1); else ::unsetenv("LPDEST");
-    if (c.printer) ::setenv("PRINTER", c.printer, 1); else ::unsetenv("PRINTER");
+    if (c.lpdest)
+      ::setenv("LPDEST", c.lpdest, 1);
+    else
+      ::unsetenv("LPDEST");
+    if (c.printer)
+      ::setenv("PRINTER", c.printer, 1);
+    else
+      ::unsetenv("PRINTER");
     CupsDestination d = FindCupsDestination();
     EXPECT_TRUE(d.found) << c.found;
     EXPECT_EQ(d.name, c.found);
@@ -70,8 +81,10 @@ TEST_F(CupsPrintingTest, DestinationFromLpdestPrinterOrTheDefault) {
 }
 
 TEST_F(CupsPrintingTest, ReadyOnlyWhenTheDestinationExistsAcceptsAndRuns) {
-  struct Case { const char* printer; std::uint8_t status; } cases[] = {
-      {"buero", 0x90}, {"nadel", 0x90}, {"aus", 0}, {"voll", 0}, {"gibtsnicht", 0}};
+  struct Case {
+    const char* printer;
+    std::uint8_t status;
+  } cases[] = {{"buero", 0x90}, {"nadel", 0x90}, {"aus", 0}, {"voll", 0}, {"gibtsnicht", 0}};
   for (const auto& c : cases) {
     ::setenv("PRINTER", c.printer, 1);
     EXPECT_EQ(HostPrinterStatus("PRN"), c.status) << c.printer;
@@ -80,7 +93,9 @@ TEST_F(CupsPrintingTest, ReadyOnlyWhenTheDestinationExistsAcceptsAndRuns) {
 }
 
 TEST_F(CupsPrintingTest, DefaultQueueGetsThePdf) {
-  Print(" \x1B@\x11\x1B" "EVokabeltest\r\nWort - \r\n");
+  Print(
+      " \x1B@\x11\x1B"
+      "EVokabeltest\r\nWort - \r\n");
   EXPECT_EQ(HostPrinterFault(), PrinterFault::None) << server->ErrorLog();
   auto jobs = server->Captured("buero", 1);
   ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
@@ -90,8 +105,11 @@ TEST_F(CupsPrintingTest, DefaultQueueGetsThePdf) {
 
 TEST_F(CupsPrintingTest, RawQueueGetsTheExactBytes) {
   ::setenv("PRINTER", "nadel", 1);
-  std::string bytes = std::string(" \x1B@\x11\x1Bx\x01\x1B\x90\0\x1Bw\x01\x1B" "E", 15) + "\xD5\xCD\xB8\r\n\x84\x94\x81\xE1\f" +
-                      std::string(100000, 'z') + "\r\n";
+  std::string bytes = std::string(
+                          " \x1B@\x11\x1Bx\x01\x1B\x90\0\x1Bw\x01\x1B"
+                          "E",
+                          15) +
+                      "\xD5\xCD\xB8\r\n\x84\x94\x81\xE1\f" + std::string(100000, 'z') + "\r\n";
   HostPrinterTitle("Vokabelliste E5SCHULE.WFK");
   ASSERT_TRUE(HostPrinterOpen("prn"));
   EXPECT_FALSE(HostPrinterPaged());

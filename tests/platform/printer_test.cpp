@@ -55,12 +55,21 @@ class PrinterBackEndTest : public ::testing::Test {
 };
 
 TEST_F(PrinterBackEndTest, TargetNamesWithoutDevices) {
-  struct Case { const char* target; PrinterRouteKind kind; const char* path; } cases[] = {
-      {"", PrinterRouteKind::Queue, ""},          {"PRN", PrinterRouteKind::Queue, ""},
-      {"prn", PrinterRouteKind::Queue, ""},       {"pRn", PrinterRouteKind::Queue, ""},
-      {"LPT1", PrinterRouteKind::Queue, ""},      {"lpt2", PrinterRouteKind::Missing, ""},
-      {"Lpt3", PrinterRouteKind::Missing, ""},    {"LPT4", PrinterRouteKind::File, "LPT4"},
-      {"PRN.TXT", PrinterRouteKind::File, "PRN.TXT"}, {"liste.prn", PrinterRouteKind::File, "liste.prn"},
+  struct Case {
+    const char* target;
+    PrinterRouteKind kind;
+    const char* path;
+  } cases[] = {
+      {"", PrinterRouteKind::Queue, ""},
+      {"PRN", PrinterRouteKind::Queue, ""},
+      {"prn", PrinterRouteKind::Queue, ""},
+      {"pRn", PrinterRouteKind::Queue, ""},
+      {"LPT1", PrinterRouteKind::Queue, ""},
+      {"lpt2", PrinterRouteKind::Missing, ""},
+      {"Lpt3", PrinterRouteKind::Missing, ""},
+      {"LPT4", PrinterRouteKind::File, "LPT4"},
+      {"PRN.TXT", PrinterRouteKind::File, "PRN.TXT"},
+      {"liste.prn", PrinterRouteKind::File, "liste.prn"},
       {"/tmp/x.prn", PrinterRouteKind::File, "/tmp/x.prn"},
   };
   for (auto c : cases) {
@@ -174,17 +183,21 @@ TEST_F(PrinterBackEndTest, DeviceWithoutAStatusIsNotReady) {
 }
 
 TEST_F(PrinterBackEndTest, StatusByteMapping) {
-  struct Case { int lp; bool usb; std::uint8_t pc; } cases[] = {
+  struct Case {
+    int lp;
+    bool usb;
+    std::uint8_t pc;
+  } cases[] = {
       {0xDF, false, 0x90},  // idle parallel printer: not busy, no ack, paper, selected, no error
       {0x5F, false, 0x10},  // busy
       {0xCF, false, 0x80},  // not selected
       {0xFF, false, 0xB0},  // paper out
       {0xD7, false, 0x98},  // error line active
       {0x9F, false, 0xD0},  // acknowledge
-      {0x18, true, 0x90},   // USB: selected, no error
-      {0x38, true, 0xB0},   // USB: paper empty
-      {0x08, true, 0x80},   // USB: not selected
-      {0x10, true, 0x98},   // USB: error
+      {0x18, true, 0x90},  // USB: selected, no error
+      {0x38, true, 0xB0},  // USB: paper empty
+      {0x08, true, 0x80},  // USB: not selected
+      {0x10, true, 0x98},  // USB: error
   };
   for (auto c : cases) EXPECT_EQ(PcPrinterStatus(c.lp, c.usb), c.pc) << std::hex << c.lp << " usb " << c.usb;
 }
@@ -223,7 +236,11 @@ TEST_F(PrinterBackEndTest, FifoTargetNeverMakesTheOpenWait) {
 TEST_F(PrinterBackEndTest, FaultsNameWhyATargetTookNothing) {
   fs::path sub = dir / "ordner";
   fs::create_directories(sub);
-  struct Case { std::string target; PrinterFault open; PrinterFault after; } cases[] = {
+  struct Case {
+    std::string target;
+    PrinterFault open;
+    PrinterFault after;
+  } cases[] = {
       {sub.string(), PrinterFault::IsDirectory, PrinterFault::IsDirectory},
       {(dir / "fehlt" / "x.prn").string(), PrinterFault::NotFound, PrinterFault::NotFound},
       {(dir / "fehlt" / "x.pdf").string(), PrinterFault::NotFound, PrinterFault::NotFound},

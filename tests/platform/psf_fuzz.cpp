@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::vector<std::uint8_t> file;
   switch (data[0] % 3) {
-    case 0:
-      file = {0x36, 0x04, static_cast<std::uint8_t>(0x02 | (data[0] & 0x01)), 16};
-      break;
+    case 0: file = {0x36, 0x04, static_cast<std::uint8_t>(0x02 | (data[0] & 0x01)), 16}; break;
     case 1: {
       file = {0x72, 0xB5, 0x4A, 0x86};
       std::uint32_t count = 1 + data[0] % 7;
@@ -23,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   file.insert(file.end(), data + 1, data + size);
   PsfFont font;

@@ -39,13 +39,13 @@ TEST(SoundSynthesis, FrequencyGivesItsSamples) {
     unsigned hz, rate;
     std::vector<int> samples;
   } cases[] = {
-      {0, 8000, std::vector<int>(8, 0)},             // off: silence
+      {0, 8000, std::vector<int>(8, 0)},  // off: silence
       {1000, 8000, {H, H, H, H, L, L, L, L, H, H}},  // 8 samples a period, half high, half low
       {2000, 8000, {H, H, L, L, H, H, L, L}},
       {4000, 8000, {H, L, H, L}},
-      {3000, 8000, {H, H, L, H, L, L, H, L}},        // periods of 8/3 samples: the phase carries on
-      {440, 48000, {}},                              // checked below by its period
-      {20000, 48000, ClickFrom(+1, 200)},            // ultrasonic: no wave, only the click of the cone
+      {3000, 8000, {H, H, L, H, L, L, H, L}},  // periods of 8/3 samples: the phase carries on
+      {440, 48000, {}},  // checked below by its period
+      {20000, 48000, ClickFrom(+1, 200)},  // ultrasonic: no wave, only the click of the cone
       {25000, 8000, ClickFrom(+1, 50)},
   };
   for (const Case& c : cases) {

@@ -31,7 +31,12 @@ TEST(TermCharsetTest, LocaleCodesetFollowsTheEnvironment) {
     if (had[i]) saved[i] = v;
     unsetenv(vars[i]);
   }
-  struct Case { const char* all; const char* ctype; const char* lang; std::string codeset; } cases[] = {
+  struct Case {
+    const char* all;
+    const char* ctype;
+    const char* lang;
+    std::string codeset;
+  } cases[] = {
       {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
       {"C", nullptr, "de_DE.UTF-8", "ANSI_X3.4-1968"},
       {nullptr, nullptr, "de_DE.UTF-8", "UTF-8"},
@@ -42,14 +47,18 @@ TEST(TermCharsetTest, LocaleCodesetFollowsTheEnvironment) {
   for (const Case& c : cases) {
     const char* values[] = {c.all, c.ctype, c.lang};
     for (int i = 0; i < 3; ++i) {
-      if (values[i] != nullptr) setenv(vars[i], values[i], 1);
-      else unsetenv(vars[i]);
+      if (values[i] != nullptr)
+        setenv(vars[i], values[i], 1);
+      else
+        unsetenv(vars[i]);
     }
     EXPECT_EQ(LocaleCodeset(), c.codeset) << (c.lang ? c.lang : "-");
   }
   for (int i = 0; i < 3; ++i) {
-    if (had[i]) setenv(vars[i], saved[i].c_str(), 1);
-    else unsetenv(vars[i]);
+    if (had[i])
+      setenv(vars[i], saved[i].c_str(), 1);
+    else
+      unsetenv(vars[i]);
   }
 }
 
@@ -61,8 +70,7 @@ TEST(TermCharsetTest, Latin1TextConvertsAndLinesUseTheLineDrawingSet) {
     TermGlyph::Kind kind;
     std::string bytes;
   } cases[] = {
-      {'A', TermGlyph::Plain, "A"},
-      {0x94, TermGlyph::Plain, "\xF6"},  // ö
+      {'A', TermGlyph::Plain, "A"},        {0x94, TermGlyph::Plain, "\xF6"},  // ö
       {0x81, TermGlyph::Plain, "\xFC"},  // ü
       {0xE1, TermGlyph::Plain, "\xDF"},  // ß
       {0x85, TermGlyph::Plain, "\xE0"},  // à
@@ -73,7 +81,7 @@ TEST(TermCharsetTest, Latin1TextConvertsAndLinesUseTheLineDrawingSet) {
       {176, TermGlyph::LineDrawing, "a"},  // ░ as the checkerboard
       {219, TermGlyph::ReverseBlank, " "},  // █
       {220, TermGlyph::ReverseBlank, " "},  // ▄
-      {0x01, TermGlyph::Plain, "?"},        // ☺: nothing like it
+      {0x01, TermGlyph::Plain, "?"},  // ☺: nothing like it
   };
   for (const Case& c : cases) {
     const TermGlyph& g = cs.out[c.cp437];
@@ -85,7 +93,7 @@ TEST(TermCharsetTest, Latin1TextConvertsAndLinesUseTheLineDrawingSet) {
   EXPECT_EQ(cs.in[0xC4 - 0x80], 0x8E);  // Ä
   EXPECT_EQ(cs.in[0xDF - 0x80], 0xE1);  // ß
   EXPECT_EQ(cs.in[0xE9 - 0x80], 0x82);  // é
-  EXPECT_EQ(cs.in[0x85 - 0x80], 0);     // a C1 control
+  EXPECT_EQ(cs.in[0x85 - 0x80], 0);  // a C1 control
 }
 
 TEST(TermCharsetTest, SetsWithBoxCharactersKeepThem) {
@@ -100,7 +108,9 @@ TEST(TermCharsetTest, SetsWithBoxCharactersKeepThem) {
 }
 
 TEST(TermCharsetTest, NoticeTextInTheSet) {
-  EXPECT_EQ(Utf8ToCodeset("ISO-8859-1", "80 \u00D7 25 vergr\u00F6\u00DFern \u2500"), "80 \xD7 25 vergr\xF6\xDF" "ern ?");
+  EXPECT_EQ(Utf8ToCodeset("ISO-8859-1", "80 \u00D7 25 vergr\u00F6\u00DFern \u2500"),
+            "80 \xD7 25 vergr\xF6\xDF"
+            "ern ?");
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 // In the child: the end of a pipe on which the parent says when to go on.
@@ -132,8 +131,14 @@ TEST(TermHostTest, TerminalThatHangsUpEndsTheProgramInEveryKindOfWait) {
   };
   const Case cases[] = {
       {"waiting for a key", false, [](TermHost& h) { h.ReadKey(); }},
-      {"polling the keyboard", false, [](TermHost& h) { for (;;) h.KeyWaiting(); }},
-      {"polling the mouse", false, [](TermHost& h) { for (;;) h.MouseRead(); }},
+      {"polling the keyboard", false,
+       [](TermHost& h) {
+         for (;;) h.KeyWaiting();
+       }},
+      {"polling the mouse", false,
+       [](TermHost& h) {
+         for (;;) h.MouseRead();
+       }},
       {"in a long delay", false, [](TermHost& h) { h.Delay(20000); }},
       {"with the screen taken", true, [](TermHost& h) { h.ReadKey(); }},
   };
@@ -250,7 +255,7 @@ TEST(TermHostTest, EightBitLocaleIsWrittenAndReadInItsCharacterSet) {
   {
     HostOnPty pty([](TermHost& h) {
       Screen.cells[0][0].ch = 0x94;  // ö
-      Screen.cells[0][1].ch = 218;   // ┌
+      Screen.cells[0][1].ch = 218;  // ┌
       Screen.cells[0][2].ch = 'x';
       h.KeyWaiting();
       Say("@");
@@ -260,8 +265,10 @@ TEST(TermHostTest, EightBitLocaleIsWrittenAndReadInItsCharacterSet) {
       h.ReadKey();
     });
     unsetenv("LOCPATH");
-    if (old_all != nullptr) setenv("LC_ALL", saved_all.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (old_all != nullptr)
+      setenv("LC_ALL", saved_all.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
     ASSERT_TRUE(pty.started());
     ASSERT_TRUE(pty.WaitFor("@"));
     const std::string& out = pty.output();

@@ -32,26 +32,63 @@ struct Token {
   bool needs_pause;  // only a pause ends it
 };
 
-#define T(b, k) {b, sizeof(b) - 1, k, sizeof(k) - 1, false, false}
-#define M(b) {b, sizeof(b) - 1, "", 0, true, false}
-#define P(b, k) {b, sizeof(b) - 1, k, sizeof(k) - 1, false, true}
+#define T(b, k) \
+  { b, sizeof(b) - 1, k, sizeof(k) - 1, false, false }
+#define M(b) \
+  { b, sizeof(b) - 1, "", 0, true, false }
+#define P(b, k) \
+  { b, sizeof(b) - 1, k, sizeof(k) - 1, false, true }
 
 const Token kTokens[] = {
-    T("a", "a"), T("Z", "Z"), T("[", "["), T("O", "O"), T("~", "~"), T("1", "1"), T(";", ";"),
-    T("\r", "\r"), T("\x7f", "\x08"), T("\xC3\xA4", "\x84"), T("\xE2\x82\xAC", ""),
-    T("\x1b[A", "\0\x48"), T("\x1bOP", "\0\x3b"), T("\x1b[1;2P", "\0\x54"), T("\x1b[21;5~", "\0\x67"),
-    T("\x1b[15~", "\0\x3f"), T("\x1b[[A", "\0\x3b"), T("\x1bO2P", "\0\x54"), T("\x1b[Z", "\0\x0f"),
-    T("\x1b[3~", "\0\x53"), T("\x1b[1;5H", "\0\x77"), T("\x1bx", "\0\x2d"), T("\x1b\x1b[B", "\x1b\0\x50"),
-    T("\x1b[9;2u", "\0\x0f"), T("\x1b[27;5;97~", "\x01"),
+    T("a", "a"),
+    T("Z", "Z"),
+    T("[", "["),
+    T("O", "O"),
+    T("~", "~"),
+    T("1", "1"),
+    T(";", ";"),
+    T("\r", "\r"),
+    T("\x7f", "\x08"),
+    T("\xC3\xA4", "\x84"),
+    T("\xE2\x82\xAC", ""),
+    T("\x1b[A", "\0\x48"),
+    T("\x1bOP", "\0\x3b"),
+    T("\x1b[1;2P", "\0\x54"),
+    T("\x1b[21;5~", "\0\x67"),
+    T("\x1b[15~", "\0\x3f"),
+    T("\x1b[[A", "\0\x3b"),
+    T("\x1bO2P", "\0\x54"),
+    T("\x1b[Z", "\0\x0f"),
+    T("\x1b[3~", "\0\x53"),
+    T("\x1b[1;5H", "\0\x77"),
+    T("\x1bx", "\0\x2d"),
+    T("\x1b\x1b[B", "\x1b\0\x50"),
+    T("\x1b[9;2u", "\0\x0f"),
+    T("\x1b[27;5;97~", "\x01"),
     // No keys.
-    T("\x1b[99~", ""), T("\x1b[?1;2c", ""), T("\x1b[I", ""), T("\x1b[200~", ""), T("\x1bOz", ""),
-    T("\x1b[1 q", ""), T("\x1b[5;5z", ""),
+    T("\x1b[99~", ""),
+    T("\x1b[?1;2c", ""),
+    T("\x1b[I", ""),
+    T("\x1b[200~", ""),
+    T("\x1bOz", ""),
+    T("\x1b[1 q", ""),
+    T("\x1b[5;5z", ""),
     // Mouse reports.
-    M("\x1b[<0;10;5M"), M("\x1b[<0;10;5m"), M("\x1b[<35;80;25M"), M("\x1b[<64;1;1M"), M("\x1b[M !!"),
+    M("\x1b[<0;10;5M"),
+    M("\x1b[<0;10;5m"),
+    M("\x1b[<35;80;25M"),
+    M("\x1b[<64;1;1M"),
+    M("\x1b[M !!"),
     M("\x1b[M#\xff\xff"),
     // Only a pause ends these.
-    P("\x1b", "\x1b"), P("\x1b[", ""), P("\x1b[1;", ""), P("\x1bO", ""), P("\x1b[<0;1", ""),
-    P("\x1b[M!", ""), P("\xC3", ""), P("\xF0\x9F\x98", ""),
+    P("\x1b", "\x1b"),
+    P("\x1b[", ""),
+    P("\x1b[1;", ""),
+    P("\x1bO", ""),
+    P("\x1b[<0;1", ""),
+    P("\x1b[M!", ""),
+    P("\xC3", ""),
+    P("\xF0\x9F\x98", ""),
 };
 constexpr std::size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
 
@@ -147,7 +184,9 @@ void TokenMode(Bytes& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   Bytes in(data + 1, size - 1);
-  if (data[0] & 1) TokenMode(in);
-  else RawMode(in);
+  if (data[0] & 1)
+    TokenMode(in);
+  else
+    RawMode(in);
   return 0;
 }

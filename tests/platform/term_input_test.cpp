@@ -241,8 +241,8 @@ TEST(TermDecoderTest, BytesWaitingWhileTheReaderWasAwayContinueTheSequence) {
 }
 
 TEST(TermDecoderTest, HalfReadSequencesAreDroppedNeverTyped) {
-  const char* partial[] = {"\x1b[", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1bO1;", "\x1b[[", "\x1b[<0;12",
-                           "\x1b[M", "\x1b[M !", "\xC3", "\xE2\x96"};
+  const char* partial[] = {"\x1b[",      "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1bO1;", "\x1b[[",
+                           "\x1b[<0;12", "\x1b[M",  "\x1b[M !", "\xC3",  "\xE2\x96"};
   for (const char* p : partial) {
     TermDecoder d;
     Recorder r;
@@ -278,16 +278,34 @@ TEST(TermDecoderTest, MouseByTerminalFamily) {
     const char* term;
     bool mouse;
   } cases[] = {
-      {"xterm", true},          {"xterm-256color", true},  {"xterm-kitty", true},
-      {"st-256color", true},    {"st", true},              {"putty", true},
-      {"putty-256color", true}, {"konsole-256color", true}, {"gnome-256color", true},
-      {"screen", true},         {"screen.xterm-256color", true}, {"tmux-256color", true},
-      {"rxvt-unicode-256color", true}, {"alacritty", true}, {"foot-direct", true},
-      {"kitty", true},          {"wezterm", true},         {"ghostty", true},
-      {"contour", true},        {"vte-256color", true},
-      {"linux", false},         {"vt100", false},          {"dumb", false},
-      {nullptr, false},         {"", false},               {"stv52", false},
-      {"puttyish", false},      {"ansi", false},
+      {"xterm", true},
+      {"xterm-256color", true},
+      {"xterm-kitty", true},
+      {"st-256color", true},
+      {"st", true},
+      {"putty", true},
+      {"putty-256color", true},
+      {"konsole-256color", true},
+      {"gnome-256color", true},
+      {"screen", true},
+      {"screen.xterm-256color", true},
+      {"tmux-256color", true},
+      {"rxvt-unicode-256color", true},
+      {"alacritty", true},
+      {"foot-direct", true},
+      {"kitty", true},
+      {"wezterm", true},
+      {"ghostty", true},
+      {"contour", true},
+      {"vte-256color", true},
+      {"linux", false},
+      {"vt100", false},
+      {"dumb", false},
+      {nullptr, false},
+      {"", false},
+      {"stv52", false},
+      {"puttyish", false},
+      {"ansi", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TermFamilyReportsMouse(c.term), c.mouse) << (c.term ? c.term : "(unset)");
@@ -463,6 +481,5 @@ TEST(MouseTrackerTest, WheelMovesThePointerButPressesNothing) {
   EXPECT_EQ(s.col, 7);
   EXPECT_EQ(s.row, 8);
 }
-
 
 }  // namespace

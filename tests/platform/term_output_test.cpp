@@ -93,8 +93,12 @@ class TermModel {
     if (!params.empty() && params[0] != '?') {
       int v = -1;
       for (char c : params) {
-        if (c >= '0' && c <= '9') v = (v < 0 ? 0 : v * 10) + (c - '0');
-        else if (c == ';') { p.push_back(v); v = -1; }
+        if (c >= '0' && c <= '9')
+          v = (v < 0 ? 0 : v * 10) + (c - '0');
+        else if (c == ';') {
+          p.push_back(v);
+          v = -1;
+        }
       }
       p.push_back(v);
     }
@@ -117,12 +121,19 @@ class TermModel {
     } else if (final_byte == 'm') {
       for (std::size_t k = 0; k < p.size(); ++k) {
         int v = p[k] < 0 ? 0 : p[k];
-        if (v == 0) { fg_ = bg_ = -1; blink_ = false; }
-        else if (v >= 30 && v <= 37) fg_ = PcFromAnsi(v - 30);
-        else if (v >= 90 && v <= 97) fg_ = PcFromAnsi(v - 90) | 8;
-        else if (v >= 40 && v <= 47) bg_ = PcFromAnsi(v - 40);
-        else if (v == 5) blink_ = true;
-        else if (v == 25) blink_ = false;
+        if (v == 0) {
+          fg_ = bg_ = -1;
+          blink_ = false;
+        } else if (v >= 30 && v <= 37)
+          fg_ = PcFromAnsi(v - 30);
+        else if (v >= 90 && v <= 97)
+          fg_ = PcFromAnsi(v - 90) | 8;
+        else if (v >= 40 && v <= 47)
+          bg_ = PcFromAnsi(v - 40);
+        else if (v == 5)
+          blink_ = true;
+        else if (v == 25)
+          blink_ = false;
         else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
           int c = PcFromRgb(p[k + 2], p[k + 3], p[k + 4]);
           EXPECT_TRUE(v == 38 || c < 8) << "bright background";
@@ -315,9 +326,14 @@ TEST_F(RendererTest, CentredInALargerTerminal) {
 TEST_F(RendererTest, NoticeReplacesTheScreenAndTheScreenComesBackWhole) {
   Render();
   std::string out;
-  renderer.RenderNotice("Bitte gr\xC3\xB6\xC3\x9F" "er.", 80, out);
+  renderer.RenderNotice(
+      "Bitte gr\xC3\xB6\xC3\x9F"
+      "er.",
+      80, out);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(out.find("Bitte gr\xC3\xB6\xC3\x9F" "er."), std::string::npos);
+  EXPECT_NE(out.find("Bitte gr\xC3\xB6\xC3\x9F"
+                     "er."),
+            std::string::npos);
   term.Play(out);
   Render();
   EXPECT_EQ(term.glyphs(), kScreenRows * kScreenColumns);
@@ -326,7 +342,9 @@ TEST_F(RendererTest, NoticeReplacesTheScreenAndTheScreenComesBackWhole) {
 
 TEST(NoticeTest, NoticeIsBrokenBetweenWordsToFitANarrowTerminal) {
   // The terminal does not wrap: a line longer than it is would lose its end.
-  const std::string notice = "Bitte das Terminal auf mindestens 80 x 25 Zeichen vergr\xC3\xB6\xC3\x9F" "ern.";
+  const std::string notice =
+      "Bitte das Terminal auf mindestens 80 x 25 Zeichen vergr\xC3\xB6\xC3\x9F"
+      "ern.";
   for (int cols : {80, 61, 40, 24, 11}) {
     TermModel term(cols, 10);
     TermRenderer renderer;
@@ -342,7 +360,10 @@ TEST(NoticeTest, NoticeIsBrokenBetweenWordsToFitANarrowTerminal) {
       if (!shown.empty()) shown += ' ';
       shown += line;
     }
-    EXPECT_EQ(shown, "Bitte das Terminal auf mindestens 80 x 25 Zeichen vergr\x94\xE1" "ern.") << cols << " columns";
+    EXPECT_EQ(shown,
+              "Bitte das Terminal auf mindestens 80 x 25 Zeichen vergr\x94\xE1"
+              "ern.")
+        << cols << " columns";
   }
 }
 
@@ -374,9 +395,9 @@ TEST(SgrTest, AttributesToColours) {
       {0x70, "0;30;47", "0;38;2;0;0;0;48;2;170;170;170"},
       {0x0F, "0;97;40", "0;38;2;255;255;255;48;2;0;0;0"},
       {0x1E, "0;93;44", "0;38;2;255;255;85;48;2;0;0;170"},  // PC blue is ANSI 4
-      {0x0C, "0;91;40", "0;38;2;255;85;85;48;2;0;0;0"},    // light red: PC 12 is ANSI 9
+      {0x0C, "0;91;40", "0;38;2;255;85;85;48;2;0;0;0"},  // light red: PC 12 is ANSI 9
       {0x41, "0;34;41", "0;38;2;0;0;170;48;2;170;0;0"},
-      {0x06, "0;33;40", "0;38;2;170;85;0;48;2;0;0;0"},     // brown
+      {0x06, "0;33;40", "0;38;2;170;85;0;48;2;0;0;0"},  // brown
       {0x63, "0;36;43", "0;38;2;0;170;170;48;2;170;85;0"},
       {0x8F, "0;97;40;5", "0;38;2;255;255;255;48;2;0;0;0;5"},  // bit 7 blinks
       {0xF0, "0;30;47;5", "0;38;2;0;0;0;48;2;170;170;170;5"},

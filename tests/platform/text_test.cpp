@@ -17,10 +17,18 @@ TEST(Utf8Encoder, EachLengthAndItsBoundaries) {
     char32_t c;
     std::string bytes;
   } cases[] = {
-      {U'\0', std::string(1, '\0')}, {U'A', "A"},          {0x7F, "\x7F"},
-      {0x80, "\xC2\x80"},            {U'ä', "\xC3\xA4"},   {0x7FF, "\xDF\xBF"},
-      {0x800, "\xE0\xA0\x80"},       {U'■', "\xE2\x96\xA0"}, {0xFFFD, "\xEF\xBF\xBD"},
-      {0xFFFF, "\xEF\xBF\xBF"},      {0x10000, "\xF0\x90\x80\x80"}, {0x1F600, "\xF0\x9F\x98\x80"},
+      {U'\0', std::string(1, '\0')},
+      {U'A', "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {U'ä', "\xC3\xA4"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {U'■', "\xE2\x96\xA0"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x1F600, "\xF0\x9F\x98\x80"},
       {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const Case& k : cases) {

@@ -33,7 +33,7 @@ TEST(VgaFont, EveryCodePage437CharacterHasAVgaGlyph) {
   // The first font carries the letters and box drawing, the symbols come from the later ones.
   EXPECT_EQ(g.font_of[0x41], 0);  // A
   EXPECT_EQ(g.font_of[196], 0);
-  EXPECT_GT(g.font_of[1], 0);    // ☺
+  EXPECT_GT(g.font_of[1], 0);  // ☺
   EXPECT_GT(g.font_of[178], 0);  // ▓
   // ► is the pointing triangle, not the arrow → that the first font maps to its code point.
   EXPECT_NE(std::memcmp(g.rows[16], g.rows[26], kGlyphHeight), 0);
@@ -61,8 +61,16 @@ TEST(VgaFont, ParsesBothFormatsAndRefusesBrokenFiles) {
 
   // PSF2: header of 32 bytes, two 8 x 16 glyphs, UTF-8 table.
   std::vector<std::uint8_t> psf2 = {0x72, 0xB5, 0x4A, 0x86};
-  auto le = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) psf2.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-  le(0); le(32); le(1); le(2); le(16); le(16); le(8);
+  auto le = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) psf2.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  le(0);
+  le(32);
+  le(1);
+  le(2);
+  le(16);
+  le(16);
+  le(8);
   for (int i = 0; i < 32; ++i) psf2.push_back(static_cast<std::uint8_t>(i >= 16 ? 0xFF : 0));
   for (std::uint8_t b : {0x20, 0xFF, 0xE2, 0x96, 0x88, 0xFF}) psf2.push_back(b);  // ' ', then █
   ASSERT_TRUE(ParsePsf(psf2.data(), psf2.size(), f));
@@ -85,29 +93,48 @@ TEST(WindowKeys, SdlKeysGiveThePcCodesOfTheTerminalDecoder) {
   using K = KeyStroke;
   auto ext = [](int c) { return K{K::Extended, static_cast<std::uint8_t>(c)}; };
   auto chr = [](int c) { return K{K::Char, static_cast<std::uint8_t>(c)}; };
-  struct Case { int sym; unsigned mod; KeyStroke want; const char* what; };
+  struct Case {
+    int sym;
+    unsigned mod;
+    KeyStroke want;
+    const char* what;
+  };
   const Case cases[] = {
-      {SDLK_F1, 0, ext(59), "F1"},                 {SDLK_F10, 0, ext(68), "F10"},
-      {SDLK_F1, KMOD_LSHIFT, ext(84), "Shift-F1"}, {SDLK_F10, KMOD_LCTRL, ext(103), "Ctrl-F10"},
-      {SDLK_F10, KMOD_LALT, ext(113), "Alt-F10"},  {SDLK_F11, 0, ext(133), "F11"},
-      {SDLK_F12, KMOD_RSHIFT, ext(136), "Shift-F12"}, {SDLK_F12, KMOD_RCTRL, ext(138), "Ctrl-F12"},
+      {SDLK_F1, 0, ext(59), "F1"},
+      {SDLK_F10, 0, ext(68), "F10"},
+      {SDLK_F1, KMOD_LSHIFT, ext(84), "Shift-F1"},
+      {SDLK_F10, KMOD_LCTRL, ext(103), "Ctrl-F10"},
+      {SDLK_F10, KMOD_LALT, ext(113), "Alt-F10"},
+      {SDLK_F11, 0, ext(133), "F11"},
+      {SDLK_F12, KMOD_RSHIFT, ext(136), "Shift-F12"},
+      {SDLK_F12, KMOD_RCTRL, ext(138), "Ctrl-F12"},
       {SDLK_F5, KMOD_LALT | KMOD_LCTRL, ext(108), "Ctrl-Alt-F5 as Alt"},
-      {SDLK_UP, 0, ext(72), "Up"},                 {SDLK_DOWN, 0, ext(80), "Down"},
-      {SDLK_LEFT, KMOD_LCTRL, ext(115), "Ctrl-Left"}, {SDLK_RIGHT, KMOD_LSHIFT, ext(77), "Shift-Right"},
-      {SDLK_HOME, 0, ext(71), "Home"},             {SDLK_END, KMOD_LCTRL, ext(117), "Ctrl-End"},
-      {SDLK_PAGEUP, 0, ext(73), "PgUp"},           {SDLK_PAGEDOWN, KMOD_LCTRL, ext(118), "Ctrl-PgDn"},
-      {SDLK_INSERT, 0, ext(82), "Ins"},            {SDLK_DELETE, 0, ext(83), "Del"},
+      {SDLK_UP, 0, ext(72), "Up"},
+      {SDLK_DOWN, 0, ext(80), "Down"},
+      {SDLK_LEFT, KMOD_LCTRL, ext(115), "Ctrl-Left"},
+      {SDLK_RIGHT, KMOD_LSHIFT, ext(77), "Shift-Right"},
+      {SDLK_HOME, 0, ext(71), "Home"},
+      {SDLK_END, KMOD_LCTRL, ext(117), "Ctrl-End"},
+      {SDLK_PAGEUP, 0, ext(73), "PgUp"},
+      {SDLK_PAGEDOWN, KMOD_LCTRL, ext(118), "Ctrl-PgDn"},
+      {SDLK_INSERT, 0, ext(82), "Ins"},
+      {SDLK_DELETE, 0, ext(83), "Del"},
       {SDLK_KP_8, 0, ext(72), "keypad Up without NumLock"},
       {SDLK_KP_8, KMOD_NUM, K{}, "keypad 8 with NumLock comes as text"},
-      {SDLK_TAB, 0, chr(9), "Tab"},                {SDLK_TAB, KMOD_LSHIFT, ext(15), "Shift-Tab"},
-      {SDLK_RETURN, 0, chr(13), "Enter"},          {SDLK_KP_ENTER, 0, chr(13), "keypad Enter"},
+      {SDLK_TAB, 0, chr(9), "Tab"},
+      {SDLK_TAB, KMOD_LSHIFT, ext(15), "Shift-Tab"},
+      {SDLK_RETURN, 0, chr(13), "Enter"},
+      {SDLK_KP_ENTER, 0, chr(13), "keypad Enter"},
       {SDLK_RETURN, KMOD_LCTRL, chr(10), "Ctrl-Enter"},
-      {SDLK_ESCAPE, 0, chr(27), "Esc"},            {SDLK_BACKSPACE, 0, chr(8), "Backspace"},
+      {SDLK_ESCAPE, 0, chr(27), "Esc"},
+      {SDLK_BACKSPACE, 0, chr(8), "Backspace"},
       {SDLK_BACKSPACE, KMOD_LALT, ext(14), "Alt-Backspace"},
       {'a', 0, K{}, "a plain letter comes as text"},
       {'a', KMOD_LSHIFT, K{}, "a capital comes as text"},
-      {'x', KMOD_LALT, ext(45), "Alt-X"},          {'1', KMOD_LALT, ext(120), "Alt-1"},
-      {'c', KMOD_LCTRL, chr(3), "Ctrl-C"},         {'q', KMOD_RALT, K{}, "AltGr-Q types @ as text"},
+      {'x', KMOD_LALT, ext(45), "Alt-X"},
+      {'1', KMOD_LALT, ext(120), "Alt-1"},
+      {'c', KMOD_LCTRL, chr(3), "Ctrl-C"},
+      {'q', KMOD_RALT, K{}, "AltGr-Q types @ as text"},
   };
   for (const Case& c : cases) {
     KeyStroke got = KeyStrokeForSdl(c.sym, c.mod);
@@ -131,15 +158,20 @@ TEST(WindowGeometry, WholeFactorsCentredAndCellsFromPixels) {
   int col = -1, row = -1;
   FrameRect two = FitFrame(1440, 800, false);
   CellAtPixel(two, 0, 0, col, row);
-  EXPECT_EQ(col, 0); EXPECT_EQ(row, 0);
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, 0);
   CellAtPixel(two, 17, 31, col, row);  // last pixel of cell (0, 0) at factor 2
-  EXPECT_EQ(col, 0); EXPECT_EQ(row, 0);
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, 0);
   CellAtPixel(two, 18, 32, col, row);
-  EXPECT_EQ(col, 1); EXPECT_EQ(row, 1);
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(row, 1);
   CellAtPixel(two, 1439, 799, col, row);
-  EXPECT_EQ(col, 79); EXPECT_EQ(row, 24);
+  EXPECT_EQ(col, 79);
+  EXPECT_EQ(row, 24);
   CellAtPixel(two, -5, 5000, col, row);  // outside the frame: clamped
-  EXPECT_EQ(col, 0); EXPECT_EQ(row, 24);
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, 24);
 }
 
 // ---- speaker ----
@@ -378,7 +410,9 @@ TEST_F(WindowHostTest, PaletteLetterStaysWhenKeysComeDuringThePointersBlinks) {
 TEST_F(WindowHostTest, TextInputIsMappedToCodePage437) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
-  std::strcpy(e.text.text, "\xC3\xA4\xC3\x9F" "e\xE2\x82\xAC");  // ä ß e €
+  std::strcpy(e.text.text,
+              "\xC3\xA4\xC3\x9F"
+              "e\xE2\x82\xAC");  // ä ß e €
   ASSERT_EQ(SDL_PushEvent(&e), 1);
   ASSERT_TRUE(host_.KeyWaiting());
   EXPECT_EQ(host_.ReadKey(), 0x84);  // ä
@@ -393,7 +427,7 @@ TEST_F(WindowHostTest, CloseRequestTurnsIntoTheKeysOfTheScreenShown) {
   ASSERT_TRUE(host_.KeyWaiting());
   EXPECT_EQ(host_.ReadKey(), 27);
   EXPECT_FALSE(host_.KeyWaiting());  // emptying the buffer does not run on without end
-  host_.MouseRead();                 // the next pass
+  host_.MouseRead();  // the next pass
   ASSERT_TRUE(host_.KeyWaiting());
   EXPECT_EQ(host_.ReadKey(), 27);
   // A form that takes no Esc is gone through with Enter.

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   escp::PrintedPages laid = escp::LayOutPrintout(std::string_view(reinterpret_cast<const char*>(data), size));
   int page = 0, line = 0;
   for (const auto& run : laid.runs) {
-    if (run.text.empty() || run.column < 0 || run.column + static_cast<int>(run.text.size()) > escp::kColumns) std::abort();
+    if (run.text.empty() || run.column < 0 || run.column + static_cast<int>(run.text.size()) > escp::kColumns)
+      std::abort();
     if (run.line < 0 || run.line >= escp::kLinesPerPage || run.page < 0 || run.page >= laid.pages) std::abort();
     if (run.page < page || (run.page == page && run.line < line)) std::abort();
     page = run.page;

@@ -21,8 +21,11 @@ class PrinterChannelTest : public PrintingTest {
 };
 
 TEST_F(PrinterChannelTest, ReadyNeedsNotBusyAndSelected) {
-  struct Case { std::uint8_t status; bool ready; } cases[] = {
-      {0x90, true}, {0xB0, true}, {0xFF, true}, {0xD8, true},  // paper out, ack, error bits are not consulted
+  struct Case {
+    std::uint8_t status;
+    bool ready;
+  } cases[] = {
+      {0x90, true},  {0xB0, true},  {0xFF, true},  {0xD8, true},  // paper out, ack, error bits are not consulted
       {0x80, false}, {0x10, false}, {0x00, false}, {0x6F, false}, {0xA8, false}};
   for (const char* target : {"", "PRN", "prn", "Prn", "pRn"}) {
     SetCommandLine(target[0] ? std::initializer_list<const char*>{target} : std::initializer_list<const char*>{});
@@ -100,8 +103,10 @@ TEST_F(PrinterChannelTest, CancelWithEscOrTheRightButton) {
   for (bool rightButton : {false, true}) {
     PrintHost h;
     h.printer_status = 0;
-    if (rightButton) h.After(5).Key('x').At(5000).Click(10, 10, true);
-    else h.After(5).Key('x').At(5000).Key(27);
+    if (rightButton)
+      h.After(5).Key('x').At(5000).Click(10, 10, true);
+    else
+      h.After(5).Key('x').At(5000).Key(27);
     bool ok = true;
     try {
       ok = PreparePrinter();
@@ -116,8 +121,10 @@ TEST_F(PrinterChannelTest, CancelWithEscOrTheRightButton) {
 }
 
 TEST_F(PrinterChannelTest, OpenWritesOneBlankToTheTarget) {
-  struct Case { std::initializer_list<const char*> args; const char* opened; } cases[] = {
-      {{}, "PRN"}, {{"prn"}, "prn"}, {{"C:\\VOKABEL.PRN"}, "C:\\VOKABEL.PRN"}};
+  struct Case {
+    std::initializer_list<const char*> args;
+    const char* opened;
+  } cases[] = {{{}, "PRN"}, {{"prn"}, "prn"}, {{"C:\\VOKABEL.PRN"}, "C:\\VOKABEL.PRN"}};
   for (const auto& c : cases) {
     PrintHost h;
     SetCommandLine(c.args);
@@ -135,7 +142,7 @@ TEST_F(PrinterChannelTest, FailedPrintoutIsReportedNotClaimedDone) {
   struct Case {
     const char* what;
     bool openFails;
-    long failAt;       // bytes after which a write fails, -1 never
+    long failAt;  // bytes after which a write fails, -1 never
     bool closeFails;
     PrinterFault fault;
     const char* reason;
@@ -161,8 +168,10 @@ TEST_F(PrinterChannelTest, FailedPrintoutIsReportedNotClaimedDone) {
       h.capture_row = 25;
       h.After(5).Key('x');
       try {
-        if (list) PrintVocabList();
-        else PrintTestSheet(1);
+        if (list)
+          PrintVocabList();
+        else
+          PrintTestSheet(1);
       } catch (const HostStopped& s) {
         ADD_FAILURE() << c.what << ": waited for input at " << s.at_ms << " ms\n" << h.ScreenDump();
         continue;
@@ -238,7 +247,10 @@ TEST_F(PrinterChannelTest, PrintoutsNameThemselvesToTheTarget) {
 }
 
 TEST_F(PrinterChannelTest, SelectPrinterFontSendsTheWholeParameter) {
-  struct Case { std::initializer_list<const char*> args; std::string bytes; } cases[] = {
+  struct Case {
+    std::initializer_list<const char*> args;
+    std::string bytes;
+  } cases[] = {
       {{}, Bytes({27, 'x', 1})},
       {{"PRN"}, Bytes({27, 'x', 1})},
       {{"PRN", "1"}, Bytes({27, 'k', '1', 27, 'x', 1})},

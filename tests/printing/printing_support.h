@@ -89,8 +89,8 @@ class PrintHost : public TestHost {
 
   // The home screen: the menu panel and the bare background where the printer boxes were.
   bool HomeShown() const {
-    return RowUtf8(13).find("Vokabeln editieren") != std::string::npos && Char(17, 22) == 0xB0 &&
-           Attr(17, 22) == 112 && Char(40, 21) == 0xB0;
+    return RowUtf8(13).find("Vokabeln editieren") != std::string::npos && Char(17, 22) == 0xB0 && Attr(17, 22) == 112 &&
+           Char(40, 21) == 0xB0;
   }
 
  private:

@@ -72,7 +72,9 @@ TEST_F(ListPrintTest, EmptyListWithoutRemarksPrintsHeaderCodesAndClosing) {
 }
 
 TEST_F(ListPrintTest, RemarkLinesAreCentredByLength) {
-  struct Case { int length, blanks; } cases[] = {{10, 35}, {11, 35}, {79, 1}, {80, 0}, {200, 0}, {1, 40}};
+  struct Case {
+    int length, blanks;
+  } cases[] = {{10, 35}, {11, 35}, {79, 1}, {80, 0}, {200, 0}, {1, 40}};
   for (auto c : cases) {
     for (int which = 1; which <= 2; ++which) {
       PrintHost h;
@@ -108,46 +110,32 @@ struct LineCase {
 std::vector<LineCase> LineCases() {
   std::string f38 = Word('a', 38), g38 = Word('b', 38);
   std::string f39 = "abcdefghij klmnopqrstuvwxyz abcdefghijk";  // 39 characters, last blank at 28
-  std::string f45 = Word('a', 29) + " " + Word('c', 15);        // the blank at position 30
+  std::string f45 = Word('a', 29) + " " + Word('c', 15);  // the blank at position 30
   std::string g45 = Word('d', 20) + " " + Word('e', 5) + " " + Word('f', 18);  // last blank within 38 at 27
-  std::string f50 = "abcd " + Word('z', 45);                   // continuation of 45 characters
-  std::string fNoBlank = Word('x', 45);                         // split at 45 - 13 = 32
-  std::string gNoBlank = Word('y', 39);                         // split at 39 - 13 = 26
+  std::string f50 = "abcd " + Word('z', 45);  // continuation of 45 characters
+  std::string fNoBlank = Word('x', 45);  // split at 45 - 13 = 32
+  std::string gNoBlank = Word('y', 39);  // split at 39 - 13 = 26
   return {
       {"both 38", f38, g38, OneLine(f38, g38)},
-      {"foreign 39",
-       f39,
-       "kurz",
+      {"foreign 39", f39, "kurz",
        kMagenta + Blanks(12) + "abcdefghij klmnopqrstuvwxyz" + kBlack + " - " + kCyan + "kurz" + CrLf() + kMagenta +
            Blanks(28) + "abcdefghijk" + "   " + CrLf()},
-      {"foreign 45, blank at 30",
-       f45,
-       "kurz",
+      {"foreign 45, blank at 30", f45, "kurz",
        kMagenta + Blanks(10) + Word('a', 29) + kBlack + " - " + kCyan + "kurz" + CrLf() + kMagenta + Blanks(24) +
            Word('c', 15) + "   " + CrLf()},
-      {"german 39 only",
-       "short",
-       Word('g', 10) + " " + Word('h', 28),
+      {"german 39 only", "short", Word('g', 10) + " " + Word('h', 28),
        kMagenta + Blanks(34) + "short" + kBlack + " - " + kCyan + Word('g', 10) + CrLf() + kCyan + Blanks(42) +
            Word('h', 28) + CrLf()},
-      {"both long",
-       f45,
-       g45,
+      {"both long", f45, g45,
        kMagenta + Blanks(10) + Word('a', 29) + kBlack + " - " + kCyan + Word('d', 20) + " " + Word('e', 5) + CrLf() +
            kMagenta + Blanks(24) + Word('c', 15) + "   " + kCyan + Word('f', 18) + CrLf()},
-      {"continuation longer than 39",
-       f50,
-       "x",
+      {"continuation longer than 39", f50, "x",
        kMagenta + Blanks(35) + "abcd" + kBlack + " - " + kCyan + "x" + CrLf() + kMagenta + Word('z', 45) + "   " +
            CrLf()},
-      {"no blanks to split at",
-       fNoBlank,
-       gNoBlank,
-       kMagenta + Blanks(8) + Word('x', 31) + kBlack + " - " + kCyan + Word('y', 25) + CrLf() + kMagenta +
-           Blanks(25) + Word('x', 14) + "   " + kCyan + Word('y', 14) + CrLf()},
-      {"a blank at position 39 does not count",
-       Word('a', 20) + " " + Word('b', 17) + " " + Word('c', 6),
-       "k",
+      {"no blanks to split at", fNoBlank, gNoBlank,
+       kMagenta + Blanks(8) + Word('x', 31) + kBlack + " - " + kCyan + Word('y', 25) + CrLf() + kMagenta + Blanks(25) +
+           Word('x', 14) + "   " + kCyan + Word('y', 14) + CrLf()},
+      {"a blank at position 39 does not count", Word('a', 20) + " " + Word('b', 17) + " " + Word('c', 6), "k",
        kMagenta + Blanks(19) + Word('a', 20) + kBlack + " - " + kCyan + "k" + CrLf() + kMagenta + Blanks(15) +
            Word('b', 17) + " " + Word('c', 6) + "   " + CrLf()},
       {"blank as first character", " " + Word('q', 40), "k",
@@ -174,8 +162,8 @@ TEST_F(ListPrintTest, EmptyGermanSideDoesNotEndTheList) {
   ASSERT_EQ(VocabCount(), 1);
   host.After(5).Key('x');
   Run();
-  EXPECT_EQ(host.printer, ListHeader("", "") + OneLine("one", "eins") + OneLine("two", "") +
-                              OneLine("three", "drei") + kClosing);
+  EXPECT_EQ(host.printer,
+            ListHeader("", "") + OneLine("one", "eins") + OneLine("two", "") + OneLine("three", "drei") + kClosing);
 }
 
 TEST_F(ListPrintTest, MessageLineNamesEachEntry) {
@@ -185,11 +173,12 @@ TEST_F(ListPrintTest, MessageLineNamesEachEntry) {
   Run();
   EXPECT_EQ(host.MessageAt(Word('w', 31)), "1. Vokabel wird an den Drucker geschickt: " + Word('w', 30) + "...");
   EXPECT_EQ(host.MessageAt("zwei"), "2. Vokabel wird an den Drucker geschickt: zwei...");
-  EXPECT_EQ(host.MessageAt(Bytes({27, '-', 0})), "Lektion und Thema doppelt hoch, unterstrichen und fett zentriert ausdrucken.");
+  EXPECT_EQ(host.MessageAt(Bytes({27, '-', 0})),
+            "Lektion und Thema doppelt hoch, unterstrichen und fett zentriert ausdrucken.");
   EXPECT_EQ(Trim(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
-  EXPECT_EQ(host.printer, ListHeader("", "") +
-                              kMagenta + Blanks(39 - 31) + Word('w', 31) + kBlack + " - " + kCyan + "x" + CrLf() +
-                              kMagenta + Blanks(25) + Word('w', 14) + "   " + CrLf() + OneLine("zwei", "two") + kClosing);
+  EXPECT_EQ(host.printer, ListHeader("", "") + kMagenta + Blanks(39 - 31) + Word('w', 31) + kBlack + " - " + kCyan +
+                              "x" + CrLf() + kMagenta + Blanks(25) + Word('w', 14) + "   " + CrLf() +
+                              OneLine("zwei", "two") + kClosing);
 }
 
 TEST_F(ListPrintTest, PagePromptAfterLineCountPassesSixty) {
@@ -233,14 +222,18 @@ TEST_F(ListPrintTest, RenderedTargetStartsANewSheetAtEveryPageChange) {
     for (int i = 0; i < entries; ++i) at = lines.find("\r\n", at) + 2;
     return at;
   };
-  std::string expected = header + lines.substr(0, lineEnd(55)) + "\f" + lines.substr(lineEnd(55), lineEnd(110) - lineEnd(55)) +
-                         "\f" + lines.substr(lineEnd(110)) + kClosing;
+  std::string expected = header + lines.substr(0, lineEnd(55)) + "\f" +
+                         lines.substr(lineEnd(55), lineEnd(110) - lineEnd(55)) + "\f" + lines.substr(lineEnd(110)) +
+                         kClosing;
   EXPECT_EQ(host.printer, expected);
 }
 
 TEST_F(ListPrintTest, HeaderSizeAndTwoLineEntriesMoveThePagePrompt) {
-  struct Case { const char* remark1; const char* remark2; int shortEntries; } cases[] = {
-      {"", "", 59}, {"L", "", 57}, {"", "T", 57}, {"L", "T", 55}};
+  struct Case {
+    const char* remark1;
+    const char* remark2;
+    int shortEntries;
+  } cases[] = {{"", "", 59}, {"L", "", 57}, {"", "T", 57}, {"L", "T", 55}};
   for (auto c : cases) {
     PrintHost h;
     Remark1 = c.remark1;
@@ -359,8 +352,11 @@ TEST_F(ListPrintTest, BoxWhilePrintingAndAtThePageChange) {
 }
 
 TEST_F(ListPrintTest, TargetIsNamedOnTheMessageLine) {
-  struct Case { std::initializer_list<const char*> args; const char* target; const char* opened; } cases[] = {
-      {{"Liste.prn"}, "Liste.prn", "Liste.prn"}, {{"Prn"}, "Prn", "Prn"}, {{}, "", "PRN"}};
+  struct Case {
+    std::initializer_list<const char*> args;
+    const char* target;
+    const char* opened;
+  } cases[] = {{{"Liste.prn"}, "Liste.prn", "Liste.prn"}, {{"Prn"}, "Prn", "Prn"}, {{}, "", "PRN"}};
   for (const auto& c : cases) {
     PrintHost h;
     SetCommandLine(c.args);
@@ -368,14 +364,18 @@ TEST_F(ListPrintTest, TargetIsNamedOnTheMessageLine) {
     PrintVocabList();
     std::string t = c.target;
     EXPECT_EQ(h.printer_target, c.opened);
-    EXPECT_EQ(h.MessageAt(" "), t.empty() ? "Schalte Deinen Drucker ein und versorge ihn mit Papier." : "Druckversuch nach: " + t);
+    EXPECT_EQ(h.MessageAt(" "),
+              t.empty() ? "Schalte Deinen Drucker ein und versorge ihn mit Papier." : "Druckversuch nach: " + t);
     EXPECT_EQ(h.MessageAt(Bytes({27, '@'})), t.empty() ? "Im Druck..." : "Drucken nach: " + t);
     EXPECT_EQ(h.printer.substr(0, 4), Bytes({' ', 27, 64, 17}));
   }
 }
 
 TEST_F(ListPrintTest, FontCommandsFollowEachResetBeforeText) {
-  struct Case { std::initializer_list<const char*> args; std::string font; } cases[] = {
+  struct Case {
+    std::initializer_list<const char*> args;
+    std::string font;
+  } cases[] = {
       {{"x.prn"}, Bytes({27, 'x', 1})},
       {{"x.prn", "2"}, Bytes({27, 'k', '2', 27, 'x', 1})},
       {{"x.prn", "12345"}, Bytes({27, 'k', '1', '2', '3', '4', '5', 27, 'x', 1})},

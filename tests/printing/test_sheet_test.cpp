@@ -37,7 +37,8 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 Entries ListNow(int slots) {
   Entries e;
-  for (int i = 0; i < slots; ++i) e.emplace_back(std::string(VocabList.Foreign[i].view()), std::string(VocabList.German[i].view()));
+  for (int i = 0; i < slots; ++i)
+    e.emplace_back(std::string(VocabList.Foreign[i].view()), std::string(VocabList.German[i].view()));
   return e;
 }
 
@@ -98,7 +99,11 @@ TEST_F(TestSheetTest, TenWordsAtMostAndTheShownSideByDirection) {
 }
 
 TEST_F(TestSheetTest, OneEntryAndEmptyList) {
-  struct Case { Entries list; int direction; std::vector<std::string> words; } cases[] = {
+  struct Case {
+    Entries list;
+    int direction;
+    std::vector<std::string> words;
+  } cases[] = {
       {{{"the only one", "das einzige"}}, 1, {"das einzige"}},
       {{{"the only one", "das einzige"}}, 2, {"the only one"}},
       {{}, 1, {""}},
@@ -154,7 +159,10 @@ TEST_F(TestSheetTest, MixedDirectionDrawsTheSideForEachWord) {
 }
 
 TEST_F(TestSheetTest, ClosingWishByLanguage) {
-  struct Case { std::uint8_t language; const char* wish; } cases[] = {{1, "GOOD LUCK!"}, {2, "BONNE CHANCE!"}, {0, "BONNE CHANCE!"}};
+  struct Case {
+    std::uint8_t language;
+    const char* wish;
+  } cases[] = {{1, "GOOD LUCK!"}, {2, "BONNE CHANCE!"}, {0, "BONNE CHANCE!"}};
   for (auto c : cases) {
     PrintHost h;
     Load({{"x", "y"}});
@@ -166,7 +174,10 @@ TEST_F(TestSheetTest, ClosingWishByLanguage) {
 }
 
 TEST_F(TestSheetTest, FileTargetAndFonts) {
-  struct Case { std::initializer_list<const char*> args; std::string font; } cases[] = {
+  struct Case {
+    std::initializer_list<const char*> args;
+    std::string font;
+  } cases[] = {
       {{"/tmp/test.prn"}, Bytes({27, 'x', 1})},
       {{"/tmp/test.prn", "NO"}, ""},
       {{"/tmp/test.prn", "2"}, Bytes({27, 'k', '2', 27, 'x', 1})},

@@ -8,7 +8,10 @@
 namespace {
 
 TEST(GermanDate, WeekdayDayMonthWordAndYear) {
-  struct Case { int year, month, day, weekday; const char* text; } cases[] = {
+  struct Case {
+    int year, month, day, weekday;
+    const char* text;
+  } cases[] = {
       {2022, 5, 1, 0, "Sonntag, 1. Mai 2022"},
       {2021, 9, 30, 4, "Donnerstag, 30. September 2021"},  // the longest form, 30 characters
       {2027, 3, 3, 3, "Mittwoch, 3. März 2027"},

@@ -12,7 +12,9 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScreenTest, WriteAtOutsideTheScreenWritesNothing) {
-  struct Case { int col, row; } cases[] = {{0, 1}, {81, 1}, {1, 26}, {1, 0}};
+  struct Case {
+    int col, row;
+  } cases[] = {{0, 1}, {81, 1}, {1, 26}, {1, 0}};
   for (auto c : cases) {
     WriteAt(c.col, c.row, "abcdef", 15);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(host.Row(r), std::string(80, ' ')) << c.col << "," << c.row;
@@ -48,8 +50,10 @@ TEST_F(ScreenTest, TwoDigitsAndClock) {
 
 // Column where a text of n characters starts and ends when centred.
 TEST_F(ScreenTest, CentredMessageForOddAndEvenLengths) {
-  struct Case { std::string text; int first, last; } cases[] = {
-      {"abcd", 38, 41}, {"abcde", 38, 42}, {std::string(79, 'x'), 1, 79}, {std::string(78, 'y'), 1, 78}};
+  struct Case {
+    std::string text;
+    int first, last;
+  } cases[] = {{"abcd", 38, 41}, {"abcde", 38, 42}, {std::string(79, 'x'), 1, 79}, {std::string(78, 'y'), 1, 78}};
   for (const auto& c : cases) {
     ShowMessage(25, 3, 15, c.text);
     std::string row = host.Row(25);
@@ -90,7 +94,11 @@ TEST_F(ScreenTest, EffectAboveTenChangesNothing) {
 // Each animated effect: its total virtual time without a key, and what stands on the row at its end.
 TEST_F(ScreenTest, AnimatedEffectsTakeTheirTimeAndEndCentred) {
   const std::string text = "Hallo Welt";  // n = 10, one blank, S = 35
-  struct Case { int effect; std::uint64_t ms; bool textStays; } cases[] = {
+  struct Case {
+    int effect;
+    std::uint64_t ms;
+    bool textStays;
+  } cases[] = {
       {4, 10 * 90, true},
       {5, 9 * 75 + 105, true},
       {6, 52 * 37, true},
@@ -128,7 +136,7 @@ TEST_F(ScreenTest, SettleDrawsLettersFromTheAtSignUpwards) {
   ShowMessage(25, 6, 7, "1A BZ");
   // Two delays per pass (2 ms tone, 35 ms pause); the first of each pair shows the pass.
   ASSERT_EQ(host.frames.size(), 104u);
-  EXPECT_EQ(host.frames[0].substr(37, 5), "1A @@");   // k = 0: digits, blanks and A as they are
+  EXPECT_EQ(host.frames[0].substr(37, 5), "1A @@");  // k = 0: digits, blanks and A as they are
   EXPECT_EQ(host.frames[2 * 24].substr(37, 5), "1A BX");  // k = 24: Z still stands as the code 64 + k
   EXPECT_EQ(host.frames[2 * 25].substr(37, 5), "1A BZ");  // k = 25: every capital is itself
   EXPECT_EQ(host.TextAt(38, 25, 5), "1A BZ");
@@ -170,7 +178,8 @@ TEST_F(ScreenTest, KeyDuringAnEffectEndsItAndStaysWaiting) {
     ASSERT_TRUE(KeyPressed()) << effect;
     EXPECT_EQ(ReadKey(), 'q');
     bool exitEffect = effect == 8 || effect == 10;
-    EXPECT_EQ(host.Row(25), exitEffect ? std::string(80, ' ') : std::string(35, ' ') + "abcdefgh" + std::string(37, ' '))
+    EXPECT_EQ(host.Row(25),
+              exitEffect ? std::string(80, ' ') : std::string(35, ' ') + "abcdefgh" + std::string(37, ' '))
         << effect;
   }
 }

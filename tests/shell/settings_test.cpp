@@ -101,16 +101,7 @@ const Case kCases[] = {
      {"aus", F, 1},
      {"original", D},
      {"Zeile 2: keine Zeile der Form »schlüssel = wert«"}},
-    {"MissingFileIsNoError",
-     std::nullopt,
-     {},
-     {"", D},
-     {"", D},
-     {"", D},
-     {"voll", D},
-     {"an", D},
-     {"original", D},
-     {}},
+    {"MissingFileIsNoError", std::nullopt, {}, {"", D}, {"", D}, {"", D}, {"voll", D}, {"an", D}, {"original", D}, {}},
     {"OptionsOverTheFile",
      "lektionen = /srv/lektionen\nvorspann = aus\n",
      {"--lektionen", "/home/lehrer/5b", "--fenster"},
@@ -244,8 +235,9 @@ TEST_F(PrepareStartTest, OptionsAreTakenOutOfTheParameters) {
 
 TEST_F(PrepareStartTest, TheFileGivesTheParametersAndTheGlobals) {
   fs::create_directories(home / "vokabeln");
-  WriteSettings("lektionen = ~/vokabeln\ndrucker = ~/druck.prn\nschrift = no\nvorspann = aus\nton = aus\n"
-                "kommentare = schule\n");
+  WriteSettings(
+      "lektionen = ~/vokabeln\ndrucker = ~/druck.prn\nschrift = no\nvorspann = aus\nton = aus\n"
+      "kommentare = schule\n");
   EXPECT_EQ(Start({}), kStartProgram);
   EXPECT_EQ(fs::current_path(), home / "vokabeln");
   EXPECT_EQ(Params(), (std::vector<std::string>{(home / "druck.prn").string(), "no"}));
@@ -316,13 +308,16 @@ TEST_F(PrepareStartTest, EinstellungenShowsEachValueAndWhereItCameFrom) {
   fs::path before = fs::current_path();
   EXPECT_EQ(Start({"--einstellungen", "test.pdf"}), 0);
   std::string file = (home / ".config/wortfalke/wfalk.conf").string();
-  EXPECT_EQ(out, "Einstellungsdatei: " + file + " (gelesen)\n"
-                 "lektionen  = " + (home / "vokabeln").string() + "   (Einstellungsdatei, Zeile 1)\n"
-                 "drucker    = test.pdf   (Befehlszeile, Parameter [Druckerdatei])\n"
-                 "schrift    = 2   (Einstellungsdatei, Zeile 2)\n"
-                 "vorspann   = voll   (Vorgabe)\n"
-                 "ton        = aus   (Einstellungsdatei, Zeile 3)\n"
-                 "kommentare = original   (Vorgabe)\n");
+  EXPECT_EQ(out, "Einstellungsdatei: " + file +
+                     " (gelesen)\n"
+                     "lektionen  = " +
+                     (home / "vokabeln").string() +
+                     "   (Einstellungsdatei, Zeile 1)\n"
+                     "drucker    = test.pdf   (Befehlszeile, Parameter [Druckerdatei])\n"
+                     "schrift    = 2   (Einstellungsdatei, Zeile 2)\n"
+                     "vorspann   = voll   (Vorgabe)\n"
+                     "ton        = aus   (Einstellungsdatei, Zeile 3)\n"
+                     "kommentare = original   (Vorgabe)\n");
   EXPECT_NE(err.find("Zeile 4: unbekannter Schlüssel »farbe«"), std::string::npos) << err;
   EXPECT_EQ(fs::current_path(), before);  // only shown, nothing changed
 
@@ -345,8 +340,8 @@ TEST_F(PrepareStartTest, HelpAndVersion) {
        {"--fenster, --window", "--lektionen VERZEICHNIS", "--einstellungen", "--pdf EINGABE AUSGABE.pdf",
         "--import QUELLE ZIEL.WFK [--sprache englisch|französisch]", "--ersetzen",
         "--export LEKTION.WFK [ZIEL] [--format tsv|csv]", "--version", "-h, --help", "/dev/usb/lp0 oder /dev/lp0",
-        "CUPS", "datei.pdf", "vorspann = voll|kurz|aus", "ton = an|aus",
-        "kommentare = original|schule", "Rückgabewerte:", "  0  ", "  1  ", "  2  "})
+        "CUPS", "datei.pdf", "vorspann = voll|kurz|aus", "ton = an|aus", "kommentare = original|schule",
+        "Rückgabewerte:", "  0  ", "  1  ", "  2  "})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   EXPECT_NE(help.find((home / ".config/wortfalke/wfalk.conf").string()), std::string::npos) << help;
   EXPECT_NE(help.find("cp " + std::string(SampleLessonDirs[0].view()) + "/*.WFK ~/vokabeln/"), std::string::npos)

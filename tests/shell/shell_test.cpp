@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/files.h"
+#include "screen/credits.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "screen/credits.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "support/test_host.h"
@@ -90,10 +90,13 @@ TEST_F(ShellTest, TitleBarShowsUntilTheMenuIsDrawn) {
 
 // The help text for each cell under the pointer, as (0-based column, row) → text.
 TEST_F(ShellTest, HoverHelpTable) {
-  struct Case { int col, row; const std::string* text; } cases[] = {
-      {3, 12, &kHelp1},    {37, 14, &kHelp2},  {20, 16, &kHelp3},  {39, 12, &kHelp4},  {73, 14, &kHelp5},
+  struct Case {
+    int col, row;
+    const std::string* text;
+  } cases[] = {
+      {3, 12, &kHelp1},    {37, 14, &kHelp2},   {20, 16, &kHelp3},   {39, 12, &kHelp4},   {73, 14, &kHelp5},
       {50, 16, &kHelp6},   {10, 11, &kGeneral}, {10, 13, &kGeneral}, {60, 15, &kGeneral}, {40, 17, &kGeneral},
-      {38, 12, &kGeneral}, {38, 16, &kGeneral}, {2, 12, &kGeneral}, {74, 12, &kGeneral}, {20, 10, &kGeneral},
+      {38, 12, &kGeneral}, {38, 16, &kGeneral}, {2, 12, &kGeneral},  {74, 12, &kGeneral}, {20, 10, &kGeneral},
       {20, 18, &kGeneral}, {0, 0, &kGeneral},
   };
   for (const auto& c : cases) {
@@ -166,9 +169,7 @@ TEST_F(ShellTest, InfoSequenceShowsSixLinesWithTheirPauses) {
   }
   EXPECT_EQ(Message(), "(Verwendete Marken- und Firmennamen unterliegen dem gesetzlichen Schutz)");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "DIE ADRESSE:"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      Cp("Dankeschön für die Benutzung von Wortfalke!")),
-            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Cp("Dankeschön für die Benutzung von Wortfalke!")), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       Cp("Viel Spaß, Glück und Erfolg mit Wortfalke wünscht Dir das Wortfalke-Team!")),
             lines.end());
@@ -286,9 +287,12 @@ TEST_F(ShellTest, WaitForUserAnswers) {
 }
 
 TEST_F(ShellTest, PrinterFontForms) {
-  struct Case { const char* param; const char* font; } cases[] = {
-      {"no", "NO"}, {"No", "NO"}, {"nO", "NO"}, {"N0", "NO"}, {"NO", "NO"}, {"n0", "n0"},
-      {"nobel", "NO"}, {"12", "12"}, {"", ""}, {"3", "3"}, {"Normal", "NO"},
+  struct Case {
+    const char* param;
+    const char* font;
+  } cases[] = {
+      {"no", "NO"},    {"No", "NO"}, {"nO", "NO"}, {"N0", "NO"}, {"NO", "NO"},     {"n0", "n0"},
+      {"nobel", "NO"}, {"12", "12"}, {"", ""},     {"3", "3"},   {"Normal", "NO"},
   };
   for (const auto& c : cases) {
     SetPrinterFont(Str(c.param));
@@ -348,8 +352,7 @@ TEST_F(StartupTest, HelpScreenAndVersionTextStateTheLicence) {
   const std::string rights = Cp("Wortfalke ist freie Software: GNU GPL, Version 3 oder später, ohne Gewähr.");
   EXPECT_EQ(std::string(RightsLine().view()), rights);
   EXPECT_LE(rights.size(), 78u) << "the line is centred on the 80-column message line";
-  EXPECT_NE(h.console.find(std::string(CreditLine().view()) + "\n" + rights + "\n\n"), std::string::npos)
-      << h.console;
+  EXPECT_NE(h.console.find(std::string(CreditLine().view()) + "\n" + rights + "\n\n"), std::string::npos) << h.console;
 
   const std::string version = VersionLine();
   EXPECT_EQ(version.find("Wortfalke (wfalk) " WFALK_VERSION " - "), 0u) << version;
@@ -415,10 +418,11 @@ TEST_F(StartupTest, OpeningModesFullShortAndOff) {
   struct Case {
     IntroMode mode;
     bool titleFirst;
-    std::vector<std::string> shown;      // the texts the message line shows, in this order
+    std::vector<std::string> shown;  // the texts the message line shows, in this order
     std::vector<std::string> notShown;  // parts that never appear on it
   } cases[] = {
-      {IntroMode::Full, true,
+      {IntroMode::Full,
+       true,
        {"Wortfalke", std::string(CreditLine().view()), "das Wortfalke-Team", std::string(RightsLine().view()),
         "Welcome to Wortfalke"},
        {}},
@@ -463,7 +467,10 @@ TEST_F(StartupTest, WithoutSoundTheNoDriverMessageHasNoBells) {
 }
 
 TEST_F(StartupTest, OpeningSequenceEndsOnKeyClickAndMove) {
-  struct Case { const char* name; void (*script)(TestHost&); } cases[] = {
+  struct Case {
+    const char* name;
+    void (*script)(TestHost&);
+  } cases[] = {
       {"key", [](TestHost& h) { h.At(3000).TypeAhead("6"); }},
       {"click", [](TestHost& h) { h.At(3000).Press(true).After(5).Release(); }},
       {"move", [](TestHost& h) { h.At(3000).MoveTo(39, 14); }},

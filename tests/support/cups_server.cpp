@@ -22,8 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& p, const std::string& text, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
-                                                                         fs::perms::group_read | fs::perms::others_read) {
+void Write(const fs::path& p, const std::string& text,
+           fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read) {
   std::ofstream(p, std::ios::binary) << text;
   fs::permissions(p, mode);
 }
@@ -78,26 +79,33 @@ CupsServer::CupsServer() {
   fs::permissions(d / "captures", fs::perms::all);
   socket_ = (d / "cups.sock").string();
   Write(d / "conf" / "cupsd.conf",
-        "Listen " + socket_ + "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-  Write(d / "conf" / "cups-files.conf",
-        "ServerRoot " + (d / "conf").string() + "\nServerBin " + (d / "bin").string() +
-            "\nDataDir /usr/share/cups\nRequestRoot " + (d / "spool").string() + "\nTempDir " +
-            (d / "spool" / "tmp").string() + "\nCacheDir " + (d / "cache").string() + "\nStateDir " +
-            (d / "state").string() + "\nAccessLog " + (d / "log" / "access_log").string() + "\nErrorLog " +
-            (d / "log" / "error_log").string() + "\nPageLog " + (d / "log" / "page_log").string() +
-            "\nSystemGroup root\n");
+        "Listen " + socket_ +
+            "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  Write(d / "conf" / "cups-files.conf", "ServerRoot " + (d / "conf").string() + "\nServerBin " + (d / "bin").string() +
+                                            "\nDataDir /usr/share/cups\nRequestRoot " + (d / "spool").string() +
+                                            "\nTempDir " + (d / "spool" / "tmp").string() + "\nCacheDir " +
+                                            (d / "cache").string() + "\nStateDir " + (d / "state").string() +
+                                            "\nAccessLog " + (d / "log" / "access_log").string() + "\nErrorLog " +
+                                            (d / "log" / "error_log").string() + "\nPageLog " +
+                                            (d / "log" / "page_log").string() + "\nSystemGroup root\n");
   Write(d / "capture.ppd", kPdfPpd);
   // The backend keeps each job under its queue's name and job number; written whole, then renamed.
   Write(d / "bin" / "backend" / "capture",
         "#!/bin/sh\n"
         "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
-        "out='" + (d / "captures").string() + "'/\"${PRINTER}-$1\"\n"
-        "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
-        "mv \"$out.part\" \"$out\"\n",
+        "out='" +
+            (d / "captures").string() +
+            "'/\"${PRINTER}-$1\"\n"
+            "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
+            "mv \"$out.part\" \"$out\"\n",
         fs::perms::owner_all);  // mode 0700: cupsd runs it as root, as its own backends
-  std::vector<std::string> args = {"/usr/sbin/cupsd", "-f", "-c", (d / "conf" / "cupsd.conf").string(), "-s",
+  std::vector<std::string> args = {"/usr/sbin/cupsd",
+                                   "-f",
+                                   "-c",
+                                   (d / "conf" / "cupsd.conf").string(),
+                                   "-s",
                                    (d / "conf" / "cups-files.conf").string()};
   if (!fs::exists(args[0])) {
     why_ = "cupsd is not installed";

@@ -21,7 +21,7 @@ class CupsServer {
   bool AddPdfQueue(const std::string& name);
   bool AddRawQueue(const std::string& name);
   bool SetDefault(const std::string& name);
-  bool Stop(const std::string& name);    // the queue is stopped (cupsdisable)
+  bool Stop(const std::string& name);  // the queue is stopped (cupsdisable)
   bool Reject(const std::string& name);  // the queue accepts no jobs (cupsreject)
 
   // The documents the backend received for a queue, waiting up to a few seconds for count of them.

@@ -15,7 +15,7 @@ class FaultPlan {
  public:
   static constexpr int kPersistent = -1;  // a count of failures: every matching call from then on
 
-  FaultPlan();   // installs the hook; records, fails nothing
+  FaultPlan();  // installs the hook; records, fails nothing
   ~FaultPlan();  // removes the hook
   FaultPlan(const FaultPlan&) = delete;
   FaultPlan& operator=(const FaultPlan&) = delete;
@@ -37,13 +37,13 @@ class FaultPlan {
 
  private:
   struct Rule {
-    bool any_op = false;        // count over every operation (FailCall)
+    bool any_op = false;  // count over every operation (FailCall)
     FileOp op = FileOp::Lookup;
     std::function<bool(FileOp, std::string_view)> accepts;  // set: counts the accepted calls
     int nth = 1;
     int times = 1;
     int code = 0;
-    int seen = 0;               // calls this rule counted so far
+    int seen = 0;  // calls this rule counted so far
   };
   static int Hook(FileOp op, std::string_view name);
   int Ask(FileOp op, std::string_view name);

@@ -132,9 +132,7 @@ void TestHost::Deliver(bool idle) {
         if (now_ms < wait_until_ms_) return;
         waiting_ = false;
         break;
-      case Step::KeyByte:
-        keys.push_back(s.a);
-        break;
+      case Step::KeyByte: keys.push_back(s.a); break;
       case Step::KeyPair:
         keys.push_back(s.a);
         keys.push_back(s.b);

@@ -44,15 +44,15 @@ class TestHost : public Host {
   // a Release waits until the program's mouse reads have seen the press.
   TestHost& Key(std::uint8_t ch);
   TestHost& Keys(std::string_view cp437);  // one Key step per byte
-  TestHost& ExtKey(std::uint8_t scan);     // 0 then the scan code, delivered together
+  TestHost& ExtKey(std::uint8_t scan);  // 0 then the scan code, delivered together
   TestHost& TypeAhead(std::string_view cp437);  // into the buffer at once, without waiting
-  TestHost& MoveTo(int col, int row);      // 0-based cell
+  TestHost& MoveTo(int col, int row);  // 0-based cell
   TestHost& Press(bool left, bool middle = false, bool right = false);
   TestHost& Release();
   TestHost& Click(int col, int row, bool right = false);  // move, press, release
-  TestHost& After(std::uint64_t ms);       // next step no earlier than ms after the previous one
-  TestHost& At(std::uint64_t ms);          // next step no earlier than virtual time ms
-  TestHost& WhenIdle();                    // next step once the program polls with an empty buffer
+  TestHost& After(std::uint64_t ms);  // next step no earlier than ms after the previous one
+  TestHost& At(std::uint64_t ms);  // next step no earlier than virtual time ms
+  TestHost& WhenIdle();  // next step once the program polls with an empty buffer
   bool ScriptDone() const { return steps_.empty(); }
 
   // Virtual time the program may wait for input after the script is used up.
@@ -64,44 +64,44 @@ class TestHost : public Host {
   void SetDate(int year, int month, int day, int weekday, int hour = 10, int minute = 30);
 
   // ---- inspection ----
-  std::string Row(int row) const;          // 80 code page 437 bytes of a 1-based row
-  std::string RowUtf8(int row) const;      // the same as UTF-8, trailing blanks removed
+  std::string Row(int row) const;  // 80 code page 437 bytes of a 1-based row
+  std::string RowUtf8(int row) const;  // the same as UTF-8, trailing blanks removed
   std::string TextAt(int column, int row, int count) const;
   // Whether the UTF-8 text stands from (column, row); the failure names the text found there.
   ::testing::AssertionResult Shows(int column, int row, const std::string& utf8) const;
   std::uint8_t Char(int column, int row) const;
   std::uint8_t Attr(int column, int row) const;
-  std::string ScreenDump() const;          // all rows as UTF-8, for failure messages
+  std::string ScreenDump() const;  // all rows as UTF-8, for failure messages
   std::vector<Tone> tones;
   int bells = 0;
-  std::string console;                     // code page 437 bytes written to the console
+  std::string console;  // code page 437 bytes written to the console
   int console_clears = 0;
-  std::string printer;                     // bytes sent to the printer channel
-  std::string printer_target;              // target of the last open
+  std::string printer;  // bytes sent to the printer channel
+  std::string printer_target;  // target of the last open
   int printer_opens = 0;
   bool printer_open = false;
-  std::uint8_t printer_status = 0x90;      // status byte the printer answers with
+  std::uint8_t printer_status = 0x90;  // status byte the printer answers with
   bool printer_open_fails = false;
   PrinterFault printer_open_fault = PrinterFault::Denied;  // the reason of a failing open
-  bool printer_reachable = true;           // what PrinterReachable answers
+  bool printer_reachable = true;  // what PrinterReachable answers
   int reachable_queries = 0;
-  bool printer_paged = false;              // the target lays out sheets itself (a PDF)
-  std::string printer_title;               // title given before the last open
+  bool printer_paged = false;  // the target lays out sheets itself (a PDF)
+  std::string printer_title;  // title given before the last open
   // A write fails once the channel holds this many bytes (-1: never); later writes are lost.
   long printer_fail_at = -1;
   PrinterFault printer_write_fault = PrinterFault::DiskFull;
-  bool printer_close_fails = false;        // the close finds a fault (a job refused, a full disk)
+  bool printer_close_fails = false;  // the close finds a fault (a job refused, a full disk)
   PrinterFault printer_fault = PrinterFault::None;
   int interpreter_runs = 0;
-  int interpreter_result = 0;              // what RunCommandInterpreter returns
+  int interpreter_result = 0;  // what RunCommandInterpreter returns
   bool mouse_present = true;
   bool mouse_answers = true;
-  MouseSample mouse;                        // the physical mouse now
+  MouseSample mouse;  // the physical mouse now
   int mouse_reads = 0;
   std::uint64_t polls = 0;
-  std::uint64_t due_ms = 0;                // virtual time of the program's next timed change (DueIn)
-  std::deque<std::uint8_t> keys;           // the key buffer
-  int capture_row = 0;                     // when set, every Delay first records this row
+  std::uint64_t due_ms = 0;  // virtual time of the program's next timed change (DueIn)
+  std::deque<std::uint8_t> keys;  // the key buffer
+  int capture_row = 0;  // when set, every Delay first records this row
   std::vector<std::string> frames;
 
   // ---- Host ----
@@ -123,7 +123,10 @@ class TestHost : public Host {
   bool PrinterOpen(std::string_view target) override;
   void PrinterWrite(std::string_view bytes) override;
   void PrinterClose() override;
-  bool PrinterReachable(std::string_view) override { ++reachable_queries; return printer_reachable; }
+  bool PrinterReachable(std::string_view) override {
+    ++reachable_queries;
+    return printer_reachable;
+  }
   void PrinterTitle(std::string_view title) override { printer_title = std::string(title); }
   bool PrinterPaged() override { return printer_paged; }
   PrinterFault PrinterFaultSeen() override { return printer_fault; }

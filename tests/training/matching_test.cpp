@@ -18,9 +18,7 @@ constexpr MatchVerdict kRight = MatchVerdict::Right;
 constexpr MatchVerdict kAccepted = MatchVerdict::Accepted;
 constexpr MatchVerdict kWrong = MatchVerdict::Wrong;
 
-const char* Name(MatchVerdict v) {
-  return v == kRight ? "Right" : v == kAccepted ? "Accepted" : "Wrong";
-}
+const char* Name(MatchVerdict v) { return v == kRight ? "Right" : v == kAccepted ? "Accepted" : "Wrong"; }
 
 class MatchAnswerTest : public ::testing::Test {
  protected:
@@ -100,11 +98,11 @@ const VerdictCase kVerdictCases[] = {
     {"un chat", "le chat", kFrench, kForeign, kRight},
     {"Un chat", "la chat", kFrench, kForeign, kWrong},
     {"l'élève"_cp, "un élève"_cp, kFrench, kForeign, kRight},  // é
-    {"l'île"_cp, "une île"_cp, kFrench, kForeign, kRight},         // î
-    {"l'hôtel"_cp, "un hôtel"_cp, kFrench, kForeign, kRight},      // h
+    {"l'île"_cp, "une île"_cp, kFrench, kForeign, kRight},  // î
+    {"l'hôtel"_cp, "un hôtel"_cp, kFrench, kForeign, kRight},  // h
     {"l'Ami", "un Ami", kFrench, kForeign, kRight},
     {"l'ère"_cp, "un ère"_cp, kFrench, kForeign, kWrong},  // è is not among the initials
-    {"un", "un ", kFrench, kForeign, kRight},    // not longer than the prefix: kept
+    {"un", "un ", kFrench, kForeign, kRight},  // not longer than the prefix: kept
     {"une", "une ", kFrench, kForeign, kRight},
     {"ça"_cp, "cela", kFrench, kForeign, kRight},
     {"qn", "quelqu'un", kFrench, kForeign, kRight},
@@ -120,7 +118,7 @@ const VerdictCase kVerdictCases[] = {
     {"Hund", "der Hund", kFrench, kGerman, kRight},
     {"Katze", "eine Katze", kEnglish, kGerman, kRight},
     {"Katze", "der die Katze", kEnglish, kGerman, kRight},  // each article test sees what the last left
-    {"der", "Der ", kEnglish, kGerman, kRight},    // not longer than the article: kept
+    {"der", "Der ", kEnglish, kGerman, kRight},  // not longer than the article: kept
     {"das", "das ", kFrench, kGerman, kRight},
     {"eine", "eine ", kEnglish, kGerman, kRight},  // "eine " needs more than 5 characters
     {"Katze", "eine  Katze", kEnglish, kGerman, kRight},

@@ -56,7 +56,8 @@ TEST_F(QuizMenuTest, DirectionMenuForAnEnglishList) {
   EXPECT_EQ(host.Attr(6, 10), 7);
   EXPECT_EQ(host.Attr(52, 4), 112);
   EXPECT_EQ(host.Attr(1, 20), 112);
-  EXPECT_EQ(host.RowUtf8(25), std::string(7, ' ') + "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus.");
+  EXPECT_EQ(host.RowUtf8(25),
+            std::string(7, ' ') + "Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus.");
   EXPECT_FALSE(OptionMenuShown());
 }
 
@@ -164,8 +165,8 @@ TEST_F(QuizMenuTest, ScanCodeOfAnExtendedKeyCountsAsAKey) {
 }
 
 TEST_F(QuizMenuTest, ClickOnAnItemLineChoosesIt) {
-  host.Click(48, 5);   // direction 2, last column of the item line
-  host.Click(31, 8);   // flashcards, first column of the item line
+  host.Click(48, 5);  // direction 2, last column of the item line
+  host.Click(31, 8);  // flashcards, first column of the item line
   EXPECT_FALSE(Run());
   EXPECT_TRUE(FlashcardsShown());
   EXPECT_EQ(host.RowUtf8(12).find("dog"), 38u);  // direction 2 shows the foreign side

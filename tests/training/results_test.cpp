@@ -78,7 +78,7 @@ TEST(GradeScaleTest, AverageIsCutToOneDecimal) {
   GradeHistoryTable h;
   ClearGradeHistory(h);
   for (int s = 0; s < 13; ++s) h.slots[s] = 6;  // 13 times grade 3
-  h.slots[13] = 5;                              // once 2.5: mean 2.964...
+  h.slots[13] = 5;  // once 2.5: mean 2.964...
   EXPECT_EQ(AverageText(h, 14), " 2.9");
   h.slots[0] = 4;
   h.slots[1] = 4;
@@ -125,9 +125,12 @@ class PassResultTest : public ::testing::Test {
     for (int row = 13; row <= 18; ++row) {
       std::uint8_t left = host.Char(column, row), right = host.Char(column + 1, row);
       EXPECT_EQ(left, right) << "slot " << s << " row " << row;
-      if (left == 0xDB) height += 2;
-      else if (left == 0xDC) height += 1;
-      else EXPECT_EQ(left, ' ') << "slot " << s << " row " << row;
+      if (left == 0xDB)
+        height += 2;
+      else if (left == 0xDC)
+        height += 1;
+      else
+        EXPECT_EQ(left, ' ') << "slot " << s << " row " << row;
     }
     return height;
   }
@@ -156,10 +159,10 @@ TEST_F(PassResultTest, LayoutOfCountsGradeAndComment) {
   c.toAsk = 4;
   host.SetPointerLevel(0);
   ShowPassResult(c, 2, history);
-  EXPECT_EQ(host.RowUtf8(25), std::string(5, ' ') +
-                                  "Drücke eine beliebige Taste, nachdem Du diese Bewertung gelesen hast.");
+  EXPECT_EQ(host.RowUtf8(25),
+            std::string(5, ' ') + "Drücke eine beliebige Taste, nachdem Du diese Bewertung gelesen hast.");
   EXPECT_EQ(host.Row(2), Cp("  ╔") + std::string(21, '\xCD') + " ABFRAGE-BEWERTUNG/STATISTIK " +
-                            std::string(23, '\xCD') + Cp("╗") + "   ");
+                             std::string(23, '\xCD') + Cp("╗") + "   ");
   EXPECT_TRUE(host.Shows(3, 3, "║ Diese Vokabeldatei enthält insgesamt 9 Vokabel(n). "));
   EXPECT_TRUE(host.Shows(5, 4, "Du wurdest davon eben 4 Vokabel(n) im 2. Durchgang abgefragt. "));
   EXPECT_TRUE(host.Shows(5, 5, "3 Vokabel(n) hast Du richtig übersetzt. Falsch übersetzt hast Du "));
@@ -232,7 +235,7 @@ TEST_F(PassResultTest, EmptyPassShowsZerosNoBarsAndTheLowestGrade) {
 
 TEST_F(PassResultTest, GradeOneAddsTheHalfBlockThatOneAndAHalfLacks) {
   ShowPassResult(Percent(100), 1, history);  // grade 1 in column 1
-  ShowPassResult(Percent(92), 2, history);   // grade 1.5 in column 2
+  ShowPassResult(Percent(92), 2, history);  // grade 1.5 in column 2
   for (int row = 14; row <= 18; ++row) {
     EXPECT_EQ(host.TextAt(16, row, 2), "\xDB\xDB") << row;
     EXPECT_EQ(host.TextAt(19, row, 2), "\xDB\xDB") << row;

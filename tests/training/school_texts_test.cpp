@@ -54,11 +54,11 @@ const SchoolComment kSchoolComments[] = {
 };
 
 // Spellings the 1996 reform replaced; none may be shown in the school texts.
-const char* const kOldSpellings[] = {"daß", "muß", "mußt", "müßt", "gewußt", "Gewußt", "wußt", "Wußt",
-                                     "bißchen", "Schluß", "läßt", "paßt", "faßt", "müßte", "Kuß", "Fluß"};
+const char* const kOldSpellings[] = {"daß",     "muß",    "mußt", "müßt", "gewußt", "Gewußt", "wußt", "Wußt",
+                                     "bißchen", "Schluß", "läßt", "paßt", "faßt",   "müßte",  "Kuß",  "Fluß"};
 // Words that mock the learner.
-const char* const kMocking[] = {"Depp", "Trottel", "Dummheit", "Birne", "Oma", "schlechter als", "Nix gut",
-                                "Kein Kommentar", "verzeihen", "Blackout"};
+const char* const kMocking[] = {"Depp",           "Trottel", "Dummheit",       "Birne",     "Oma",
+                                "schlechter als", "Nix gut", "Kein Kommentar", "verzeihen", "Blackout"};
 
 std::string Utf8Screen(const TestHost& h) {
   std::string s;

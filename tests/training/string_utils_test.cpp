@@ -28,10 +28,12 @@ TEST(MatchStringUtils, ReplaceAllRescansAReplacementFromItsSecondCharacter) {
 }
 
 TEST(MatchStringUtils, ReplaceAllEdges) {
-  struct Case { std::string_view replaced, by, text, result; } cases[] = {
-      {"abc", "x", "ab", "ab"},            // longer than the text
-      {"ab", "xyz", "ab", "xyz"},          // the whole text
-      {"ab", "x", "abcab", "xcx"},         // at both ends
+  struct Case {
+    std::string_view replaced, by, text, result;
+  } cases[] = {
+      {"abc", "x", "ab", "ab"},  // longer than the text
+      {"ab", "xyz", "ab", "xyz"},  // the whole text
+      {"ab", "x", "abcab", "xcx"},  // at both ends
       {"you ", "ye ", "you you", "ye you"},  // the last one lacks its blank
       {"x", "y", "", ""},
   };
@@ -51,7 +53,9 @@ TEST(MatchStringUtils, ReplaceAllStopsAtTheCapacity) {
 }
 
 TEST(MatchStringUtils, RemoveAll) {
-  struct Case { std::string_view pattern, text, result; } cases[] = {
+  struct Case {
+    std::string_view pattern, text, result;
+  } cases[] = {
       {"-", "E-Mail-Adresse", "EMailAdresse"},
       {"-", "---", ""},
       {"-", "Haus", "Haus"},
@@ -95,15 +99,17 @@ std::string NonEmptyParts(const PartList& parts) {
 }
 
 TEST(MatchStringUtils, SplitIntoParts) {
-  struct Case { std::string_view text, parts; } cases[] = {
+  struct Case {
+    std::string_view text, parts;
+  } cases[] = {
       {"Haus, Gebäude"_cp, "Haus|Gebäude"_cp},
       {"a/b;c", "a|b|c"},
-      {",,a,,b", "a|b"},                          // empty parts do not count
-      {"sich (etwas) merken", "sich merken"},     // bracketed text is left out of the part
+      {",,a,,b", "a|b"},  // empty parts do not count
+      {"sich (etwas) merken", "sich merken"},  // bracketed text is left out of the part
       {"sich [etwas] merken", "sich merken"},
       {"{etwas} merken, behalten", " merken|behalten"},
-      {"Haus(alt", "Haus"},                       // no closing bracket: the rest is dropped
-      {"Haus)alt, Hof", "Haus"},                  // a stray closing bracket drops the rest too
+      {"Haus(alt", "Haus"},  // no closing bracket: the rest is dropped
+      {"Haus)alt, Hof", "Haus"},  // a stray closing bracket drops the rest too
   };
   for (const auto& c : cases) {
     PartList parts;

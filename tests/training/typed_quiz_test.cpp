@@ -22,24 +22,24 @@ class LearnerHost : public TestHost {
   // The keys typed for a shown word at attempt 1 or 2 of a pass (Enter included). By default the
   // learner knows every word and types the other side of the entry exactly.
   std::function<std::string(int pass, const std::string& shown, int attempt)> answer;
-  std::string noticeKeys = " ";   // typed at a notice that waits for a key
+  std::string noticeKeys = " ";  // typed at a notice that waits for a key
   bool noticeRightClick = false;  // or a right click there instead
-  std::string resultKeys = " ";   // typed at the result screen
-  bool stop = false;              // set to let the quiz wait for good (it then stops the run)
+  std::string resultKeys = " ";  // typed at the result screen
+  bool stop = false;  // set to let the quiz wait for good (it then stops the run)
 
   struct Question {
     int pass;
-    std::string shown;   // code page 437, as on row 9
-    std::string label;   // row 9's label
+    std::string shown;  // code page 437, as on row 9
+    std::string label;  // row 9's label
     std::string box[3];  // rows 19 to 21 of the statistics box when the question was asked
     std::uint8_t barAttr[50];
     std::string top;  // row 2, where the praise of the entry before stood
   };
   std::vector<Question> questions;
   std::vector<std::string> secondAttemptFields;  // what the field held when attempt 2 began
-  std::vector<std::string> notices;              // rows 2 to 4 of every notice, joined by '|'
-  std::vector<std::string> results;              // row 4 of every result screen
-  std::vector<std::string> resultGrades;         // the grade text of every result screen
+  std::vector<std::string> notices;  // rows 2 to 4 of every notice, joined by '|'
+  std::vector<std::string> results;  // row 4 of every result screen
+  std::vector<std::string> resultGrades;  // the grade text of every result screen
   std::vector<unsigned> delays;
   struct Praise {
     std::string text;
@@ -96,8 +96,10 @@ class LearnerHost : public TestHost {
     if (row4.find(Cp("Drücke eine Taste...")) != std::string::npos ||
         row4.find(Cp("Drücke bitte eine beliebige Taste...")) != std::string::npos) {
       notices.push_back(PanelLine(2) + "|" + PanelLine(3) + "|" + PanelLine(4));
-      if (noticeRightClick) Click(40, 10, true);
-      else Keys(noticeKeys);
+      if (noticeRightClick)
+        Click(40, 10, true);
+      else
+        Keys(noticeKeys);
       return;
     }
     std::string label = TextAt(5, 11, 21);
@@ -184,8 +186,7 @@ TEST_F(TypedQuizTest, QuizScreenLayout) {
   EXPECT_EQ(host.Attr(5, 15), 7);
   EXPECT_EQ(Utf8(host.Row(18)), Utf8(Cp("░░╔") + std::string(16, '\xCD') + " VOKABEL-STATISTIK (Abfragedurchgang: 1) " +
                                      std::string(16, '\xCD') + Cp("╗░░░")));
-  EXPECT_EQ(Utf8(host.Row(19)),
-            Utf8(Cp("░░║") + "  Richtig" + std::string(3 + 50 + 3, ' ') + "Falsch  " + Cp("║░░░")));
+  EXPECT_EQ(Utf8(host.Row(19)), Utf8(Cp("░░║") + "  Richtig" + std::string(3 + 50 + 3, ' ') + "Falsch  " + Cp("║░░░")));
   EXPECT_EQ(host.TextAt(16, 19, 50), std::string(50, ' '));
   EXPECT_EQ(host.Attr(16, 19), 7);
   EXPECT_EQ(host.Attr(66, 19), 112);
@@ -286,7 +287,9 @@ TEST_F(TypedQuizTest, EmptyListGivesAResultAtZeroAndTheGoodbye) {
 
 TEST_F(TypedQuizTest, SeventhEntryHalfEmptyAsksSix) {
   Load({{"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}, {"a4", "b4"}, {"a5", "b5"}, {"a6", "b6"}, {"a7", ""}, {"a8", "b8"}});
-  host.answer = [](int pass, const std::string& shown, int) { return pass == 1 && shown == "b2" ? "\r" : "a" + shown.substr(1) + "\r"; };
+  host.answer = [](int pass, const std::string& shown, int) {
+    return pass == 1 && shown == "b2" ? "\r" : "a" + shown.substr(1) + "\r";
+  };
   ASSERT_TRUE(Run(1));
   EXPECT_EQ(Shown(1), (std::vector<std::string>{"b1", "b2", "b3", "b4", "b5", "b6"}));
   EXPECT_EQ(Shown(2), (std::vector<std::string>{"b2"}));
@@ -438,7 +441,10 @@ TEST_F(TypedQuizTest, StoredTextTypedExactlyOnTheSecondAttemptIsRight) {
 
   Load({{"you are", "du bist"}});
   host.answer = [](int, const std::string&, int attempt) {
-    return attempt == 1 ? std::string("you arr\r") : std::string("\x08" "e\r");
+    return attempt == 1 ? std::string("you arr\r")
+                        : std::string(
+                              "\x08"
+                              "e\r");
   };
   ASSERT_TRUE(Run(1));
   ASSERT_EQ(host.secondAttemptFields.size(), 1u);
@@ -452,7 +458,8 @@ TEST_F(TypedQuizTest, EscAtEveryWaitLeavesWithoutAResult) {
     const char* name;
     std::function<void(LearnerHost&)> setup;
   } cases[] = {
-      {"Esc at the first attempt", [](LearnerHost& h) { h.answer = [](int, const std::string&, int) { return std::string("\x1b"); }; }},
+      {"Esc at the first attempt",
+       [](LearnerHost& h) { h.answer = [](int, const std::string&, int) { return std::string("\x1b"); }; }},
       {"Esc at the second attempt",
        [](LearnerHost& h) {
          h.answer = [](int, const std::string&, int a) { return std::string(a == 1 ? "xyz\r" : "\x1b"); };

@@ -1,8 +1,8 @@
 // Two programs and one lesson folder: saves of different lessons, interleaved at every file
 // operation, never cross; a save of a lesson another program changed after the load says so
 // and keeps the other version as the backup.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 const std::string S = "\xFE";
 
 std::string Lesson(const std::string& remark, const std::string& tag, int n) {
-  std::string s = Cp("Englische Vokabeln.") + "\r\n" + std::string(CreditLine().view()) + "\r\n\r\n" + remark + "\r\n\r\n";
+  std::string s =
+      Cp("Englische Vokabeln.") + "\r\n" + std::string(CreditLine().view()) + "\r\n\r\n" + remark + "\r\n\r\n";
   for (int i = 0; i < n; ++i) s += tag + std::to_string(10 + i) + S + "Wort " + std::to_string(i) + "\r\n";
   return s;
 }
@@ -192,11 +193,11 @@ void OtherProgramSaves(const std::string& remark, const std::string& tag, int n)
 
 struct NoticeCase {
   const char* what;
-  std::function<void()> before_load;   // the directory as this program finds it
-  bool is_new;                          // this program starts L.WFK as a new lesson
-  std::function<void()> meanwhile;     // what happens on the disk while it edits
+  std::function<void()> before_load;  // the directory as this program finds it
+  bool is_new;  // this program starts L.WFK as a new lesson
+  std::function<void()> meanwhile;  // what happens on the disk while it edits
   bool notice;
-  std::string backup;                  // L.BAK afterwards
+  std::string backup;  // L.BAK afterwards
 };
 
 TEST_F(ConcurrentSaveTest, SaveOfALessonChangedSinceTheLoadTellsSoAndKeepsTheOtherVersion) {
@@ -278,11 +279,13 @@ TEST_F(ConcurrentSaveTest, NoticeFitsTheMessageLineForEveryName) {
     SetList("meine", "z", 1);
     SaveVocabFile();
     std::string row = host.RowUtf8(25);
-    EXPECT_NE(row.find(std::string(name) + " wurde inzwischen geändert; die andere Fassung "), std::string::npos) << row;
+    EXPECT_NE(row.find(std::string(name) + " wurde inzwischen geändert; die andere Fassung "), std::string::npos)
+        << row;
     if (std::string(name).ends_with(".BAK")) {
       EXPECT_NE(row.find("ist überschrieben."), std::string::npos) << row;
     } else {
-      EXPECT_NE(row.find(std::string(name).substr(0, std::string(name).size() - 4) + ".BAK."), std::string::npos) << row;
+      EXPECT_NE(row.find(std::string(name).substr(0, std::string(name).size() - 4) + ".BAK."), std::string::npos)
+          << row;
     }
   }
 }

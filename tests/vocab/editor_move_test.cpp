@@ -73,8 +73,8 @@ TEST(EditorMoveTest, KeyRulesOfBothFields) {
       {F::German, 5, 30, PgUp, F::Foreign, 5},
       {F::German, 29, 30, PgUp, F::Foreign, 19},
       {F::German, 0, 30, PgUp, F::Foreign, 0},  // the foreign word of entry 0 when it has one
-      {F::German, 0, 0, PgUp, F::German, 0},   // else the same translation again
-      {F::German, 3, 3, PgUp, F::German, 2},   // Down from slot 2 stays: slot 3 is empty
+      {F::German, 0, 0, PgUp, F::German, 0},  // else the same translation again
+      {F::German, 3, 3, PgUp, F::German, 2},  // Down from slot 2 stays: slot 3 is empty
   };
   for (const Case& c : cases) {
     EditorCursor next = Move({c.field, c.slot}, c.key, ListOf(c.length));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/mouse.h"
 #include "screen/credits.h"
+#include "screen/mouse.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
@@ -24,7 +24,11 @@ class EditorTest : public ::testing::Test {
   void SetUp() override { host.SetPointerLevel(0); }
   static void WriteLesson(const std::string& name, int entries) {
     std::string s = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\n";
-    for (int k = 0; k < entries; ++k) s += Cat("w", std::to_string(100 + k), "\xFE" "g", std::to_string(100 + k), "\r\n");
+    for (int k = 0; k < entries; ++k)
+      s += Cat("w", std::to_string(100 + k),
+               "\xFE"
+               "g",
+               std::to_string(100 + k), "\r\n");
     WriteFileBytes(name, s);
   }
   // One field: what is typed, then the key that ends it. Every field empties the keyboard first.
@@ -35,7 +39,7 @@ class EditorTest : public ::testing::Test {
   TestHost& Ext(std::uint8_t scan) { return Field("", scan, true); }
   void OpenLesson(const std::string& name) {
     host.After(5).Keys(name).Key(13);  // the file dialog
-    Field("").After(5).Key(13);        // both remark lines
+    Field("").After(5).Key(13);  // both remark lines
   }
   // Runs the editor; false when it was still waiting for input at the end of the script.
   bool Run() {
@@ -60,12 +64,18 @@ TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {
   host.After(5).Keys("neu").Key(13).After(50).Key('1');  // new name, English
   Field("Lektion 1").After(5);
   Field("Tiere");
-  Field("zebra"); Field("Zebra");
-  Field("  house   boat  "); Field("Hausboot");
-  Field("Apfel"); Field("Apfel");
-  Field("apfel"); Field("Apfel (klein)");
-  Field("house"); Field("Haus");
-  Field("house"); Field("Haus", 27);
+  Field("zebra");
+  Field("Zebra");
+  Field("  house   boat  ");
+  Field("Hausboot");
+  Field("Apfel");
+  Field("Apfel");
+  Field("apfel");
+  Field("Apfel (klein)");
+  Field("house");
+  Field("Haus");
+  Field("house");
+  Field("Haus", 27);
   ASSERT_TRUE(Run()) << host.ScreenDump();
   std::vector<std::string> lines = CrLfLines(ReadFileBytes("NEU.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 10u);
@@ -75,10 +85,19 @@ TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {
   EXPECT_EQ(lines[4], "Tiere");
   std::vector<std::string> apples = {lines[5], lines[6]};
   std::sort(apples.begin(), apples.end());
-  EXPECT_EQ(apples, (std::vector<std::string>{"Apfel\xFE" "Apfel", "apfel\xFE" "Apfel (klein)"}));
-  EXPECT_EQ(lines[7], "house\xFE" "Haus");
-  EXPECT_EQ(lines[8], "house boat\xFE" "Hausboot");
-  EXPECT_EQ(lines[9], "zebra\xFE" "Zebra");
+  EXPECT_EQ(apples, (std::vector<std::string>{"Apfel\xFE"
+                                              "Apfel",
+                                              "apfel\xFE"
+                                              "Apfel (klein)"}));
+  EXPECT_EQ(lines[7],
+            "house\xFE"
+            "Haus");
+  EXPECT_EQ(lines[8],
+            "house boat\xFE"
+            "Hausboot");
+  EXPECT_EQ(lines[9],
+            "zebra\xFE"
+            "Zebra");
   EXPECT_EQ(host.Char(1, 1), 0xB0);  // home screen again
   EXPECT_EQ(CurrentLanguage, 0);
   EXPECT_EQ(LastKey, 2);
@@ -93,17 +112,23 @@ TEST_F(EditorTest, SaveThatFailsOnceIsReportedAndRetried) {
   FaultPlan plan;
   plan.Fail(FileOp::Write, 101);
   OpenLesson("ALT");
-  Field("neu"); Field("new", 27);
+  Field("neu");
+  Field("new", 27);
   host.capture_row = 25;
   host.After(3001).Key(' ');
   ASSERT_TRUE(Run()) << host.ScreenDump();
   EXPECT_EQ(plan.failures(), 1);
-  EXPECT_NE(std::find(host.frames.begin(), host.frames.end(), Centred(Cp("Fehler beim Schreiben auf Diskette/Festplatte."))),
-            host.frames.end());
+  EXPECT_NE(
+      std::find(host.frames.begin(), host.frames.end(), Centred(Cp("Fehler beim Schreiben auf Diskette/Festplatte."))),
+      host.frames.end());
   std::vector<std::string> lines = CrLfLines(ReadFileBytes("ALT.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[5], "w100neu\xFE" "g100new");  // typed behind the first entry's texts
-  EXPECT_EQ(lines[6], "w101\xFE" "g101");
+  EXPECT_EQ(lines[5],
+            "w100neu\xFE"
+            "g100new");  // typed behind the first entry's texts
+  EXPECT_EQ(lines[6],
+            "w101\xFE"
+            "g101");
   EXPECT_EQ(ReadFileBytes("ALT.BAK"), old);
   EXPECT_EQ(ScratchFilesIn("."), std::vector<std::string>{});
 }
@@ -129,26 +154,26 @@ TEST_F(EditorTest, KeyRulesOfBothFields) {
     bool toForeign;
     int toSlot;
   } cases[] = {
-      {false, 1, 81, true, true, 12},   // PgDn in a translation
-      {true, 1, 81, true, false, 11},   // PgDn in a foreign word
-      {true, 12, 73, true, false, 2},   // PgUp in a foreign word
-      {false, 12, 73, true, true, 2},   // PgUp in a translation
-      {true, 4, 72, true, false, 3},    // Up in a foreign word
-      {false, 5, 72, true, true, 5},    // Up in a translation
-      {false, 29, 80, true, false, 29}, // Down in the last translation stays there
-      {false, 3, 80, true, true, 4},    // Down in a translation
-      {true, 3, 27, false, false, 3},   // Esc in a foreign word goes on to its translation
-      {true, 6, 80, true, false, 6},    // Down in a foreign word
-      {false, 0, 73, true, true, 0},    // PgUp in the first translation
-      {false, 5, 73, true, true, 5},    // PgUp in a translation below slot 10: its own foreign word
-      {true, 5, 73, true, false, 5},    // PgUp in a foreign word below slot 10
+      {false, 1, 81, true, true, 12},  // PgDn in a translation
+      {true, 1, 81, true, false, 11},  // PgDn in a foreign word
+      {true, 12, 73, true, false, 2},  // PgUp in a foreign word
+      {false, 12, 73, true, true, 2},  // PgUp in a translation
+      {true, 4, 72, true, false, 3},  // Up in a foreign word
+      {false, 5, 72, true, true, 5},  // Up in a translation
+      {false, 29, 80, true, false, 29},  // Down in the last translation stays there
+      {false, 3, 80, true, true, 4},  // Down in a translation
+      {true, 3, 27, false, false, 3},  // Esc in a foreign word goes on to its translation
+      {true, 6, 80, true, false, 6},  // Down in a foreign word
+      {false, 0, 73, true, true, 0},  // PgUp in the first translation
+      {false, 5, 73, true, true, 5},  // PgUp in a translation below slot 10: its own foreign word
+      {true, 5, 73, true, false, 5},  // PgUp in a foreign word below slot 10
       {true, 25, 81, true, false, 25},  // PgDn in a foreign word with no entry 10 further on
       {false, 25, 81, true, true, 26},  // PgDn in a translation with no entry 10 further on: as Down
       // PgDn in the translation of slot 19: entry 30 is empty, so the translation of slot 29,
       // with the foreign word of slot 29 beside it.
       {false, 19, 81, true, false, 29},
-      {true, 7, 13, false, false, 7},   // Enter in a foreign word
-      {false, 7, 13, false, true, 8},   // Enter in a translation
+      {true, 7, 13, false, false, 7},  // Enter in a foreign word
+      {false, 7, 13, false, true, 8},  // Enter in a translation
   };
   for (const auto& c : cases) {
     TestHost h;
@@ -157,7 +182,10 @@ TEST_F(EditorTest, KeyRulesOfBothFields) {
     h.After(5).Keys("L30").Key(13);
     auto field = [&](std::uint8_t end, bool ext) {
       h.After(5);
-      if (ext) h.ExtKey(end); else h.Key(end);
+      if (ext)
+        h.ExtKey(end);
+      else
+        h.Key(end);
     };
     field(13, false);
     field(13, false);
@@ -172,7 +200,8 @@ TEST_F(EditorTest, KeyRulesOfBothFields) {
     std::string label = "slot " + std::to_string(c.slot) + " key " + std::to_string(c.key);
     if (c.toForeign) {
       EXPECT_TRUE(InForeignField()) << label;
-      EXPECT_EQ(Message(), Cp("Tippe die " + std::to_string(number) + ". englische Vokabel ein und drücke dann [ENTER]."))
+      EXPECT_EQ(Message(),
+                Cp("Tippe die " + std::to_string(number) + ". englische Vokabel ein und drücke dann [ENTER]."))
           << label;
     } else {
       EXPECT_TRUE(InTranslationField()) << label;
@@ -195,35 +224,52 @@ TEST_F(EditorTest, UpInTheFirstForeignWordReturnsToTheRemarks) {
 TEST_F(EditorTest, AnEntryEmptiedOnBothSidesIsRemoved) {
   WriteLesson("L5.WFK", 5);
   OpenLesson("L5");
-  Field(""); Field("");
-  Field(""); Field("");
+  Field("");
+  Field("");
+  Field("");
+  Field("");
   // Slot 2 emptied on both sides; Enter does not end an empty field, Down does.
   Field("\b\b\b\b", 80, true);
   Field("\b\b\b\b", 80, true);
-  Field("", 27); Field("", 27);  // Down led to the foreign word of w104, which moved up
+  Field("", 27);
+  Field("", 27);  // Down led to the foreign word of w104, which moved up
   host.capture_row = 25;
   ASSERT_TRUE(Run());
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
   std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[6], "w101\xFE" "g101");
-  EXPECT_EQ(lines[7], "w103\xFE" "g103");
-  EXPECT_EQ(lines[8], "w104\xFE" "g104");
+  EXPECT_EQ(lines[6],
+            "w101\xFE"
+            "g101");
+  EXPECT_EQ(lines[7],
+            "w103\xFE"
+            "g103");
+  EXPECT_EQ(lines[8],
+            "w104\xFE"
+            "g104");
   EXPECT_EQ(CrLfLines(ReadFileBytes("L5.BAK").value_or("")).size(), 10u);
 }
 
 TEST_F(EditorTest, HalfEmptyEntriesAreDroppedWithANoticeAndTheRestIsKept) {
   WriteLesson("L5.WFK", 5);
   OpenLesson("L5");
-  Field(""); Field("");
-  Field("\b\b\b\b", 80, true); Field("", 27);  // slot 1 keeps only its translation
+  Field("");
+  Field("");
+  Field("\b\b\b\b", 80, true);
+  Field("", 27);  // slot 1 keeps only its translation
   host.capture_row = 25;
   ASSERT_TRUE(Run());
   std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[5], "w100\xFE" "g100");
-  EXPECT_EQ(lines[6], "w102\xFE" "g102");
-  EXPECT_EQ(lines[8], "w104\xFE" "g104");
+  EXPECT_EQ(lines[5],
+            "w100\xFE"
+            "g100");
+  EXPECT_EQ(lines[6],
+            "w102\xFE"
+            "g102");
+  EXPECT_EQ(lines[8],
+            "w104\xFE"
+            "g104");
   bool notice = false;
   for (const auto& f : host.frames) notice |= Trim(f) == Cp("Hinweis: 1 unvollständige Vokabel(n) nicht gespeichert.");
   EXPECT_TRUE(notice);
@@ -252,8 +298,10 @@ TEST_F(EditorTest, ALessonOfOnlyIncompleteEntriesIsSavedNotDeleted) {
 TEST_F(EditorTest, CtrlF10InAForeignWordKeepsThatFieldsText) {
   WriteLesson("L5.WFK", 5);
   OpenLesson("L5");
-  Field(""); Field("");
-  Field(""); Field("");
+  Field("");
+  Field("");
+  Field("");
+  Field("");
   Ext(103);  // in the foreign word of slot 2
   EXPECT_FALSE(Run());
   EXPECT_TRUE(InTranslationField());
@@ -284,21 +332,31 @@ TEST_F(EditorTest, CtrlF10InATranslationDeletesTheFileAndKeepsItsBackup) {
 TEST_F(EditorTest, AnEntryEmptiedFromItsForeignWordDoesNotCutTheListOff) {
   WriteLesson("L5.WFK", 5);
   OpenLesson("L5");
-  Field(""); Field("");
-  Field(""); Field("");
-  Field("");                     // foreign word of slot 2
-  Field("\b\b\b\b", 72, true);   // its translation emptied, Up
-  Field("\b\b\b\b", 72, true);   // its foreign word emptied, Up: translation of slot 1
+  Field("");
+  Field("");
+  Field("");
+  Field("");
+  Field("");  // foreign word of slot 2
+  Field("\b\b\b\b", 72, true);  // its translation emptied, Up
+  Field("\b\b\b\b", 72, true);  // its foreign word emptied, Up: translation of slot 1
   Field("", 27);
   host.capture_row = 25;
   ASSERT_TRUE(Run());
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
   std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[5], "w100\xFE" "g100");
-  EXPECT_EQ(lines[6], "w101\xFE" "g101");
-  EXPECT_EQ(lines[7], "w103\xFE" "g103");
-  EXPECT_EQ(lines[8], "w104\xFE" "g104");
+  EXPECT_EQ(lines[5],
+            "w100\xFE"
+            "g100");
+  EXPECT_EQ(lines[6],
+            "w101\xFE"
+            "g101");
+  EXPECT_EQ(lines[7],
+            "w103\xFE"
+            "g103");
+  EXPECT_EQ(lines[8],
+            "w104\xFE"
+            "g104");
 }
 
 // Ctrl-F10 in the foreign word of slot 3 keeps that word in slot 3; what is typed from there on
@@ -319,8 +377,12 @@ TEST_F(EditorTest, EntriesTypedAfterCtrlF10InAForeignWordAreSaved) {
   for (const auto& f : host.frames) EXPECT_EQ(Trim(f).find(Cp("unvollständige")), std::string::npos);
   std::vector<std::string> lines = CrLfLines(ReadFileBytes("L5.WFK").value_or(""));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[5], "w103\xFE" "Neu");
-  EXPECT_EQ(lines[6], "x\xFE" "X");
+  EXPECT_EQ(lines[5],
+            "w103\xFE"
+            "Neu");
+  EXPECT_EQ(lines[6],
+            "x\xFE"
+            "X");
   EXPECT_EQ(CrLfLines(ReadFileBytes("L5.BAK").value_or("")).size(), 10u);
 }
 
@@ -336,9 +398,9 @@ class CtrlF10SlotTest : public EditorTest {
       Field("");
     }
     Ext(103);  // foreign word of slot 3: on to its translation
-    Ext(72);   // Up: its foreign word
-    Ext(72);   // Up: the translation of slot 2, empty on both sides
-    Ext(80);   // Down: slot 2 is removed, its translation is edited again
+    Ext(72);  // Up: its foreign word
+    Ext(72);  // Up: the translation of slot 2, empty on both sides
+    Ext(80);  // Down: slot 2 is removed, its translation is edited again
   }
 };
 
@@ -374,11 +436,16 @@ TEST_F(EditorTest, EditingEndsBehindEntry500) {
     int slots = page ? 490 : 500;
     for (int k = 0; k < slots; ++k) h.After(5).Key(13).After(5).Key(13);
     h.After(5).Key(13);  // foreign word of the last slot reached
-    if (page) h.After(5).ExtKey(81); else h.After(5).Key(13);
+    if (page)
+      h.After(5).ExtKey(81);
+    else
+      h.After(5).Key(13);
     ASSERT_TRUE(Run());
     std::vector<std::string> lines = CrLfLines(ReadFileBytes("FULL.WFK").value_or(""));
     ASSERT_EQ(lines.size(), 506u);
-    EXPECT_EQ(lines[505], "w600\xFE" "g600");
+    EXPECT_EQ(lines[505],
+              "w600\xFE"
+              "g600");
     std::filesystem::remove("FULL.WFK");
     std::filesystem::remove("FULL.BAK");
   }
@@ -387,13 +454,13 @@ TEST_F(EditorTest, EditingEndsBehindEntry500) {
 TEST_F(EditorTest, RemarkFieldMoves) {
   WriteLesson("L5.WFK", 5);
   host.After(5).Keys("L5").Key(13);
-  Field("\b\b  eins  ", 80, true);    // Down in the first: to the second, blanks stripped
-  Field("\b\bzwei   drei ", 72, true); // Up in the second: back to the first, inner blanks kept
-  Field("", 72, true);            // Up in the first stays there
-  Field("", 27);                  // Esc in the first: to the second
-  Field("", 27);                  // Esc in the second: back to the first
-  Field("");                      // Enter in the first
-  Field("", 80, true);            // Down in the second ends the remarks
+  Field("\b\b  eins  ", 80, true);  // Down in the first: to the second, blanks stripped
+  Field("\b\bzwei   drei ", 72, true);  // Up in the second: back to the first, inner blanks kept
+  Field("", 72, true);  // Up in the first stays there
+  Field("", 27);  // Esc in the first: to the second
+  Field("", 27);  // Esc in the second: back to the first
+  Field("");  // Enter in the first
+  Field("", 80, true);  // Down in the second ends the remarks
   ASSERT_FALSE(Run());
   EXPECT_TRUE(InForeignField());
   EXPECT_EQ(Remark1, "eins");
@@ -402,10 +469,13 @@ TEST_F(EditorTest, RemarkFieldMoves) {
 }
 
 TEST_F(EditorTest, TidyingTable) {
-  struct Case { const char* in; const char* out; } cases[] = {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"  house   boat  ", "house boat"},
       {"a         b", "a  b"},  // nine blanks keep two after three halving passes
-      {"a        b", "a b"},   // eight become one
+      {"a        b", "a b"},  // eight become one
       {"   ", ""},
       {"x", "x"},
   };
@@ -442,8 +512,8 @@ TEST_F(EditorTest, SortFoldsOnlyTheFirstLetter) {
 
 TEST_F(EditorTest, DuplicateFilterComparesNeighboursOnly) {
   ClearVocabList();
-  const char* entries[][2] = {{"cat", "Katze"}, {"cat", "Katze"}, {"cat", "Katze"}, {"dog", "Hund"},
-                              {"dog", "Hündin"}, {"dog", "Hund"}, {"Dog", "Hund"}};
+  const char* entries[][2] = {{"cat", "Katze"},  {"cat", "Katze"}, {"cat", "Katze"}, {"dog", "Hund"},
+                              {"dog", "Hündin"}, {"dog", "Hund"},  {"Dog", "Hund"}};
   for (int k = 0; k < 7; ++k) {
     VocabList.Foreign[k] = entries[k][0];
     VocabList.German[k] = entries[k][1];

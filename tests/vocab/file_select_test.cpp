@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "screen/credits.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "screen/credits.h"
 #include "support/faults.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
@@ -67,12 +67,14 @@ class FileSelectTest : public ::testing::Test {
 
 TEST_F(FileSelectTest, NameUnderPointerFollowsTheListingLayout) {
   for (int i = 1; i <= kMaxFileNames; ++i) FileNames[i] = "N" + IntText(i) + ".WFK";
-  struct Case { int col, row, slot; } cases[] = {
-      {2, 2, 0},    {3, 2, 1},    {10, 2, 1},   {11, 2, 0},   {12, 2, 2},   {19, 2, 2},   {20, 2, 0},
-      {66, 2, 8},   {73, 2, 8},   {74, 2, 0},   {80, 2, 0},   {3, 16, 113}, {10, 16, 113}, {73, 16, 120},
-      {74, 16, 0},  {3, 17, 121}, {10, 17, 121}, {11, 17, 0}, {12, 17, 122}, {19, 17, 122}, {20, 17, 0},
-      {21, 17, 0},  {30, 17, 0},  {3, 23, 133}, {12, 23, 134}, {19, 23, 134}, {20, 23, 0},  {3, 1, 0},
-      {3, 24, 0},   {12, 20, 128},
+  struct Case {
+    int col, row, slot;
+  } cases[] = {
+      {2, 2, 0},     {3, 2, 1},     {10, 2, 1},  {11, 2, 0},   {12, 2, 2},    {19, 2, 2},
+      {20, 2, 0},    {66, 2, 8},    {73, 2, 8},  {74, 2, 0},   {80, 2, 0},    {3, 16, 113},
+      {10, 16, 113}, {73, 16, 120}, {74, 16, 0}, {3, 17, 121}, {10, 17, 121}, {11, 17, 0},
+      {12, 17, 122}, {19, 17, 122}, {20, 17, 0}, {21, 17, 0},  {30, 17, 0},   {3, 23, 133},
+      {12, 23, 134}, {19, 23, 134}, {20, 23, 0}, {3, 1, 0},    {3, 24, 0},    {12, 20, 128},
   };
   for (const auto& c : cases)
     EXPECT_EQ(NameUnderPointer(c.col - 1, c.row - 1), c.slot) << "column " << c.col << ", row " << c.row;
@@ -219,9 +221,16 @@ TEST_F(FileSelectTest, AtMost134NamesInTheirLayout) {
 }
 
 TEST_F(FileSelectTest, TypedNamesAreCleanedCutAndCompleted) {
-  struct Case { const char* typed; const char* file; } cases[] = {
-      {"lektion 2", "LEKTION2.WFK"},   {"ABCDEFGHIJK", "ABCDEFGH.WFK"}, {"NAME.TEXT", "NAME.TEX"},
-      {"a,b;c\\d", "ABCD.WFK"},        {"x.y", "X.Y"},                 {"ABCDEFGHI.W", "ABCDEFGH.W"},
+  struct Case {
+    const char* typed;
+    const char* file;
+  } cases[] = {
+      {"lektion 2", "LEKTION2.WFK"},
+      {"ABCDEFGHIJK", "ABCDEFGH.WFK"},
+      {"NAME.TEXT", "NAME.TEX"},
+      {"a,b;c\\d", "ABCD.WFK"},
+      {"x.y", "X.Y"},
+      {"ABCDEFGHI.W", "ABCDEFGH.W"},
       {"abcdefgh.wfk", "ABCDEFGH.WFK"},
   };
   for (const auto& c : cases) {
@@ -300,9 +309,13 @@ TEST_F(FileSelectTest, PickAfterARelativePatternStaysInThatDirectory) {
 
 TEST_F(FileSelectTest, DirectoryChanges) {
   ASSERT_EQ(mkdir("vokabeln", 0700), 0);
-  struct Case { const char* typed; std::string cwd; const char* file; } cases[] = {
+  struct Case {
+    const char* typed;
+    std::string cwd;
+    const char* file;
+  } cases[] = {
       {"VOKABELN/X", dir_ + "/vokabeln", "X.WFK"},  // found without regard to letter case
-      {"NODIR/X", dir_, "X.WFK"},                    // a missing directory changes nothing
+      {"NODIR/X", dir_, "X.WFK"},  // a missing directory changes nothing
       {"VOKABELN/../Y", dir_, "Y.WFK"},
   };
   for (const auto& c : cases) {
@@ -348,7 +361,14 @@ TEST_F(FileSelectTest, EscReturnsHomeWithLanguage9) {
 }
 
 TEST_F(FileSelectTest, PreviewTimingWithEmptyAndLongRemarks) {
-  WriteVocab("EMPTY.WFK", 1, "", "", {"a\xFE" "b", "c\xFE" "d\xFE" "e", "f\xFE" "g"});
+  WriteVocab("EMPTY.WFK", 1, "", "",
+             {"a\xFE"
+              "b",
+              "c\xFE"
+              "d\xFE"
+              "e",
+              "f\xFE"
+              "g"});
   host.capture_row = 22;
   FilePreview("EMPTY.WFK");
   EXPECT_EQ(host.now_ms, 1700u);
@@ -361,7 +381,9 @@ TEST_F(FileSelectTest, PreviewTimingWithEmptyAndLongRemarks) {
 
   TestHost h;
   std::string long_remark(60, 'L');
-  WriteVocab("LONG.WFK", 2, long_remark, "kurz", {"x\xFE" "y"});
+  WriteVocab("LONG.WFK", 2, long_remark, "kurz",
+             {"x\xFE"
+              "y"});
   h.capture_row = 22;
   FilePreview("LONG.WFK");
   EXPECT_EQ(h.now_ms, 1000u + 72u * 60u + 1000u + 72u * 4u + 1700u);
@@ -375,7 +397,11 @@ TEST_F(FileSelectTest, PreviewTimingWithEmptyAndLongRemarks) {
 // A lesson the preview cannot open at first is reported on the message line and opened again
 // after the key; the preview then runs as usual.
 TEST_F(FileSelectTest, PreviewRetriesALessonItCouldNotOpen) {
-  WriteVocab("A.WFK", 1, "", "", {"a\xFE" "b", "c\xFE" "d"});
+  WriteVocab("A.WFK", 1, "", "",
+             {"a\xFE"
+              "b",
+              "c\xFE"
+              "d"});
   FaultPlan plan;
   plan.Fail(FileOp::OpenRead, 5);
   host.capture_row = 25;
@@ -429,7 +455,11 @@ TEST_F(FileSelectTest, ChooseExistingFileComesBackSilentlyForAMissingName) {
 
 TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
   WriteFileBytes("JUNK.WFK", "Englische Vokabeln. \r\n");
-  WriteVocab("GOOD.WFK", 2, "R1", "R2", {"maison\xFE" "Haus", "chat\xFE" "Katze"});
+  WriteVocab("GOOD.WFK", 2, "R1", "R2",
+             {"maison\xFE"
+              "Haus",
+              "chat\xFE"
+              "Katze"});
   host.After(5).Keys("junk").Key(13).After(2500).Keys("good").Key(13);
   ChooseExistingFile();
   EXPECT_EQ(Tones(567, 260), 1);
@@ -441,7 +471,13 @@ TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
 }
 
 TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
-  struct Case { const char* name; int key; int col, row; bool right; int language; } cases[] = {
+  struct Case {
+    const char* name;
+    int key;
+    int col, row;
+    bool right;
+    int language;
+  } cases[] = {
       {"key 1", '1', 0, 0, false, 1},
       {"key 2", '2', 0, 0, false, 2},
       {"esc", 27, 0, 0, false, 9},
@@ -498,7 +534,9 @@ TEST_F(FileSelectTest, ChooseOrCreateAsksTheLanguageForANewName) {
 
 TEST_F(FileSelectTest, ChooseOrCreateLoadsAnExistingFileAndRefusesOthers) {
   WriteFileBytes("JUNK.WFK", "englische Vokabeln.\r\n");
-  WriteVocab("OLD.WFK", 1, "", "", {"dog\xFE" "Hund"});
+  WriteVocab("OLD.WFK", 1, "", "",
+             {"dog\xFE"
+              "Hund"});
   host.After(5).Keys("junk").Key(13).After(2500).Keys("old").Key(13);
   ChooseOrCreateFile();
   EXPECT_EQ(Tones(567, 260), 1);

@@ -58,35 +58,65 @@ TEST_F(ImportExportTest, FormatsUsersHave) {
        "apple\tder Apfel\tfruit\n"
        "<b>to go</b>\tgehen<br>laufen<br />\tverbs\n"
        "\"a \"\"quoted\"\" word\"\tein &quot;Wort&quot; &amp; &#8364;5 &auml;\tx\n",
-       1, 1,
+       1,
+       1,
        {{"apple", "der Apfel"}, {"to go", "gehen, laufen"}, {"a \"quoted\" word", "ein \"Wort\" & EUR5 ä"}},
        {"8: Übersetzung: 1 Zeichen ohne DOS-Form umgeschrieben oder durch ? ersetzt."},
        "Englisch 5"},
       {"Anki with guid and note type columns; the language from its column names",
        "#separator:Tab\n#html:false\n#guid column:1\n#notetype column:2\n#columns:guid\tnotetype\tEnglisch\tDeutsch\n"
        "Ab12\tBasic\tdog\tHund\n",
-       0, 1, {{"dog", "Hund"}}, {}, ""},
+       0,
+       1,
+       {{"dog", "Hund"}},
+       {},
+       ""},
       {"Quizlet: a tab between term and definition, one card a line",
-       "house\tHaus\ncat\tKatze, Kater\n  dog \tHund\n", 1, 1,
-       {{"house", "Haus"}, {"cat", "Katze, Kater"}, {"dog", "Hund"}}, {}, ""},
+       "house\tHaus\ncat\tKatze, Kater\n  dog \tHund\n",
+       1,
+       1,
+       {{"house", "Haus"}, {"cat", "Katze, Kater"}, {"dog", "Hund"}},
+       {},
+       ""},
       {"a spreadsheet's CSV: semicolons, quoted fields with ; and line breaks, a header row",
-       "Englisch;Deutsch\r\n\"bread; butter\";\"Brot; Butter\"\r\n\"to look\r\nafter\";\"sich kümmern\r\num\"\r\nplain;einfach\r\n",
-       0, 1,
+       "Englisch;Deutsch\r\n\"bread; butter\";\"Brot; Butter\"\r\n\"to look\r\nafter\";\"sich "
+       "kümmern\r\num\"\r\nplain;einfach\r\n",
+       0,
+       1,
        {{"bread; butter", "Brot; Butter"}, {"to look, after", "sich kümmern, um"}, {"plain", "einfach"}},
        {"3: Fremdwort: Zeilenumbruch durch \", \" ersetzt.", "3: Übersetzung: Zeilenumbruch durch \", \" ersetzt."},
        ""},
       {"a comma CSV with an English header row for a French list",
-       "French,German\nle chat,die Katze\n\"la paix, enfin\",\"der Frieden, endlich\"\n", 0, 2,
-       {{"le chat", "die Katze"}, {"la paix, enfin", "der Frieden, endlich"}}, {}, ""},
-      {"Windows-1252", "Franz\xF6sisch;Deutsch\r\nl\x92\x9c" "uf;das Ei\r\nt\xEAte;Kopf\r\n", 0, 2,
+       "French,German\nle chat,die Katze\n\"la paix, enfin\",\"der Frieden, endlich\"\n",
+       0,
+       2,
+       {{"le chat", "die Katze"}, {"la paix, enfin", "der Frieden, endlich"}},
+       {},
+       ""},
+      {"Windows-1252",
+       "Franz\xF6sisch;Deutsch\r\nl\x92\x9c"
+       "uf;das Ei\r\nt\xEAte;Kopf\r\n",
+       0,
+       2,
        {{"l'oeuf", "das Ei"}, {"tête", "Kopf"}},
        {"0: Die Datei ist kein UTF-8; sie wird als Windows-1252 gelesen.",
         "2: Fremdwort: 2 Zeichen ohne DOS-Form umgeschrieben oder durch ? ersetzt."},
        ""},
-      {"a quote that is never closed", "\"open\tx\nnext\ty\n", 1, 1, {{"\"open", "x"}, {"next", "y"}},
-       {"1: Anführungszeichen nicht geschlossen; ab hier gelten Anführungszeichen als Text."}, ""},
-      {"with a byte-order mark and no language anywhere", "\xEF\xBB\xBF" "Haus;house\n", 0, 0,
-       {{"Haus", "house"}}, {}, ""},
+      {"a quote that is never closed",
+       "\"open\tx\nnext\ty\n",
+       1,
+       1,
+       {{"\"open", "x"}, {"next", "y"}},
+       {"1: Anführungszeichen nicht geschlossen; ab hier gelten Anführungszeichen als Text."},
+       ""},
+      {"with a byte-order mark and no language anywhere",
+       "\xEF\xBB\xBF"
+       "Haus;house\n",
+       0,
+       0,
+       {{"Haus", "house"}},
+       {},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,8 +133,8 @@ TEST_F(ImportExportTest, FormatsUsersHave) {
 
 // One file with every kind of problem: each is reported with its line and handled as it says.
 TEST_F(ImportExportTest, EveryKindOfProblemIsReportedWithItsLine) {
-  std::string src = "ok\tgut\n" + std::string(52, 'x') + "\tlang\n" + "a■b\tc\n" + "ctl\tx\x01y\n" +
-                    "日本\tJapan\n" + "\tleer\n" + "nur eine Spalte\n" + "# ein Kommentar\n" + "frei\t \n";
+  std::string src = "ok\tgut\n" + std::string(52, 'x') + "\tlang\n" + "a■b\tc\n" + "ctl\tx\x01y\n" + "日本\tJapan\n" +
+                    "\tleer\n" + "nur eine Spalte\n" + "# ein Kommentar\n" + "frei\t \n";
   for (int k = 0; k < 500; ++k) src += "w" + std::to_string(k) + "\tg" + std::to_string(k) + "\n";
   EXPECT_EQ(ImportWordList(src, 1, "x.txt"), 501);
   EXPECT_EQ(Notes(), (std::vector<std::string>{
@@ -188,8 +218,8 @@ TEST_F(ImportExportTest, EverySampleLessonRoundTripsByteForByte) {
 
 // Sides that need quoting, and remarks that look like header lines, come back as they were.
 TEST_F(ImportExportTest, AwkwardSidesRoundTrip) {
-  const Entries sides = {{" lead", "trail "}, {"#hash", "a \"quote\""}, {"semi;colon", "no,tab"},
-                         {"über", "\"ganz\" in Anführung"}};
+  const Entries sides = {
+      {" lead", "trail "}, {"#hash", "a \"quote\""}, {"semi;colon", "no,tab"}, {"über", "\"ganz\" in Anführung"}};
   for (ExportFormat format : {ExportFormat::Tsv, ExportFormat::Csv}) {
     ClearVocabList();
     for (std::size_t i = 0; i < sides.size(); ++i) {

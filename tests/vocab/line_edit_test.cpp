@@ -57,18 +57,22 @@ class LineEditTest : public ::testing::Test {
 };
 
 TEST_F(LineEditTest, PrintableSetHoldsCodes31To253) {
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(PrintableSet.Contains(static_cast<std::uint8_t>(c)), c >= 31 && c <= 253) << c;
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(PrintableSet.Contains(static_cast<std::uint8_t>(c)), c >= 31 && c <= 253) << c;
   // Byte n is bit n mod 8 of byte n div 8.
   EXPECT_EQ(PrintableSet.bits[3], 0x80);
   EXPECT_EQ(PrintableSet.bits[31], 0x3F);
 }
 
 TEST_F(LineEditTest, EndingKeysPerMode) {
-  struct Case { int mode; std::uint8_t scan; bool ends; } cases[] = {
-      {0, kUp, true},    {0, kDown, true},   {0, kPgUp, true},   {0, kPgDn, true},
-      {1, kUp, true},    {1, kDown, true},   {1, kPgUp, false},  {1, kPgDn, false},
-      {2, kUp, false},   {2, kDown, false},  {2, kPgUp, false},  {2, kPgDn, false},
-      {3, kUp, false},   {3, kDown, false},  {3, kPgUp, false},  {3, kPgDn, false},
+  struct Case {
+    int mode;
+    std::uint8_t scan;
+    bool ends;
+  } cases[] = {
+      {0, kUp, true},    {0, kDown, true},  {0, kPgUp, true},  {0, kPgDn, true},  {1, kUp, true},    {1, kDown, true},
+      {1, kPgUp, false}, {1, kPgDn, false}, {2, kUp, false},   {2, kDown, false}, {2, kPgUp, false}, {2, kPgDn, false},
+      {3, kUp, false},   {3, kDown, false}, {3, kPgUp, false}, {3, kPgDn, false},
   };
   for (const auto& c : cases) {
     TestHost h;
@@ -139,7 +143,12 @@ TEST_F(LineEditTest, KeysWaitingBeforeTheInputAreDropped) {
 // Cursor movement and deletion; "~" and a character stand for an extended key with that scan code
 // (G Home, O End, K Left, M Right, S Del, \x0F Shift-Tab). 'X' typed last shows where the cursor stood.
 TEST_F(LineEditTest, EditingKeysAndTheirEdges) {
-  struct Case { const char* name; std::string_view keys; const char* start; const char* result; } cases[] = {
+  struct Case {
+    const char* name;
+    std::string_view keys;
+    const char* start;
+    const char* result;
+  } cases[] = {
       {"insert at the cursor", "~G12", "abc", "12Xabc"},
       {"backspace at the start", "~G\b", "abc", "Xabc"},
       {"backspace in the middle", "~K\b", "abc", "aXc"},
@@ -196,10 +205,12 @@ TEST_F(LineEditTest, LongerTextThanTheFieldIsShownToColumn80AndBeepsOnTyping) {
 }
 
 TEST_F(LineEditTest, ClickIntoTheFieldPlacesTheCursor) {
-  struct Case { int col; const char* result; } cases[] = {
+  struct Case {
+    int col;
+    const char* result;
+  } cases[] = {
       {10, "Xabcdef"},  // the first character
-      {12, "abXcdef"},
-      {16, "abcdefX"},  // just behind the text
+      {12, "abXcdef"}, {16, "abcdefX"},  // just behind the text
       {17, "Xabcdef"},  // further right: the cursor stays at Home
       {30, "Xabcdef"},  // column + width still belongs to the field
   };
@@ -331,8 +342,10 @@ TEST_F(LineEditTest, AccentPaletteInsertsAtTheCursor) {
 }
 
 TEST_F(LineEditTest, PaletteOnlyForFrenchListsOutsideTheFileDialog) {
-  struct Case { int language, mode; bool inserts; } cases[] = {
-      {1, 0, false}, {0, 3, false}, {2, 2, false}, {2, 0, true}, {2, 1, true}, {2, 3, true}};
+  struct Case {
+    int language, mode;
+    bool inserts;
+  } cases[] = {{1, 0, false}, {0, 3, false}, {2, 2, false}, {2, 0, true}, {2, 1, true}, {2, 3, true}};
   for (const auto& c : cases) {
     CurrentLanguage = static_cast<std::uint8_t>(c.language);
     TestHost h;
@@ -386,10 +399,14 @@ TEST_F(LineEditTest, ClockShowsANewMinuteAtOnce) {
 // A host that sleeps while the program waits must know when the clock turns: the field names
 // the moment of the next minute, and only while it shows a clock.
 TEST_F(LineEditTest, FieldTellsTheHostWhenTheClockTurns) {
-  struct Case { int mode; int second; std::uint64_t due; } cases[] = {
-      {1, 0, 60000},   // 10:30:00 -> 10:31:00 at 60 s
+  struct Case {
+    int mode;
+    int second;
+    std::uint64_t due;
+  } cases[] = {
+      {1, 0, 60000},  // 10:30:00 -> 10:31:00 at 60 s
       {1, 45, 15000},  // 10:30:45 -> 15 s later
-      {2, 45, 0},      // the file dialog shows no clock
+      {2, 45, 0},  // the file dialog shows no clock
   };
   for (const Case& c : cases) {
     CurrentLanguage = 1;
@@ -411,7 +428,11 @@ TEST_F(LineEditTest, FileDialogPicksListedNames) {
   FileNames[1] = "A.WFK";
   FileNames[2] = "LEKTION2.WFK";
   FileNames[121] = "Z.WFK";
-  struct Case { int col, row; std::string result; std::uint8_t key; } cases[] = {
+  struct Case {
+    int col, row;
+    std::string result;
+    std::uint8_t key;
+  } cases[] = {
       {12, 2, "/tmp/LEKTION2.WFK", kEnter},
       {3, 17, "/tmp/Z.WFK", kEnter},
       {21, 2, "/tmp/", kEsc},  // a band without a name

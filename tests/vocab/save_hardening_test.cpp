@@ -2,8 +2,8 @@
 // directories on the scratch names, lessons that are links, write-protected or unreadable
 // lessons, modes and owners, other programs saving at the same time, and the notice when the
 // lesson changed on the disk after it was loaded.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "screen/screen.h"
 #include "screen/credits.h"
+#include "screen/screen.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -39,7 +39,8 @@ constexpr uid_t kNobody = 65534;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 std::string Lesson(const std::string& remark, const Entries& e) {
-  std::string s = Cp("Englische Vokabeln.") + "\r\n" + std::string(CreditLine().view()) + "\r\n\r\n" + remark + "\r\n\r\n";
+  std::string s =
+      Cp("Englische Vokabeln.") + "\r\n" + std::string(CreditLine().view()) + "\r\n\r\n" + remark + "\r\n\r\n";
   for (const auto& [f, g] : e) s += f + S + g + "\r\n";
   return s;
 }
@@ -69,7 +70,7 @@ std::vector<std::string> Listing(const fs::path& dir = ".") {
 }
 
 unsigned ModeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   lstat(path.c_str(), &st);
   return st.st_mode & 07777;
 }
@@ -255,7 +256,7 @@ TEST_F(SaveHardeningTest, ModeAndOwnerOfTheLessonAreKept) {
     EXPECT_EQ(ModeOf("L.WFK"), mode);
     EXPECT_EQ(ModeOf("L.BAK"), mode);
     if (other_owner) {
-      struct stat st{};
+      struct stat st {};
       stat("L.WFK", &st);
       EXPECT_EQ(st.st_uid, kNobody);
       EXPECT_EQ(st.st_gid, kNobody);
@@ -274,7 +275,7 @@ TEST_F(SaveHardeningTest, ModeAndOwnerOfTheLessonAreKept) {
 struct LinkCase {
   const char* what;
   std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
-  std::string file;                                         // where the lesson lies
+  std::string file;  // where the lesson lies
   std::string backup;
   bool exists = true;
 };
@@ -286,7 +287,8 @@ TEST_F(SaveHardeningTest, LessonThatIsALinkIsSavedToTheFileItNames) {
       {"absolute link", {{"L.WFK", abs + "/geteilt/ECHT.WFK"}}, "geteilt/ECHT.WFK", "geteilt/ECHT.BAK"},
       {"chain of links",
        {{"L.WFK", "geteilt/ZWISCHEN.WFK"}, {"geteilt/ZWISCHEN.WFK", "../weiter/ECHT.WFK"}},
-       "weiter/ECHT.WFK", "weiter/ECHT.BAK"},
+       "weiter/ECHT.WFK",
+       "weiter/ECHT.BAK"},
       {"link to a file yet to be made", {{"L.WFK", "geteilt/NEU.WFK"}}, "geteilt/NEU.WFK", "", false},
   };
   for (const auto& c : cases) {

@@ -70,7 +70,8 @@ void SetVersion(int v, int n) {
 std::string VersionBytes(int v, int n) {
   std::string s = Cp("Englische Vokabeln.") + "\r\n" + std::string(CreditLine().view()) + "\r\n\r\nVersion " +
                   std::to_string(v) + "\r\n\r\n";
-  for (int i = 0; i < n; ++i) s += Cat("v", std::to_string(v), "w", std::to_string(i), S, "Wort ", std::to_string(i), "\r\n");
+  for (int i = 0; i < n; ++i)
+    s += Cat("v", std::to_string(v), "w", std::to_string(i), S, "Wort ", std::to_string(i), "\r\n");
   return s;
 }
 
@@ -122,19 +123,34 @@ class SaveInterruptTest : public ::testing::Test {
 };
 
 TEST_F(SaveInterruptTest, KilledBeforeAnyFileOperationLeavesWholeVersions) {
-    // Small lists, so that the child is killed before every single write too.
+  // Small lists, so that the child is killed before every single write too.
   const std::string older = VersionBytes(1, 2), old = VersionBytes(2, 4), fresh = VersionBytes(3, 6);
   const Scenario scenarios[] = {
-      {"file and backup", {{"LEKTION1.WFK", old}, {"LEKTION1.BAK", older}}, "LEKTION1.WFK",
-       {{"LEKTION1.WFK", fresh}, {"LEKTION1.BAK", old}}, "LEKTION1.BAK"},
-      {"file without backup", {{"LEKTION1.WFK", old}}, "LEKTION1.WFK", {{"LEKTION1.WFK", fresh}, {"LEKTION1.BAK", old}},
+      {"file and backup",
+       {{"LEKTION1.WFK", old}, {"LEKTION1.BAK", older}},
+       "LEKTION1.WFK",
+       {{"LEKTION1.WFK", fresh}, {"LEKTION1.BAK", old}},
        "LEKTION1.BAK"},
-      {"new file", {{"LEKTION1.BAK", older}}, "LEKTION1.WFK", {{"LEKTION1.WFK", fresh}, {"LEKTION1.BAK", older}},
+      {"file without backup",
+       {{"LEKTION1.WFK", old}},
+       "LEKTION1.WFK",
+       {{"LEKTION1.WFK", fresh}, {"LEKTION1.BAK", old}},
        "LEKTION1.BAK"},
-      {"saving the backup itself", {{"LEKTION1.WFK", old}, {"LEKTION1.BAK", older}}, "LEKTION1.BAK",
-       {{"LEKTION1.WFK", old}, {"LEKTION1.BAK", fresh}}, nullptr},
-      {"name on the disk in small letters", {{"lektion1.wfk", old}}, "LEKTION1.WFK",
-       {{"lektion1.wfk", fresh}, {"lektion1.BAK", old}}, "lektion1.BAK"},
+      {"new file",
+       {{"LEKTION1.BAK", older}},
+       "LEKTION1.WFK",
+       {{"LEKTION1.WFK", fresh}, {"LEKTION1.BAK", older}},
+       "LEKTION1.BAK"},
+      {"saving the backup itself",
+       {{"LEKTION1.WFK", old}, {"LEKTION1.BAK", older}},
+       "LEKTION1.BAK",
+       {{"LEKTION1.WFK", old}, {"LEKTION1.BAK", fresh}},
+       nullptr},
+      {"name on the disk in small letters",
+       {{"lektion1.wfk", old}},
+       "LEKTION1.WFK",
+       {{"lektion1.wfk", fresh}, {"lektion1.BAK", old}},
+       "lektion1.BAK"},
   };
   for (const auto& sc : scenarios) {
     TempDir dir;
@@ -223,7 +239,8 @@ TEST_F(SaveInterruptTest, KilledAtRandomMomentsOfRepeatedSavesLeavesWholeVersion
     if (v == 0) {
       EXPECT_TRUE(!bak.has_value() || *bak == VersionBytes(0, EntryCount(0)));
     } else {
-      EXPECT_TRUE(bak == VersionBytes(v - 1, EntryCount(v - 1)) || bak == VersionBytes(v, EntryCount(v))) << "backup of version " << v;
+      EXPECT_TRUE(bak == VersionBytes(v - 1, EntryCount(v - 1)) || bak == VersionBytes(v, EntryCount(v)))
+          << "backup of version " << v;
     }
     if (v > 0) ++saw_later_version;
   }

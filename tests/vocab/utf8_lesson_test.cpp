@@ -73,12 +73,12 @@ TEST(TextConversion, DecodeUtf8Cases) {
       {"\xC3\xB6", true, U'ö', 2},
       {"\xE2\x96\xA0", true, U'■', 3},
       {"\xF0\x9F\x98\x80", true, U'\U0001F600', 4},
-      {"\xC0\xAF", false, 0, 1},          // overlong
-      {"\xE0\x80\xAF", false, 0, 1},      // overlong
-      {"\xED\xA0\x80", false, 0, 1},      // a surrogate
+      {"\xC0\xAF", false, 0, 1},  // overlong
+      {"\xE0\x80\xAF", false, 0, 1},  // overlong
+      {"\xED\xA0\x80", false, 0, 1},  // a surrogate
       {"\xF4\x90\x80\x80", false, 0, 1},  // beyond U+10FFFF
-      {"\xE2\x96", false, 0, 1},          // cut off
-      {"\x96", false, 0, 1},              // a lone continuation byte
+      {"\xE2\x96", false, 0, 1},  // cut off
+      {"\x96", false, 0, 1},  // a lone continuation byte
       {"\xC3(", false, 0, 1},
   };
   for (const Case& k : cases) {
@@ -99,11 +99,10 @@ TEST(TextConversion, CharactersOfATextInCodePage437) {
     std::string cp437;
     bool exact;
   } cases[] = {
-      {U'a', "a", true},          {U'\t', "\t", true},         {U'ö', "\x94", true},     {U'é', "\x82", true},
-      {U'■', "\xFE", true},       {U'\u00A0', "\xFF", true},   {U'œ', "oe", false},      {U'Œ', "OE", false},
-      {U'’', "'", false},         {U'“', "\"", false},         {U'”', "\"", false},      {U'–', "-", false},
-      {U'…', "...", false},       {U'€', "EUR", false},        {U'À', "A", false},       {U'日', "?", false},
-      {U'☺', "?", false},  // the screen's glyph for byte 1 is no character of a text
+      {U'a', "a", true},         {U'\t', "\t", true}, {U'ö', "\x94", true}, {U'é', "\x82", true}, {U'■', "\xFE", true},
+      {U'\u00A0', "\xFF", true}, {U'œ', "oe", false}, {U'Œ', "OE", false},  {U'’', "'", false},   {U'“', "\"", false},
+      {U'”', "\"", false},       {U'–', "-", false},  {U'…', "...", false}, {U'€', "EUR", false}, {U'À', "A", false},
+      {U'日', "?", false},       {U'☺', "?", false},  // the screen's glyph for byte 1 is no character of a text
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(static_cast<unsigned>(k.c));
@@ -123,10 +122,18 @@ TEST(TextConversion, CharactersOfATextInCodePage437) {
 
 TEST(TextConversion, EncodingOfAFile) {
   EXPECT_EQ(EncodingOfBytes("Englische Vokabeln.\r\n"), LessonEncoding::Cp437);  // ASCII alone
-  EXPECT_EQ(EncodingOfBytes("a\xE2\x96\xA0" "b"), LessonEncoding::Utf8);
-  EXPECT_EQ(EncodingOfBytes("\xEF\xBB\xBF" "abc"), LessonEncoding::Utf8WithMark);
-  EXPECT_EQ(EncodingOfBytes("a\xFE" "b"), LessonEncoding::Cp437);            // code page 437
-  EXPECT_EQ(EncodingOfBytes("\xC3\xB6 a\xFE" "b"), LessonEncoding::Cp437);   // not proper UTF-8 as a whole
+  EXPECT_EQ(EncodingOfBytes("a\xE2\x96\xA0"
+                            "b"),
+            LessonEncoding::Utf8);
+  EXPECT_EQ(EncodingOfBytes("\xEF\xBB\xBF"
+                            "abc"),
+            LessonEncoding::Utf8WithMark);
+  EXPECT_EQ(EncodingOfBytes("a\xFE"
+                            "b"),
+            LessonEncoding::Cp437);  // code page 437
+  EXPECT_EQ(EncodingOfBytes("\xC3\xB6 a\xFE"
+                            "b"),
+            LessonEncoding::Cp437);  // not proper UTF-8 as a whole
 }
 
 // Every sample lesson as its owner's text editor would have it: the same list, saved back in
@@ -250,7 +257,9 @@ TEST_F(Utf8LessonTest, TheReaderRulesCountCharactersNotBytes) {
 
 // The preview counts the separators of a UTF-8 file, three bytes each.
 TEST_F(Utf8LessonTest, PreviewOfAUtf8File) {
-  WriteFileBytes("P.WFK", "\xEF\xBB\xBF" "Französische Vokabeln.\r\n\r\n\r\n\r\n\r\nchat■Katze\r\nchien■Hund\r\n");
+  WriteFileBytes("P.WFK",
+                 "\xEF\xBB\xBF"
+                 "Französische Vokabeln.\r\n\r\n\r\n\r\n\r\nchat■Katze\r\nchien■Hund\r\n");
   host.capture_row = 22;
   FilePreview("P.WFK");
   bool shown = false;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "screen/credits.h"
 #include "screen/file_error.h"
 #include "screen/screen.h"
-#include "screen/credits.h"
-#include "support/file_errors.h"
 #include "support/faults.h"
+#include "support/file_errors.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -120,16 +120,38 @@ std::vector<ReaderCase> ReaderCases() {
   std::string a60(60, 'a'), a49(49, 'a'), b60(60, 'b'), b49(49, 'b');
   std::string six_hundred = CrLf({kEnglish, "c", "", "", ""});
   for (int i = 1; i <= 600; ++i) six_hundred += Cat("w", std::to_string(i), S, "W", std::to_string(i), "\r\n");
-  std::string two = CrLf({kFrench, "credit", "junk on line 3", "Lektion 4", "Thema", "chat" + S + "Katze", "chien" + S + "Hund"}, "\n");
+  std::string two = CrLf(
+      {kFrench, "credit", "junk on line 3", "Lektion 4", "Thema", "chat" + S + "Katze", "chien" + S + "Hund"}, "\n");
   return {
-      {"five lines, English", CrLf({kEnglish, "credit", "", "Lektion 1", "Thema"}), 1, "Lektion 1", "Thema", 0, {{0, "", ""}}},
+      {"five lines, English",
+       CrLf({kEnglish, "credit", "", "Lektion 1", "Thema"}),
+       1,
+       "Lektion 1",
+       "Thema",
+       0,
+       {{0, "", ""}}},
       {"French, LF only", two, 2, "Lektion 4", "Thema", 2, {{0, "chat", "Katze"}, {1, "chien", "Hund"}, {2, "", ""}}},
       {"French, CR only",
-       CrLf({kFrench, "credit", "junk", "Lektion 4", "Thema", "chat" + S + "Katze", "chien" + S + "Hund"}, "\r"), 2,
-       "Lektion 4", "Thema", 2, {{1, "chien", "Hund"}}},
-      {"CR CR is two line ends, CR LF one", kEnglish + "\r\nc\r\n\r\nr1\rr2\r\n" + "a" + S + "A\r\r\nb" + S + "B\r\n", 1,
-       "r1", "r2", 1, {{0, "a", "A"}, {1, "", ""}, {2, "b", "B"}}},
-      {"header with a trailing blank", CrLf({kEnglish + " ", "c", "", "", "", "x" + S + "y"}), 0, "", "", 1, {{0, "x", "y"}}},
+       CrLf({kFrench, "credit", "junk", "Lektion 4", "Thema", "chat" + S + "Katze", "chien" + S + "Hund"}, "\r"),
+       2,
+       "Lektion 4",
+       "Thema",
+       2,
+       {{1, "chien", "Hund"}}},
+      {"CR CR is two line ends, CR LF one",
+       kEnglish + "\r\nc\r\n\r\nr1\rr2\r\n" + "a" + S + "A\r\r\nb" + S + "B\r\n",
+       1,
+       "r1",
+       "r2",
+       1,
+       {{0, "a", "A"}, {1, "", ""}, {2, "b", "B"}}},
+      {"header with a trailing blank",
+       CrLf({kEnglish + " ", "c", "", "", "", "x" + S + "y"}),
+       0,
+       "",
+       "",
+       1,
+       {{0, "x", "y"}}},
       {"header with a small first letter", CrLf({Cp("englische Vokabeln.")}), 0, "", "", 0, {}},
       {"French header without its dot", CrLf({Cp("Französische Vokabeln")}), 0, "", "", 0, {}},
       {"empty file", "", 0, "", "", 0, {{0, "", ""}}},
@@ -137,33 +159,90 @@ std::vector<ReaderCase> ReaderCases() {
       {"two lines: remarks stay empty", CrLf({kFrench, "c"}), 2, "", "", 0, {}},
       {"x■y■z", CrLf({kEnglish, "c", "", "", "", "x" + S + "y" + S + "z"}), 1, "", "", 1, {{0, "x", "yz"}}},
       {"double separator", CrLf({kEnglish, "c", "", "", "", "x" + S + S + "y"}), 1, "", "", 1, {{0, "x", "y"}}},
-      {"60 characters before the separator", CrLf({kEnglish, "c", "", "", "", a60 + S + "b"}), 1, "", "", 1, {{0, a49, "b"}}},
-      {"60 characters after the separator", CrLf({kEnglish, "c", "", "", "", "a" + S + b60}), 1, "", "", 1, {{0, "a", b49}}},
+      {"60 characters before the separator",
+       CrLf({kEnglish, "c", "", "", "", a60 + S + "b"}),
+       1,
+       "",
+       "",
+       1,
+       {{0, a49, "b"}}},
+      {"60 characters after the separator",
+       CrLf({kEnglish, "c", "", "", "", "a" + S + b60}),
+       1,
+       "",
+       "",
+       1,
+       {{0, "a", b49}}},
       {"separators dropped before the German side is cut",
-       CrLf({kEnglish, "c", "", "", "", "a" + S + std::string(40, 'b') + S + std::string(20, 'c')}), 1, "", "", 1,
+       CrLf({kEnglish, "c", "", "", "", "a" + S + std::string(40, 'b') + S + std::string(20, 'c')}),
+       1,
+       "",
+       "",
+       1,
        {{0, "a", std::string(40, 'b') + std::string(9, 'c')}}},
       {"empty line after the third entry ends the list",
-       CrLf({kEnglish, "c", "", "", "", "a" + S + "A", "b" + S + "B", "c" + S + "C", "", "d" + S + "D"}), 1, "", "", 3,
+       CrLf({kEnglish, "c", "", "", "", "a" + S + "A", "b" + S + "B", "c" + S + "C", "", "d" + S + "D"}),
+       1,
+       "",
+       "",
+       3,
        {{2, "c", "C"}, {3, "", ""}, {4, "d", "D"}}},
-      {"line without separator", CrLf({kEnglish, "c", "", "", "", "abc", "d" + S + "D"}), 1, "", "", 0,
+      {"line without separator",
+       CrLf({kEnglish, "c", "", "", "", "abc", "d" + S + "D"}),
+       1,
+       "",
+       "",
+       0,
        {{0, "abc", ""}, {1, "d", "D"}}},
       {"line beginning with the separator", CrLf({kEnglish, "c", "", "", "", S + "x"}), 1, "", "", 0, {{0, "", "x"}}},
       {"line ending with the separator", CrLf({kEnglish, "c", "", "", "", "x" + S}), 1, "", "", 0, {{0, "x", ""}}},
-      {"600 entry lines load 501", six_hundred, 1, "", "", 501,
+      {"600 entry lines load 501",
+       six_hundred,
+       1,
+       "",
+       "",
+       501,
        {{0, "w1", "W1"}, {500, "w501", "W501"}, {501, "", ""}}},
-      {"remark longer than 255 characters", CrLf({kEnglish, "c", "", std::string(300, 'r'), "zwei"}), 1,
-       std::string(255, 'r'), "zwei", 0, {}},
+      {"remark longer than 255 characters",
+       CrLf({kEnglish, "c", "", std::string(300, 'r'), "zwei"}),
+       1,
+       std::string(255, 'r'),
+       "zwei",
+       0,
+       {}},
       {"separator beyond the 255th character is lost",
-       CrLf({kEnglish, "c", "", "", "", std::string(260, 'a') + S + "b", "x" + S + "y"}), 1, "", "", 0,
+       CrLf({kEnglish, "c", "", "", "", std::string(260, 'a') + S + "b", "x" + S + "y"}),
+       1,
+       "",
+       "",
+       0,
        {{0, a49, ""}, {1, "x", "y"}}},
       {"long line cut at 255 before the sides are split",
-       CrLf({kEnglish, "c", "", "", "", std::string(200, 'a') + S + std::string(100, 'b')}), 1, "", "", 1,
+       CrLf({kEnglish, "c", "", "", "", std::string(200, 'a') + S + std::string(100, 'b')}),
+       1,
+       "",
+       "",
+       1,
        {{0, a49, b49}}},
       {"bytes 0 and 255 inside a line",
-       CrLf({kEnglish, "c", "", std::string("r\0m", 3), "", std::string("a\0b", 3) + S + "c\xFF" "d"}), 1,
-       std::string("r\0m", 3), "", 1, {{0, std::string("a\0b", 3), "c\xFF" "d"}}},
+       CrLf({kEnglish, "c", "", std::string("r\0m", 3), "",
+             std::string("a\0b", 3) + S +
+                 "c\xFF"
+                 "d"}),
+       1,
+       std::string("r\0m", 3),
+       "",
+       1,
+       {{0, std::string("a\0b", 3),
+         "c\xFF"
+         "d"}}},
       {"separator inside a remark stays", CrLf({kEnglish, "c", "", "a" + S + "b", ""}), 1, "a" + S + "b", "", 0, {}},
-      {"last entry without a line end", CrLf({kEnglish, "c", "", "", "", "a" + S + "A"}) + "b" + S + "B", 1, "", "", 2,
+      {"last entry without a line end",
+       CrLf({kEnglish, "c", "", "", "", "a" + S + "A"}) + "b" + S + "B",
+       1,
+       "",
+       "",
+       2,
        {{1, "b", "B"}}},
       {"empty lines at the end", CrLf({kEnglish, "c", "", "", "", "a" + S + "A", "", ""}), 1, "", "", 1, {{1, "", ""}}},
   };
@@ -236,7 +315,8 @@ TEST_F(VocabFileTest, NamesDifferingOnlyInCase) {
 
 TEST_F(VocabFileTest, SaveWritesExactBytesAndLoadsBackTheSameList) {
   RetryHost host;
-  const Entries e = {{"cat", "Katze"}, {"dog", "Hund"}, {Cp("café"), Cp("Café")}, {std::string(49, 'f'), std::string(49, 'g')}};
+  const Entries e = {
+      {"cat", "Katze"}, {"dog", "Hund"}, {Cp("café"), Cp("Café")}, {std::string(49, 'f'), std::string(49, 'g')}};
   SetList(e);
   Remark1 = std::string_view(Cp("Lektion 1 - Tiere"));
   Remark2 = std::string_view(std::string(255, 'z'));
@@ -272,7 +352,9 @@ TEST_F(VocabFileTest, HeaderByLanguage) {
 TEST_F(VocabFileTest, LoadThenSaveNormalisesTheFile) {
   RetryHost host;
   // x■y■z comes back as x■yz; the lines behind the empty one are dropped; LF becomes CR LF.
-  WriteFileBytes("N.WFK", CrLf({kEnglish, "alt", "zeile 3", "r1", "r2", "x" + S + "y" + S + "z", "a" + S + "b", "", "c" + S + "d"}, "\n"));
+  WriteFileBytes(
+      "N.WFK",
+      CrLf({kEnglish, "alt", "zeile 3", "r1", "r2", "x" + S + "y" + S + "z", "a" + S + "b", "", "c" + S + "d"}, "\n"));
   LoadVocabFile("N.WFK");
   CurrentFileName = "N.WFK";
   SaveVocabFile();
@@ -446,8 +528,7 @@ TEST_F(VocabFileTest, IsVocabFileRetriesEveryFailedOperation) {
         WriteFileBytes("L.WFK", CrLf({kFrench, "c", "", "", ""}));
         CurrentLanguage = 9;
       },
-      [] { EXPECT_TRUE(IsVocabFile("L.WFK")); },
-      [](RetryHost&) { EXPECT_EQ(CurrentLanguage, 9); },
+      [] { EXPECT_TRUE(IsVocabFile("L.WFK")); }, [](RetryHost&) { EXPECT_EQ(CurrentLanguage, 9); },
       [](int, const std::string&) { EXPECT_EQ(CurrentLanguage, 2); });
 }
 
@@ -527,7 +608,8 @@ TEST_F(VocabFileTest, BackupReachesTheDiskBeforeTheNewVersionTakesTheName) {
   Remark1 = "new";
   CurrentLanguage = 1;
   CurrentFileName = "LEKTION1.WFK";
-  static std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> synced;  // (name, backup) at each sync
+  static std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>
+      synced;  // (name, backup) at each sync
   synced.clear();
   SetFileFaultHook([](FileOp op, std::string_view) {
     if (op == FileOp::SyncDir) synced.emplace_back(ReadFileBytes("LEKTION1.WFK"), ReadFileBytes("LEKTION1.BAK"));
@@ -550,7 +632,8 @@ TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
   CurrentLanguage = 1;
   CurrentFileName = "LEKTION1.WFK";
   FaultPlan plan;
-  plan.FailWhere([](FileOp op, std::string_view name) { return op == FileOp::Create && IsScratchFileName(name); }, 150, 3);
+  plan.FailWhere([](FileOp op, std::string_view name) { return op == FileOp::Create && IsScratchFileName(name); }, 150,
+                 3);
   host.capture_row = 25;
   host.After(3001).Key(' ').After(3001).Key(' ').After(3001).Key(' ');
   host.on_wait = [&] {
