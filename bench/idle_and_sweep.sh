@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Idle CPU and bytes per pointer move of wfalk in an 80 x 25 pseudo-terminal (run by hand).
 # Usage: bench/idle_and_sweep.sh [path/to/wfalk] [extra options of pty_bench.py]
 # Goals: under 0.05 CPU seconds per 10 idle seconds; a pointer move that changes only the

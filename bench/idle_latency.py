@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Idle cost, wakeups and key echo of wfalk next to `dialog --inputbox`, from one run.
 
 Each program runs in a raw 80 x 25 pseudo-terminal (TERM=xterm-256color). Figures:

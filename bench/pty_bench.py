@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Idle cost and pointer-move cost of wfalk in an 80 x 25 pseudo-terminal.
 
 Starts the program, ends the opening sequence (or waits it out with --full-opening), leaves it

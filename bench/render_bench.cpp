@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering a full list printout (501 entries, the most a lesson holds) from printer bytes to PDF:
 // the virtual printer's layout and the cairo pages. Target: under 200 ms. Run: build/wfalk_render_bench
 #include <algorithm>

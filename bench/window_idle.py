@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Idle CPU of wfalk --fenster in its main menu, next to the terminal host's figure.
 
 Starts an X server of its own (Xvfb on a display number it picks), starts the program in its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bare key codes, attributes and list limits outside their headers (screen/keys.h, screen/attrs.h,
 # vocab/vocab_list.h). Comments and string literals are blanked first; the terminal decoder's own
 # scan-code table in platform/ is where the codes come from, so platform/ is not searched.

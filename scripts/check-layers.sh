@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of src/: which folder may include which, no include cycle between files, operating-system
 # and library headers only in platform/. Exits non-zero on the first kind of violation found.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the manual's pictures of a printed test sheet and a list page from the program's own
 # printouts: the real binary prints the sample lessons into PDFs, pdftoppm turns the first pages
 # into PNG files in doc/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target over its seed corpus, then for a bounded time on a scratch corpus.
 set -euo pipefail
 build=$1

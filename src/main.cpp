@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // wfalk: the terminal host, or the window host with --fenster, around the program.
 #include <cstdio>
 #include <string>

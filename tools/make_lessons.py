@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the sample lessons in lessons/ as code page 437 files with CR LF line ends."""
 import pathlib
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grammar viewer: draws one page at a time and pages with the cursor keys.
 #include "grammar/grammar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in short grammar of English and French: 57 framed text pages.
 #pragma once
 

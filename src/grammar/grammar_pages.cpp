@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 57 pages of the grammar: pages 1-27 English, pages 28-57 French.
 // One block per page: the title, then every body line as column, row and text.
 // Rows run from 3 to 22 inside the frame; blank rows are simply left out.

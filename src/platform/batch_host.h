@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host of a command that runs without a terminal (an import or an export): no screen, no
 // keys, no mouse, the local clock; what it reports goes to the standard streams.
 #pragma once

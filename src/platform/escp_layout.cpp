@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual ESC/P printer. Commands follow the ESC/P reference: LF also returns the carriage,
 // ESC "w" does not change the line spacing and is not applied on the first line of a sheet when
 // it arrives there, a full line wraps onto the next one, DC3 ignores everything up to DC1, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual ESC/P printer with A4 single sheets: lays out the byte stream of a printout in print
 // lines and columns (10 characters per inch, 6 lines per inch, 80 columns), as such a printer
 // would put it on paper. Portable: it only reads bytes and fills a table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system as the program sees it: text files, renames, deletes, directory searches,
 // the current directory and the free space. Nothing else in the program touches files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host layer: everything the program needs from the machine it runs on.
 // Three implementations exist: the terminal host, the window host and the test host.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Libraries that only part of the work needs (the window, PDF pages, print queues) are opened when
 // that work first asks for them, so a start in the terminal maps none of them: start-up and memory
 // stay those of a small terminal program.

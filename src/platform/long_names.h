@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Short aliases for long file names, made the way DOS-era systems made them: the first six valid
 // characters of the name in upper case, "~1", "~2", ... in the order of the long names that share
 // them, and the first three valid characters of the extension. An alias that a real short name of

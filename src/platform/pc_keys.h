@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC keyboard's extended keys as both hosts deliver them: one table of scan codes for the
 // terminal decoder and the window's key events.
 #pragma once

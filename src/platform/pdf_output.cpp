@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PDF through cairo. The font is DejaVu Sans Mono (fonts-dejavu-core): a monospaced face with
 // every code page 437 glyph the printouts use (box lines, umlauts, accents), embedded by cairo.
 #include "platform/pdf_output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printouts as PDF: the laid-out sheets drawn with cairo in an embedded monospaced font.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer on Linux: a line-printer device, a CUPS destination (through libcups), a PDF file
 // or any other file. Opening never waits for a reader; every failure is kept for the program.
 #include "platform/printer.h"

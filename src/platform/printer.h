@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel of the real host: device status and the byte stream to the target.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file operations of a save that replaces a file: where the new version goes, scratch files
 // no other process and no planted entry can interfere with, the old file's owner and mode, and
 // the removal of what interrupted saves left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the process surroundings the start-up options need: the settings path,
 // the home directory, the lesson directory change and the program's standard streams.
 #pragma once

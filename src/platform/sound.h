@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC speaker on the sound device: a square wave generated on a thread of its own, so that
 // the program's timing is untouched. Frequencies above hearing sound as the click of the cone.
 #pragma once

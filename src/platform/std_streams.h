@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard output and error streams of the commands that run without the screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A terminal that does not speak UTF-8: how each code page 437 character is written in the
 // locale's 8-bit character set, and which code page 437 character each typed byte stands for.
 #pragma once

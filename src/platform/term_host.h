@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real host: the program's screen on the controlling terminal (termios and escape sequences),
 // keys and xterm mouse reports from it, the speaker on the sound device, the local clock.
 #pragma once

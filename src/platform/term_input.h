@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal input without I/O: bytes from the terminal in, PC key codes and mouse reports out,
 // and the polled button state that the program's mouse reads see.
 #pragma once

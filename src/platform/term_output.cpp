@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/term_output.h"
 
 #include "platform/vga_palette.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal output without I/O: the escape sequences that bring the terminal from the frame it
 // shows to the program's screen, touching only the cells that changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437 byte strings of fixed capacity, and the code page itself.
 #pragma once
 

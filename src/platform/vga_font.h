@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The VGA 8 x 16 glyphs of the window host, read at run time from PC screen fonts (PSF1 and PSF2,
 // gzip-compressed as the console fonts are installed) through their Unicode tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text screen as the VGA draws it in 80 x 25 mode: 9 x 16 pixel cells, 720 x 400 pixels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The VGA text-mode palette, in PC colour order (blue is bit 0, red bit 2), as both hosts show it.
 #pragma once
 

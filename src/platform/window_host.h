@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window host: the program's screen as a VGA text screen in a desktop window through SDL2,
 // keys and mouse from the window, the speaker through SDL audio, the local clock.
 #pragma once

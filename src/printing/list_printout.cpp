@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vocabulary list printout: a centred header with the remark lines, then the entries in two
 // coloured columns, the foreign side right-aligned to column 39 and the German side from column 43.
 #include "printing/printing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel: where the bytes go, the readiness dialogue and the font commands.
 #include "platform/host.h"
 #include "printing/printing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vocabulary test sheet: a title, fields for name, date and mark, up to ten words of the
 // shuffled list with room for the answers, and a closing wish in the foreign language.
 #include "printing/printing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text attributes of the screen: background in the high nibble (bit 7 blinks), foreground in
 // the low one, as the PC's colour text mode has them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The credit texts, kept scrambled in the program and unscrambled at start-up.
 #pragma once
 

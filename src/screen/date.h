@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Today's date in German words, for the bottom border of the input window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog every file operation's retry loop goes through.
 #pragma once
 

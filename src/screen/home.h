@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The way back to the home screen for every screen below the shell, and the wait for the user
 // that ends a screen: the shell names its home drawing once, before anything is shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PC key codes as the loops see them: characters, and the scan codes that follow a 0.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message line and its animated effects.
 #include "platform/host.h"
 #include "screen/attrs.h"

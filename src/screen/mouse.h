@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse layer and the shared input state of all menu and dialog loops.
 // Hit tests compare the 0-based MouseCol/MouseRow (screen column - 1, row - 1).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen primitives, the message line, cursor, clock, keyboard, speaker and timing.
 // Positions are 1-based: column 1-80, row 1-25.
 #pragma once

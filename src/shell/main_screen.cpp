@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home screen: background, logo, title bar and the menu panel.
 #include "platform/text.h"
 #include "screen/attrs.h"

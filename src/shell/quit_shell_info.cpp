@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quit box, the command shell and the information sequence.
 #include "platform/files.h"
 #include "platform/host.h"

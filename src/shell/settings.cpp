@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of a start. Their messages go to the standard streams before any screen exists
 // and carry the paths as the system gives them, so they are UTF-8 text, not code page 437.
 #include "shell/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of a start: the settings file, the command-line options and the positional
 // parameters, in this order of strength; and the option parser that main calls first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the home screen and main menu, the quit box, the command shell, the information sequence.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the command line, the console messages and the opening sequence.
 #include "platform/files.h"
 #include "platform/host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flashcards: one side shown, the other revealed on a key or, in automatic mode, after a pause
 // that grows with the length of the texts.
 #include "platform/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constant tables of the answer matcher. Rows are applied in order, each to the output of
 // the rows before it, so their order is part of the rules.
 #include "training/matching.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Judging a typed quiz answer against the stored side of a vocabulary entry: forgiving about
 // form (punctuation, case, articles, contractions, abbreviations, umlaut spellings, number
 // words, listed alternatives), strict about content.

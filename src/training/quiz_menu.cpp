@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz menu: direction first, then the kind of training, in two boxes drawn one over the other.
 #include "platform/text.h"
 #include "printing/printing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result screen after a pass of the typed quiz: counts, bars, school grade, comment and the
 // chart of the grades of the last 14 passes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data shared by the quiz, the flashcards, the matcher and the test sheet.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typed quiz: passes over the entries not yet known, a second attempt after a wrong answer,
 // a graded result after every pass, until a pass has no wrong answer.
 #include "platform/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vocabulary editor: remarks, then the entries one by one, then sort, filter and save.
 #include "vocab/editor.h"
 

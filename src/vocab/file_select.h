@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing, previewing and creating vocabulary files: the file dialog with its listing.
 #pragma once
 

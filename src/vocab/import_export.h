@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word lists from and for other programs: `wfalk --import` reads tab-separated text (Anki's
 // "Notes in Plain Text" with its # header lines, Quizlet's export) and CSV with ";" or "," and
 // RFC 4180 quoting, in UTF-8 or Windows-1252; `wfalk --export` writes a lesson as UTF-8 TSV with

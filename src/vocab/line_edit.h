@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one text input of the program (LineEdit), the framed input window of the editor and the
 // quiz (InputWindow) and the accent palette of French lists.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list shuffle of all trainings: entries before the first half-empty slot, in place.
 #include "screen/screen.h"
 #include "vocab/vocab_list.h"

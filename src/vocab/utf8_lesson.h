@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lesson files in UTF-8: a file that is proper UTF-8 and holds at least one character of more
 // than one byte is read as UTF-8 and mapped to code page 437, and saved back in UTF-8 (with its
 // byte-order mark if it had one). Every other file is code page 437, as are new files.

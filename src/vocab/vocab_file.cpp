@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing vocabulary files. Every step that touches the disk runs in a retry loop
 // through the file-error dialog: it is repeated until it succeeds.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "vocab/vocab_list.h"
 
 #include "screen/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one vocabulary list in memory and the vocabulary files it is loaded from and saved to.
 #pragma once
 

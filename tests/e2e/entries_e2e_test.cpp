@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One scenario per main-menu entry with the real binary in an emulated xterm: a new lesson made
 // in the editor and its bytes on disk, a typed quiz over two passes with its result screens,
 // flashcards in automatic mode, the grammar viewer from the first page to the last and back,

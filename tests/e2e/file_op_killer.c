@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Preloaded into wfalk by the kill sweep: counts the file operations that change the lesson
  * directory (creating or opening a file for writing, writes, syncs, mode and owner changes,
  * closes of such files, renames, links, removals) and kills the process with SIGKILL just before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end harness: runs a program in a pseudo-terminal with a libvterm terminal emulator on
 // the other side, sends it real key and mouse byte sequences and reads back the emulated screen.
 //

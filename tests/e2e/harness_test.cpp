@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The harness itself, proven against the shell: what the scenarios read back and send must be
 // what a real terminal shows and sends.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kill sweep: the real program saves a lesson of 500 entries in the editor and is killed
 // (SIGKILL, from a preloaded shim) just before or just after each file operation of the save in
 // turn; then it is started again, opens the lesson and saves it. No lesson may be lost or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lessons from anywhere, with the real binary: a sample lesson in UTF-8 as a text editor saves it,
 // a lesson whose lines have no separator, files with long names, and import and export on the
 // command line without a terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing with the real binary in an emulated xterm: the list printout and the test sheet into a
 // file named on the command line, the page prompts, Esc at the first prompt and the font settings;
 // PDF files read back with poppler, print queues of a CUPS server the tests start, and targets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Robustness of the real binary in an emulated xterm: a storm of random keys and mouse events,
 // a lesson open in the editor when the program is ended by a signal, and a disk that fills up
 // while a lesson is saved.

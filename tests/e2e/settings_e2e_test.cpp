@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the start-up options with the real binary: the school comments after a
 // quiz, the opening sequence left out, the lesson directory in the home directory, wrong calls.
 #include <filesystem>

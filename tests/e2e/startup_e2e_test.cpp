@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the opening sequence, the home screen, the quit box and the ways the program ends,
 // with the real binary in an emulated xterm.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary in its window under a real X server (Xvfb, started here), driven by real X key
 // and mouse events (xdotool); the screen is read back from screenshots of the window, cell by
 // cell against the VGA glyphs of the console fonts.

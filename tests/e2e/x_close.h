@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The close request a window manager sends to a window (WM_DELETE_WINDOW), as a real X message.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a clean copy of the tree, checks its contents and runs lintian on it.
 # Usage: tests/package/check_deb.sh [output-dir]   (the .deb files and lintian's report stay there)
 set -euo pipefail

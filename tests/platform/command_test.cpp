@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the command interpreter: what a program that cannot be started reports.
 #include "platform/command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file layer itself: DOS error codes and patterns, directory searches, the current
 // directory, renames, and the fault hook that tests fail operations through.
 #include "platform/files.h"

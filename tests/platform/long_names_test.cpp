@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long file names under DOS-era short aliases: how an alias is made, and that every file
 // operation takes it for the real file.
 #include "platform/long_names.h"

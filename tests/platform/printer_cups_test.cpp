@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing through a real CUPS server that the test starts: a queue with a driver gets the
 // rendered PDF, a raw queue the printer bytes themselves; stopped, rejecting, missing queues and
 // a missing server are not ready.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux printer back end: target names, file, FIFO, device and PDF channels, the faults they
 // report, the printer device without a print server, and the status byte mapping. (Printing through
 // a real CUPS server: printer_cups_test.cpp.)

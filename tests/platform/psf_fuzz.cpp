@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzing the screen-font reader with file contents: the first byte picks whether the rest comes
 // after a valid PSF1 or PSF2 header (to reach the glyphs and Unicode tables) or stands alone.
 // Whatever it accepts must be self-consistent: every glyph in range, the table sorted and unique.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's synthesis: the square wave of an audible frequency, the click of an ultrasonic
 // one, and how both carry on across switches and calls.
 #include "platform/sound.h"

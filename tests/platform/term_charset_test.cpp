@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's character set when the locale's is not UTF-8: what each code page 437
 // character becomes and what each typed byte stands for, through the system's iconv.
 #include "platform/term_charset.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal host on a pseudo-terminal: hang-ups in every kind of wait, the pointer, the
 // too-small notice, sequences split across a busy moment and 8-bit locales.
 #include "platform/term_host.h"

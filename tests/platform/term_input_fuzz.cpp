@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzing the terminal decoder. The first input byte picks the mode:
 // even: raw bytes cut into reads at random points; the decoder must not crash or hang, must settle
 //       after the Esc timeout and must then read a typed character as itself;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal decoder: real byte sequences of today's terminals to PC key codes and mouse reports;
 // and the polled mouse. The real host on a pseudo-terminal is tested in term_host_test.cpp.
 #include "platform/term_input.h"

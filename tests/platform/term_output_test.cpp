@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal renderer: its output, played on a small terminal model, shows the program's screen
 // with the pointer, and it writes only what changed.
 #include "platform/term_output.h"

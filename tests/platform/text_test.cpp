@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UTF-8 encoder of platform/text.h, against the decoder and the byte forms at each length.
 #include "platform/text.h"
 

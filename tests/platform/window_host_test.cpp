@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window host under SDL's offscreen video and dummy audio drivers: the VGA drawing read back
 // from the window, the key table, the mouse, the close request; and the console fonts.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual printer over any bytes (the converter reads whatever file it is given): every run
 // stays on the sheet, in page and line order, and no run is empty.
 #include <cstddef>

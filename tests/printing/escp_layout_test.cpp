@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual ESC/P printer: byte streams and the lines they lay out on A4 sheets.
 #include "platform/escp_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printer readiness, the readiness dialogue and the channel's first bytes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the printing tests: a test host that answers the page prompts and presses keys
 // while given bytes are sent, and the expected printer bytes written out from the printer rules.
 #pragma once

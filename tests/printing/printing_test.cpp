@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vocabulary list printout, compared byte for byte with the stream its rules give.
 #include <gtest/gtest.h>
 

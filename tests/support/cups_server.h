@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real CUPS server for the printing tests: its own configuration, spool and log directories
 // in a scratch directory, a unix socket, and a capturing backend that keeps every job's bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fault injection into the file layer, in the manner of a test VFS: a plan records every file
 // operation the program asks for and fails the ones it names with a chosen DOS code, once or
 // persistently. One plan is active at a time; it installs the file fault hook for its lifetime.

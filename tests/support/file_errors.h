@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codes the file-error dialog names, with their messages in UTF-8; code 4 stands for every
 // other code, which gets the general message.
 #pragma once

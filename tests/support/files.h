@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole files as byte strings, for tests that prepare a directory and look at what was written.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every global of the program back to what a fresh start holds, so that no test sees what an
 // earlier one left behind. Each TestHost construction calls it.
 #pragma once

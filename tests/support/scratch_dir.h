@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh temporary directory that is the current directory for as long as the object lives.
 #pragma once
 

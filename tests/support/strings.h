@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small text helpers shared by the unit tests and the end-to-end scenarios.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test host: a virtual clock, scripted keyboard and mouse, and inspection of everything
 // the program sent to the machine. Every wait is instant and advances virtual time.
 #pragma once

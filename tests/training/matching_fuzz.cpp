@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the answer matcher over pairs of texts of up to 50 bytes each.
 // Input: one control byte (bit 0 the answer side, bits 1-2 the language), one byte giving the
 // length of the stored text, then the stored text and the answer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The school texts: encouraging grade comments and today's spelling on every screen the learner
 // reads, each box and field as wide as in the original wording.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two programs and one lesson folder: saves of different lessons, interleaved at every file
 // operation, never cross; a save of a lesson another program changed after the load says so
 // and keeps the other version as the backup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every cursor and page rule of the editor's entry loop, on lists of a given length.
 #include <gtest/gtest.h>
 

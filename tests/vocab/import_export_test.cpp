@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word lists from other programs read into a lesson, and lessons written for them: the formats
 // users have (Anki, Quizlet, spreadsheets, Windows-1252), every kind of problem reported with its
 // line, and the round trip of every sample lesson.

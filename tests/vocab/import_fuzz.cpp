@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the importer: arbitrary bytes are read as a word list. What it reads must be a proper
 // list, an export of it must import as the same list in both formats, and the save of it must
 // write the target and nothing else.

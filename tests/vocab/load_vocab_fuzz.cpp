@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the vocabulary file reader: arbitrary bytes are written to a file and loaded. The
 // result is compared with a plain model of the reader rules, and a save of it must load back
 // as the same list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample lessons shipped with the program: each is a proper vocabulary file that the program
 // loads completely and saves back unchanged (but for the credit line, which every save writes).
 #include <gtest/gtest.h>

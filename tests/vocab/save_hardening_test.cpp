@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save against what a shared lesson directory can hold: planted links, pipes and
 // directories on the scratch names, lessons that are links, write-protected or unreadable
 // lessons, modes and owners, other programs saving at the same time, and the notice when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves a whole version under the file's name: a child process
 // saves and is killed, the parent looks at what is on the disk.
 #include <gtest/gtest.h>

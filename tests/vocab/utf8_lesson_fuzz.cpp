@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the reader of lesson files in UTF-8: arbitrary bytes are loaded as a lesson. A file that
 // is UTF-8 must load as the reader rules give it on the decoded lines, and whatever was loaded
 // must be saved in its encoding and load back as the same list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lesson files in UTF-8, as a text editor saves them: read, shown and saved back in UTF-8, with
 // the characters code page 437 lacks transliterated or replaced and counted.
 #include <gtest/gtest.h>
