@@ -14,6 +14,15 @@ void* LateSymbol(void* library, const char* name);
 //   #define CAIRO_FUNCTIONS(X) X(cairo_create) X(cairo_destroy)
 //   struct CairoApi { CAIRO_FUNCTIONS(WFALK_LATE_POINTER) };
 //   ... CAIRO_FUNCTIONS(WFALK_LATE_LOAD) with `api` and `library` in scope, in a function returning bool.
+// Fills the table from the first soname that opens, the first time it is asked; true while the
+// library is there. One try per table type: a missing library is not looked for again.
+template <typename Api>
+bool LoadLateOnce(Api& api, bool (*fill)(Api&, void*), std::initializer_list<const char*> sonames) {
+  static int state = 0;  // 0: not tried yet, 1: there, -1: missing
+  if (state == 0) state = fill(api, OpenLateLibrary(sonames)) ? 1 : -1;
+  return state > 0;
+}
+
 #define WFALK_LATE_POINTER(name) decltype(&::name) name = nullptr;
 #define WFALK_LATE_LOAD(name) \
   if ((api.name = reinterpret_cast<decltype(&::name)>(LateSymbol(library, #name))) == nullptr) return false;

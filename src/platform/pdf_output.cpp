@@ -23,11 +23,12 @@ namespace {
 // cairo and fontconfig are opened at the first printout that is rendered.
 #define WFALK_CAIRO_FUNCTIONS(X)                                                                                       \
   X(cairo_create)                                                                                                      \
-  X(cairo_debug_reset_static_data) X(cairo_destroy) X(cairo_font_face_destroy) X(cairo_line_to) X(cairo_move_to)       \
-      X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_restore) X(cairo_save)          \
-          X(cairo_scale) X(cairo_set_font_face) X(cairo_set_font_size) X(cairo_set_line_width) X(cairo_set_source_rgb) \
-              X(cairo_show_page) X(cairo_show_text) X(cairo_stroke) X(cairo_surface_destroy) X(cairo_surface_finish)   \
-                  X(cairo_surface_status) X(cairo_toy_font_face_create) X(cairo_translate)
+  X(cairo_debug_reset_static_data)                                                                                     \
+  X(cairo_destroy) X(cairo_font_face_destroy) X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream) \
+      X(cairo_pdf_surface_set_metadata) X(cairo_restore) X(cairo_save) X(cairo_scale) X(cairo_set_font_face)           \
+          X(cairo_set_font_size) X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) \
+              X(cairo_stroke) X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status)                 \
+                  X(cairo_toy_font_face_create) X(cairo_translate)
 struct CairoApi {
   WFALK_CAIRO_FUNCTIONS(WFALK_LATE_POINTER)
   decltype(&::FcFini) FcFini = nullptr;
@@ -36,18 +37,12 @@ CairoApi g_cairo;
 
 bool LoadCairoFunctions(CairoApi& api, void* library) {
   WFALK_CAIRO_FUNCTIONS(WFALK_LATE_LOAD)
+  // Only for giving the font caches back; printing works without it.
+  api.FcFini = reinterpret_cast<decltype(&::FcFini)>(LateSymbol(OpenLateLibrary({"libfontconfig.so.1"}), "FcFini"));
   return true;
 }
 
-bool CairoLoaded() {
-  static int state = 0;  // 0: not tried yet, 1: there, -1: missing
-  if (state == 0) {
-    state = LoadCairoFunctions(g_cairo, OpenLateLibrary({"libcairo.so.2"})) ? 1 : -1;
-    g_cairo.FcFini =
-        reinterpret_cast<decltype(&::FcFini)>(LateSymbol(OpenLateLibrary({"libfontconfig.so.1"}), "FcFini"));
-  }
-  return state > 0;
-}
+bool CairoLoaded() { return LoadLateOnce(g_cairo, LoadCairoFunctions, {"libcairo.so.2"}); }
 
 // A4 in points; 80 columns of 1/10 inch centred, 6 lines per inch below a top margin of 1/3 inch.
 constexpr double kPageWidth = 595.276;

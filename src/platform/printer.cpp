@@ -24,9 +24,10 @@
 namespace {
 
 // libcups is opened the first time a print queue is asked for.
-#define WFALK_CUPS_FUNCTIONS(X)                                                                                     \
-  X(cupsCancelJob2)                                                                                                 \
-  X(cupsCreateJob) X(cupsFinishDocument) X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) \
+#define WFALK_CUPS_FUNCTIONS(X)                                                                    \
+  X(cupsCancelJob2)                                                                                \
+  X(cupsCreateJob)                                                                                 \
+  X(cupsFinishDocument) X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) \
       X(cupsWriteRequestData)
 struct CupsApi {
   WFALK_CUPS_FUNCTIONS(WFALK_LATE_POINTER)
@@ -38,11 +39,7 @@ bool LoadCupsApi(CupsApi& api, void* library) {
   return true;
 }
 
-bool CupsLoaded() {
-  static int state = 0;  // 0: not tried yet, 1: there, -1: missing
-  if (state == 0) state = LoadCupsApi(g_cups, OpenLateLibrary({"libcups.so.2"})) ? 1 : -1;
-  return state > 0;
-}
+bool CupsLoaded() { return LoadLateOnce(g_cups, LoadCupsApi, {"libcups.so.2"}); }
 
 std::string g_device_directory = "/dev";
 int g_stall_timeout_ms = 10000;

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "platform/command.h"
+#include "platform/local_clock.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
 
@@ -649,22 +650,7 @@ void TermHost::Delay(unsigned ms) {
 
 void TermHost::ConsoleBell() { WriteOut("\a"); }
 
-DateTime TermHost::Now() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  DateTime d;
-  d.year = local.tm_year + 1900;
-  d.month = local.tm_mon + 1;
-  d.day = local.tm_mday;
-  d.weekday = local.tm_wday;
-  d.hour = local.tm_hour;
-  d.minute = local.tm_min;
-  d.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  d.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-  return d;
-}
+DateTime TermHost::Now() { return LocalDateTime(); }
 
 // ---- console ----
 

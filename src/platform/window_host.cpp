@@ -12,6 +12,7 @@
 
 #include "platform/command.h"
 #include "platform/late_library.h"
+#include "platform/local_clock.h"
 #include "platform/pc_keys.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
@@ -19,15 +20,16 @@
 namespace {
 
 // SDL is opened when a window is asked for.
-#define WFALK_SDL_FUNCTIONS(X)                                                                                         \
-  X(SDL_CloseAudioDevice)                                                                                              \
-  X(SDL_ConvertPixels) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver)           \
-      X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) \
-          X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB)                     \
-              X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint)               \
-                  X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor) X(SDL_ShowWindow)           \
-                      X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface)                              \
-                          X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+#define WFALK_SDL_FUNCTIONS(X)                                                                                        \
+  X(SDL_CloseAudioDevice)                                                                                             \
+  X(SDL_ConvertPixels)                                                                                                \
+  X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) \
+      X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init)                  \
+          X(SDL_InitSubSystem) X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice)         \
+              X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen)          \
+                  X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput)               \
+                      X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects)                   \
+                          X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
 struct SdlApi {
   WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -38,11 +40,7 @@ bool LoadSdlApi(SdlApi& api, void* library) {
   return true;
 }
 
-bool SdlLoaded() {
-  static int state = 0;  // 0: not tried yet, 1: there, -1: missing
-  if (state == 0) state = LoadSdlApi(g_sdl, OpenLateLibrary({"libSDL2-2.0.so.0"})) ? 1 : -1;
-  return state > 0;
-}
+bool SdlLoaded() { return LoadLateOnce(g_sdl, LoadSdlApi, {"libSDL2-2.0.so.0"}); }
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
 constexpr std::uint64_t kBusyPollUs = 3000;  // polling in vain this long counts as idle
@@ -693,22 +691,7 @@ void WindowHost::Delay(unsigned ms) {
   Busy();
 }
 
-DateTime WindowHost::Now() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  DateTime d;
-  d.year = local.tm_year + 1900;
-  d.month = local.tm_mon + 1;
-  d.day = local.tm_mday;
-  d.weekday = local.tm_wday;
-  d.hour = local.tm_hour;
-  d.minute = local.tm_min;
-  d.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  d.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-  return d;
-}
+DateTime WindowHost::Now() { return LocalDateTime(); }
 
 // ---- console: the program's console texts (help, start-up) go to standard output ----
 
