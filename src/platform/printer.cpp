@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/late_library.h"
 #include "platform/pdf_output.h"
 #include "platform/text.h"
@@ -24,11 +25,11 @@
 namespace {
 
 // libcups is opened the first time a print queue is asked for.
-#define WFALK_CUPS_FUNCTIONS(X)                                                                    \
-  X(cupsCancelJob2)                                                                                \
-  X(cupsCreateJob)                                                                                 \
-  X(cupsFinishDocument) X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) \
-      X(cupsWriteRequestData)
+#define WFALK_CUPS_FUNCTIONS(X) \
+  X(cupsCancelJob2)             \
+  X(cupsCreateJob)              \
+  X(cupsFinishDocument)         \
+  X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData)
 struct CupsApi {
   WFALK_CUPS_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -42,6 +43,7 @@ bool LoadCupsApi(CupsApi& api, void* library) {
 bool CupsLoaded() { return LoadLateOnce(g_cups, LoadCupsApi, {"libcups.so.2"}); }
 
 std::string g_device_directory = "/dev";
+std::string g_file_path;  // the file target open now, as the fault hook names it
 int g_stall_timeout_ms = 10000;
 
 enum class Channel { Closed, Stream, File, Pdf, Queue };
@@ -86,6 +88,18 @@ PrinterFault FaultOf(int err) {
 
 void Fail(PrinterFault fault) {
   if (g_fault == PrinterFault::None) g_fault = fault;
+}
+
+// A file target answers the file layer's fault hook too, so that tests can fail its steps the
+// way they fail a save's; the DOS code becomes the reason the message names.
+PrinterFault FaultOfDosCode(int code) {
+  switch (code) {
+    case 2:
+    case 3: return PrinterFault::NotFound;
+    case 5: return PrinterFault::Denied;
+    case 101: return PrinterFault::DiskFull;
+    default: return PrinterFault::WriteError;
+  }
 }
 
 // A reader that goes away must not end the program with SIGPIPE; the write just fails.
@@ -290,6 +304,10 @@ bool HostPrinterOpen(std::string_view target) {
       IgnoreSigpipe();
       return true;
     case PrinterRouteKind::File: {
+      if (int code = AskFileFaultHook(FileOp::Create, route.path)) {
+        g_fault = FaultOfDosCode(code);
+        return false;
+      }
       int fd = OpenTargetFile(route.path);
       if (fd < 0) break;
       struct stat st;
@@ -300,6 +318,7 @@ bool HostPrinterOpen(std::string_view target) {
           break;
         }
         g_channel = Channel::File;
+        g_file_path = route.path;
         return true;
       }
       // A device or FIFO named by its path gets each write at once, as PRN does. A device may
@@ -340,7 +359,10 @@ void HostPrinterWrite(std::string_view bytes) {
       if (!WriteAll(g_fd, bytes)) Fail(FaultOf(errno));
       break;
     case Channel::File:
-      if (std::fwrite(bytes.data(), 1, bytes.size(), g_file) != bytes.size()) Fail(FaultOf(errno));
+      if (int code = AskFileFaultHook(FileOp::Write, g_file_path))
+        Fail(FaultOfDosCode(code));
+      else if (std::fwrite(bytes.data(), 1, bytes.size(), g_file) != bytes.size())
+        Fail(FaultOf(errno));
       break;
     case Channel::Pdf:
     case Channel::Queue: g_buffer.append(bytes); break;
@@ -358,7 +380,10 @@ void HostPrinterClose() {
       if (::close(g_fd) != 0 && errno != EINTR) Fail(FaultOf(errno));
       break;
     case Channel::File:
-      if (std::fclose(g_file) != 0) Fail(FaultOf(errno));
+      if (std::fclose(g_file) != 0)
+        Fail(FaultOf(errno));
+      else if (int code = AskFileFaultHook(FileOp::Close, g_file_path))
+        Fail(FaultOfDosCode(code));
       break;
     case Channel::Pdf: {
       std::string pdf;

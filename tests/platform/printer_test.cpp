@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/faults.h"
 #include "support/files.h"
 
 namespace {
@@ -121,6 +122,49 @@ TEST_F(PrinterBackEndTest, FileTargetIsCreatedOrEmptiedAndGetsEveryByte) {
   HostPrinterClose();
   EXPECT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+// The file target answers the file layer's fault plans as a save does: the failed step names the
+// reason, and what was written before it stays, nothing after it.
+TEST_F(PrinterBackEndTest, FileTargetFailsWhereAFaultPlanSays) {
+  fs::path file = dir / "liste.prn";
+  struct Case {
+    const char* what;
+    FileOp op;
+    int code;
+    int nth;
+    bool opens;
+    PrinterFault fault;
+    const char* kept;  // the file afterwards; nullptr: not created
+  } cases[] = {
+      {"create refused", FileOp::Create, 5, 1, false, PrinterFault::Denied, nullptr},
+      {"create: path not found", FileOp::Create, 3, 1, false, PrinterFault::NotFound, nullptr},
+      {"second write: disk full", FileOp::Write, 101, 2, true, PrinterFault::DiskFull, "one"},
+      {"first write: i/o error", FileOp::Write, 29, 1, true, PrinterFault::WriteError, ""},
+      {"close fails", FileOp::Close, 101, 1, true, PrinterFault::DiskFull, "onetwothree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(file, ec);
+    FaultPlan plan;
+    plan.Fail(c.op, c.code, c.nth);
+    EXPECT_EQ(HostPrinterOpen(file.string()), c.opens);
+    for (const char* part : {"one", "two", "three"}) HostPrinterWrite(part);
+    HostPrinterClose();
+    EXPECT_EQ(HostPrinterFault(), c.fault);
+    EXPECT_EQ(plan.failures(), 1);
+    if (c.kept == nullptr)
+      EXPECT_FALSE(fs::exists(file));
+    else
+      EXPECT_EQ(ReadFileBytes(file).value_or("(missing)"), c.kept);
+  }
+  // Without a plan the same target takes the whole printout again.
+  ASSERT_TRUE(HostPrinterOpen(file.string()));
+  HostPrinterWrite("whole");
+  HostPrinterClose();
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::None);
+  EXPECT_EQ(ReadFileBytes(file).value_or(""), "whole");
 }
 
 TEST_F(PrinterBackEndTest, UnopenableTargetsFailAndWritesGoNowhere) {
