@@ -361,14 +361,22 @@ TEST_F(PrintingE2ETest, ListOf120EntriesIntoAPdf) {
   t.Send("x");
   // Every entry is announced on row 25 as it goes out; under the sanitizers 120 of them take a while.
   const Millis slow{60000};
+  // The slow sanitizer build can take a key while the prompt is still being put up and empty it from
+  // the buffer with the rest; the key goes again until the prompt gives way.
+  auto answer = [&](const char* key, int bells) {
+    for (int tries = 0; tries < 5; ++tries) {
+      if (!t.WaitUntilWaitingForInput()) return false;
+      t.Send(key);
+      if (t.WaitFor([&] { return t.Bells() > bells || !t.ScreenContains(kPagePrompt); }, Millis{8000})) return true;
+    }
+    return false;
+  };
   ASSERT_TRUE(
       t.WaitUntil([&] { return t.Bells() == 1 && t.ScreenContains(kPagePrompt); }, "the first page prompt", slow));
-  ASSERT_TRUE(t.WaitUntilWaitingForInput());
-  t.Send(" ");
+  ASSERT_TRUE(answer(" ", 1));
   ASSERT_TRUE(
       t.WaitUntil([&] { return t.Bells() == 2 && t.ScreenContains(kPagePrompt); }, "the second page prompt", slow));
-  ASSERT_TRUE(t.WaitUntilWaitingForInput());
-  t.Send("n");  // continuous paper: a PDF starts a new page all the same
+  ASSERT_TRUE(answer("n", 2));  // continuous paper: a PDF starts a new page all the same
   ASSERT_TRUE(t.WaitForRow(25, kDone, slow));
   ASSERT_TRUE(WaitForMainMenu(t));
   std::string pdf = dir.File("Liste.PDF");
