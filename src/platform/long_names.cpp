@@ -49,15 +49,23 @@ struct Shape {
 Shape ShapeOf(std::string_view name) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) dot = name.size();
-  Shape s{ShortPart(name.substr(0, dot), 6), dot < name.size() ? ShortPart(name.substr(dot + 1), 3) : ""};
-  if (s.base.empty()) s.base = "_";
+  // Built by appending: GCC 12 at -O3 sees a false overlap in assignments from literals here.
+  Shape s;
+  s.base = ShortPart(name.substr(0, dot), 6);
+  if (dot < name.size()) s.ext = ShortPart(name.substr(dot + 1), 3);
+  if (s.base.empty()) s.base.push_back('_');
   return s;
 }
 
 Text<12> Candidate(const Shape& s, int n) {
-  std::string tail = "~" + std::to_string(n);
-  std::string name = s.base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8)) + tail;
-  if (!s.ext.empty()) name += "." + s.ext;
+  std::string tail(1, '~');
+  tail += std::to_string(n);
+  std::string name = s.base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8));
+  name += tail;
+  if (!s.ext.empty()) {
+    name.push_back('.');
+    name += s.ext;
+  }
   return Text<12>(std::string_view(name));
 }
 

@@ -2,6 +2,7 @@
 // Code page 437 byte strings of fixed capacity, and the code page itself.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <compare>
@@ -310,7 +311,8 @@ class Text {
   constexpr void erase(std::size_t pos, std::size_t count = 255) {
     if (pos >= len_) return;
     if (count > len_ - pos) count = len_ - pos;
-    for (std::size_t i = pos; i + count < len_; ++i) buf_[i] = buf_[i + count];
+    if (count == 0) return;  // also keeps GCC 12's vectoriser from seeing a copy onto itself
+    std::copy(buf_ + pos + count, buf_ + len_, buf_ + pos);
     len_ = static_cast<std::uint8_t>(len_ - count);
   }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/strings.h"
 
 namespace e2e {
 namespace {
@@ -49,7 +50,7 @@ std::string Visible(std::string_view bytes) {
     if (b == 0x1b)
       s += "ESC";
     else if (b < 0x20 || b == 0x7f)
-      s += "^" + std::to_string(b);
+      s += Cat("^", std::to_string(b));
     else
       s += c;
   }

@@ -58,7 +58,7 @@ class Xvfb {
     ssize_t n = read(fds[0], buf, sizeof buf - 1);
     close(fds[0]);
     if (n <= 0) return false;
-    display_ = ":" + std::string(buf, static_cast<std::size_t>(n));
+    display_ = Cat(":", std::string_view(buf, static_cast<std::size_t>(n)));
     while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' ')) display_.pop_back();
     return true;
   }
@@ -134,7 +134,7 @@ std::string Printable(const std::string& bytes) {
     if (b >= 32 && b < 127)
       out += static_cast<char>(b);
     else
-      out += "<" + std::to_string(b) + ">";
+      out += Cat("<", std::to_string(b), ">");
   }
   return out;
 }

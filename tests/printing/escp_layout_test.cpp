@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "printing/printing_support.h"
+#include "support/strings.h"
 
 namespace printing_test {
 namespace {
@@ -29,10 +30,10 @@ Style S(bool bold = false, bool underline = false, bool tall = false, Colour col
 std::string Describe(const std::vector<PrintedRun>& runs) {
   std::string s;
   for (const auto& r : runs)
-    s += "p" + std::to_string(r.page) + " l" + std::to_string(r.line) + " c" + std::to_string(r.column) + " '" +
-         r.text + "' b" + std::to_string(r.style.bold) + " u" + std::to_string(r.style.underline) + " h" +
-         std::to_string(r.style.double_height) + " q" + std::to_string(r.style.letter_quality) + " r" +
-         std::to_string(static_cast<int>(r.style.colour)) + "\n";
+    s += Cat("p", std::to_string(r.page), " l", std::to_string(r.line), " c", std::to_string(r.column), " '", r.text,
+             "' b", std::to_string(r.style.bold), " u", std::to_string(r.style.underline), " h",
+             std::to_string(r.style.double_height), " q", std::to_string(r.style.letter_quality), " r",
+             std::to_string(static_cast<int>(r.style.colour)), "\n");
   return s;
 }
 
@@ -157,12 +158,13 @@ TEST(EscpLayoutTest, StreamsLayOutAsTheReferencePrinterPutsThemOnPaper) {
 TEST(EscpLayoutTest, TestSheetStreamFitsOneSheet) {
   const std::string font = Bytes({27, 'x', 1});
   std::string on = Bytes({27, '-', 1}), off = Bytes({27, '-', 0});
-  std::string sheet = " " + Opening(font) + CrLf(7) + Bytes({27, 'a', 1}) + "\xD5" + std::string(13, '\xCD') + "\xB8" +
-                      CrLf() + "\xB3 Vokabeltest \xB3" + CrLf() + "\xD4" + std::string(13, '\xCD') + "\xBE" + CrLf() +
-                      Bytes({27, '@', 19, 17}) + font + Bytes({27, 'w', 1, 27, 'E'}) + CrLf(3) + "Name: " + on +
-                      Blanks(32) + off + "  Datum: " + on + Blanks(17) + off + "  Note: " + on + Blanks(6) + CrLf() +
-                      CrLf(4) + Bytes({27, 'w', 0, 27, '-', 0, 27, 'F'});
-  for (int i = 0; i < 10; ++i) sheet += "word" + std::to_string(i) + " - " + CrLf(3);
+  const std::string rule(13, '\xCD');
+  std::string sheet =
+      Cat(" ", Opening(font), CrLf(7), Bytes({27, 'a', 1}), "\xD5", rule, "\xB8", CrLf(), "\xB3 Vokabeltest \xB3",
+          CrLf(), "\xD4", rule, "\xBE", CrLf(), Bytes({27, '@', 19, 17}), font, Bytes({27, 'w', 1, 27, 'E'}), CrLf(3),
+          "Name: ", on, Blanks(32), off, "  Datum: ", on, Blanks(17), off, "  Note: ", on, Blanks(6), CrLf(), CrLf(4),
+          Bytes({27, 'w', 0, 27, '-', 0, 27, 'F'}));
+  for (int i = 0; i < 10; ++i) sheet += Cat("word", std::to_string(i), " - ", CrLf(3));
   sheet += Bytes({27, 'a', 1}) + CrLf() + Bytes({27, 'w', 1, 27, 'E'}) + CrLf() + "GOOD LUCK!" + CrLf() +
            Bytes({27, '@', 19, 17}) + CrLf(18);
   escp::PrintedPages laid = escp::LayOutPrintout(sheet);
@@ -170,9 +172,9 @@ TEST(EscpLayoutTest, TestSheetStreamFitsOneSheet) {
   Style title = S(true, false, true, Colour::Black, true);
   ASSERT_GE(laid.runs.size(), 3u);
   EXPECT_EQ(Describe({laid.runs[0], laid.runs[1], laid.runs[2]}),
-            Describe({{0, 7, 32, "\xD5" + std::string(13, '\xCD') + "\xB8", title},
+            Describe({{0, 7, 32, Cat("\xD5", rule, "\xB8"), title},
                       {0, 8, 32, "\xB3 Vokabeltest \xB3", title},
-                      {0, 9, 32, "\xD4" + std::string(13, '\xCD') + "\xBE", title}}));
+                      {0, 9, 32, Cat("\xD4", rule, "\xBE"), title}}));
   Style field = title;
   field.underline = true;
   EXPECT_EQ(Describe({laid.runs[3], laid.runs[4], laid.runs[5]}),

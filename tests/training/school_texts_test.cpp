@@ -9,6 +9,7 @@
 
 #include "grammar/grammar.h"
 #include "screen/screen.h"
+#include "support/strings.h"
 #include "support/test_host.h"
 #include "training/results.h"
 #include "training/training.h"
@@ -93,7 +94,7 @@ TEST_F(SchoolTextsTest, EveryMarkHasItsEncouragingCommentInTheOriginalsRoom) {
     for (int p = e.low; p <= e.high; ++p) {
       SCOPED_TRACE(p);
       const GradeRow& row = GradeScale(p);
-      EXPECT_EQ(std::string(GradeComment(row)), "\"" + Cp(e.comment) + "\"");
+      EXPECT_EQ(std::string(GradeComment(row)), Cat("\"", Cp(e.comment), "\""));
       EXPECT_EQ(GradeComment(row), row.schoolComment);
       EXPECT_LE(row.schoolComment.size(), row.comment.size());
       for (const char* word : kMocking) EXPECT_EQ(std::string_view(e.comment).find(word), std::string_view::npos);

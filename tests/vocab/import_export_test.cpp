@@ -15,6 +15,7 @@
 #include "screen/credits.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
+#include "support/strings.h"
 #include "support/test_host.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -136,7 +137,7 @@ TEST_F(ImportExportTest, FormatsUsersHave) {
 TEST_F(ImportExportTest, EveryKindOfProblemIsReportedWithItsLine) {
   std::string src = "ok\tgut\n" + std::string(52, 'x') + "\tlang\n" + "a■b\tc\n" + "ctl\tx\x01y\n" + "日本\tJapan\n" +
                     "\tleer\n" + "nur eine Spalte\n" + "# ein Kommentar\n" + "frei\t \n";
-  for (int k = 0; k < 500; ++k) src += "w" + std::to_string(k) + "\tg" + std::to_string(k) + "\n";
+  for (int k = 0; k < 500; ++k) src += Cat("w", std::to_string(k), "\tg", std::to_string(k), "\n");
   EXPECT_EQ(ImportWordList(src, 1, "x.txt"), 501);
   EXPECT_EQ(Notes(), (std::vector<std::string>{
                          "2: Fremdwort: länger als 49 Zeichen, nach 49 Zeichen abgeschnitten.",

@@ -24,6 +24,7 @@
 #include "screen/screen.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
+#include "support/strings.h"
 #include "support/test_host.h"
 #include "vocab/file_select.h"
 #include "vocab/line_edit.h"
@@ -207,8 +208,8 @@ TEST_F(SaveHardeningTest, StaleScratchFilesGoOnlyWhenTheirProcessHasEnded) {
   // Names as another process of this host would give them: the same form with its pid.
   auto like = [](pid_t pid, const char* ext) {
     std::string own(ScratchName("", ext).view());
-    std::string mine = "-" + std::to_string(getpid()) + "-";
-    return own.replace(own.find(mine), mine.size(), "-" + std::to_string(pid) + "-");
+    std::string mine = Cat("-", std::to_string(getpid()), "-");
+    return own.replace(own.find(mine), mine.size(), Cat("-", std::to_string(pid), "-"));
   };
   const std::string dead = like(ended, ".$$$"), deadB = like(ended, ".$$B"), alive = like(getppid(), ".$$$");
   const std::string foreign = ".WFALK-anderesgeraet-" + std::to_string(ended) + "-0badf00d.$$$";
