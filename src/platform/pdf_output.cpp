@@ -24,7 +24,8 @@ namespace {
 #define WFALK_CAIRO_FUNCTIONS(X)                                                                                       \
   X(cairo_create)                                                                                                      \
   X(cairo_debug_reset_static_data)                                                                                     \
-  X(cairo_destroy) X(cairo_font_face_destroy) X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream) \
+  X(cairo_destroy)                                                                                                     \
+  X(cairo_font_face_destroy) X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream)                  \
       X(cairo_pdf_surface_set_metadata) X(cairo_restore) X(cairo_save) X(cairo_scale) X(cairo_set_font_face)           \
           X(cairo_set_font_size) X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) \
               X(cairo_stroke) X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status)                 \
@@ -81,21 +82,6 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-PrinterFault FaultOf(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR: return PrinterFault::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return PrinterFault::Denied;
-    case EISDIR: return PrinterFault::IsDirectory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return PrinterFault::DiskFull;
-    default: return PrinterFault::WriteError;
-  }
-}
-
 bool WriteAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -107,6 +93,26 @@ bool WriteAllTo(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+PrinterFault PrinterFaultOfErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV: return PrinterFault::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return PrinterFault::Denied;
+    case EISDIR: return PrinterFault::IsDirectory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return PrinterFault::DiskFull;
+    case ENXIO:
+    case EAGAIN:
+    case ETIMEDOUT:
+    case EBUSY: return PrinterFault::NoAnswer;
+    default: return PrinterFault::WriteError;
+  }
+}
 
 bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf) {
   pdf.clear();
@@ -170,7 +176,7 @@ PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::
   std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   std::string scratch = dir + "/.wfalk-pdf-XXXXXX";
   int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
-  if (fd < 0) return FaultOf(errno);
+  if (fd < 0) return PrinterFaultOfErrno(errno);
   ::fchmod(fd, 0644);
   bool ok = WriteAllTo(fd, pdf);
   int err = errno;
@@ -178,7 +184,7 @@ PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::
   if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) ok = false, err = errno;
   if (!ok) {
     ::unlink(scratch.c_str());
-    return FaultOf(err);
+    return PrinterFaultOfErrno(err);
   }
   return PrinterFault::None;
 }

@@ -14,6 +14,9 @@ bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::str
 // Gives back the font caches the rendering filled (RenderPdf does so when it is done).
 void ReleasePdfFonts();
 
+// The fault a failed system call of any printer channel stands for, by its errno.
+PrinterFault PrinterFaultOfErrno(int err);
+
 // Renders printer bytes into a new PDF file, written whole or not at all; the fault says why not.
 PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::string_view title);
 

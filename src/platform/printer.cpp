@@ -66,26 +66,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-PrinterFault FaultOf(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENODEV: return PrinterFault::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return PrinterFault::Denied;
-    case EISDIR: return PrinterFault::IsDirectory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return PrinterFault::DiskFull;
-    case ENXIO:
-    case EAGAIN:
-    case ETIMEDOUT:
-    case EBUSY: return PrinterFault::NoAnswer;
-    default: return PrinterFault::WriteError;
-  }
-}
-
 void Fail(PrinterFault fault) {
   if (g_fault == PrinterFault::None) g_fault = fault;
 }
@@ -348,7 +328,7 @@ bool HostPrinterOpen(std::string_view target) {
       return true;
     case PrinterRouteKind::Missing: g_fault = PrinterFault::NotFound; return false;
   }
-  g_fault = FaultOf(errno);
+  g_fault = PrinterFaultOfErrno(errno);
   return false;
 }
 
@@ -356,13 +336,13 @@ void HostPrinterWrite(std::string_view bytes) {
   if (g_fault != PrinterFault::None) return;  // after a failure the rest of the printout is lost
   switch (g_channel) {
     case Channel::Stream:
-      if (!WriteAll(g_fd, bytes)) Fail(FaultOf(errno));
+      if (!WriteAll(g_fd, bytes)) Fail(PrinterFaultOfErrno(errno));
       break;
     case Channel::File:
       if (int code = AskFileFaultHook(FileOp::Write, g_file_path))
         Fail(FaultOfDosCode(code));
       else if (std::fwrite(bytes.data(), 1, bytes.size(), g_file) != bytes.size())
-        Fail(FaultOf(errno));
+        Fail(PrinterFaultOfErrno(errno));
       break;
     case Channel::Pdf:
     case Channel::Queue: g_buffer.append(bytes); break;
@@ -377,11 +357,11 @@ PrinterFault HostPrinterFault() { return g_fault; }
 void HostPrinterClose() {
   switch (g_channel) {
     case Channel::Stream:
-      if (::close(g_fd) != 0 && errno != EINTR) Fail(FaultOf(errno));
+      if (::close(g_fd) != 0 && errno != EINTR) Fail(PrinterFaultOfErrno(errno));
       break;
     case Channel::File:
       if (std::fclose(g_file) != 0)
-        Fail(FaultOf(errno));
+        Fail(PrinterFaultOfErrno(errno));
       else if (int code = AskFileFaultHook(FileOp::Close, g_file_path))
         Fail(FaultOfDosCode(code));
       break;
@@ -391,9 +371,9 @@ void HostPrinterClose() {
         if (!RenderPdf(escp::LayOutPrintout(g_buffer), g_title, pdf))
           Fail(PrinterFault::WriteError);
         else if (!WriteAll(g_fd, pdf))
-          Fail(FaultOf(errno));
+          Fail(PrinterFaultOfErrno(errno));
       }
-      if (::close(g_fd) != 0 && errno != EINTR) Fail(FaultOf(errno));
+      if (::close(g_fd) != 0 && errno != EINTR) Fail(PrinterFaultOfErrno(errno));
       if (g_fault != PrinterFault::None) ::unlink(g_pdf_path.c_str());  // no partial PDF stays
       break;
     }

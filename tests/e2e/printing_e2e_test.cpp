@@ -153,6 +153,16 @@ class PrintingE2ETest : public ::testing::Test {
     if (auto r = ChooseLesson(t); !r) return r;
     return t.WaitForRow(25, kAskReady);
   }
+  // From start-up through entry 2, the lesson and quiz option 3 to the printed test sheet, back home.
+  ::testing::AssertionResult PrintTestSheet(Terminal& t) {
+    if (auto r = ReachMainMenu(t); !r) return r;
+    t.Send("2");
+    if (auto r = ChooseLesson(t); !r) return r;
+    if (auto r = ChooseInQuizMenu(t, '1', '3'); !r) return r;
+    if (auto r = t.WaitForRow(25, kAskReady); !r) return r;
+    t.Send("x");
+    return WaitForMainMenu(t);
+  }
 };
 
 TEST_F(PrintingE2ETest, ListPrintoutIntoAFileWithTwoPagePrompts) {
@@ -276,13 +286,7 @@ std::vector<std::string> Pages(const std::string& text) {
 TEST_F(PrintingE2ETest, TestSheetIntoAPdf) {
   dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
   Terminal t(With({"test.pdf"}));
-  ASSERT_TRUE(ReachMainMenu(t));
-  t.Send("2");
-  ASSERT_TRUE(ChooseLesson(t));
-  ASSERT_TRUE(ChooseInQuizMenu(t, '1', '3'));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
-  t.Send("x");
-  ASSERT_TRUE(WaitForMainMenu(t));
+  ASSERT_TRUE(PrintTestSheet(t));
   std::string pdf = dir.File("test.pdf");
   std::string info = PdfInfo(pdf);
   EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
@@ -537,13 +541,7 @@ TEST_F(PrintingE2ETest, SampleLessonsPrintWithEveryLetter) {
   // The test sheet of the English lesson, for the pictures when they are wanted.
   if (keep != nullptr) {
     Terminal t(With({dir.File("test.pdf")}));
-    ASSERT_TRUE(ReachMainMenu(t));
-    t.Send("2");
-    ASSERT_TRUE(ChooseLesson(t));
-    ASSERT_TRUE(ChooseInQuizMenu(t, '1', '3'));
-    ASSERT_TRUE(t.WaitForRow(25, kAskReady));
-    t.Send("x");
-    ASSERT_TRUE(WaitForMainMenu(t));
+    ASSERT_TRUE(PrintTestSheet(t));
     std::filesystem::copy_file(dir.File("test.pdf"), std::filesystem::path(keep) / "E5SCHULE.WFK-test.pdf",
                                std::filesystem::copy_options::overwrite_existing);
   }
@@ -623,13 +621,7 @@ TEST_F(CupsE2ETest, RawQueueGetsTheExactPrinterBytes) {
 TEST_F(CupsE2ETest, DefaultQueueGetsThePdf) {
   dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
   Terminal t(OnServer({}));
-  ASSERT_TRUE(ReachMainMenu(t));
-  t.Send("2");
-  ASSERT_TRUE(ChooseLesson(t));
-  ASSERT_TRUE(ChooseInQuizMenu(t, '1', '3'));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
-  t.Send("x");
-  ASSERT_TRUE(WaitForMainMenu(t));
+  ASSERT_TRUE(PrintTestSheet(t));
   auto jobs = server->Captured("buero", 1);
   ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
   ASSERT_TRUE(jobs[0].starts_with("%PDF-"));

@@ -2,17 +2,17 @@
 // Fuzzes the vocabulary file reader: arbitrary bytes are written to a file and loaded. The
 // result is compared with a plain model of the reader rules, and a save of it must load back
 // as the same list.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -23,27 +23,11 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-void WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Check(fd >= 0);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    Check(n > 0);
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-}
-
-std::string ReadAll(const char* name) {
-  std::string s;
-  int fd = open(name, O_RDONLY);
-  Check(fd >= 0);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
-  close(fd);
-  return s;
+// The bytes the fuzzer gave, as a lesson file; a file that cannot be read back ends the run.
+std::string ReadAll(const std::string& name) {
+  std::optional<std::string> bytes = ReadFileBytes(name);
+  Check(bytes.has_value());
+  return *bytes;
 }
 
 // The reader rules, written plainly over the whole input.
@@ -95,24 +79,16 @@ Loaded Snapshot() {
 }
 
 // A directory of its own for the run, removed at the end.
-struct WorkDir {
-  char path[32] = "/tmp/wfalk-fuzz-XXXXXX";
-  bool ok = mkdtemp(path) != nullptr && chdir(path) == 0;
-  ~WorkDir() {
-    for (const char* name : {"FUZZ.WFK", "ROUND.WFK", "ROUND.BAK", "WFALK.$$$", "WFALK.$$B"}) unlink(name);
-    if (chdir("/") == 0) rmdir(path);
-  }
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestHost host;  // a file error would show the dialog; none is expected here
-  static WorkDir dir;
-  Check(dir.ok);
+  static ScratchDir dir;  // the files of every run, removed at the end
+  Check(!dir.path().empty());
   // Files in UTF-8 are read by other rules; their own fuzz target checks them.
   if (EncodingOfBytes(std::string_view(reinterpret_cast<const char*>(data), size)) != LessonEncoding::Cp437) return 0;
-  WriteInput("FUZZ.WFK", data, size);
+  WriteFileBytes("FUZZ.WFK", std::string_view(reinterpret_cast<const char*>(data), size));
 
   LoadVocabFile("FUZZ.WFK");
   Model m = ReadModel(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "screen/credits.h"
 #include "screen/screen.h"
+#include "support/file_errors.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/strings.h"
@@ -35,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string S = "\xFE";
-const std::string kAskForKey = Cp("Behebe den Fehler und drücke danach eine Taste.");
 constexpr uid_t kNobody = 65534;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -76,31 +76,6 @@ unsigned ModeOf(const std::string& path) {
   lstat(path.c_str(), &st);
   return st.st_mode & 07777;
 }
-
-// A test host that counts the file-error dialogs, keeps the texts they showed and runs a check
-// (the user removing the cause) each time one waits for its key.
-class DialogHost : public TestHost {
- public:
-  bool KeyWaiting() override {
-    if (bells != checked_bells_ && Row(25) == Centred(kAskForKey)) {
-      checked_bells_ = bells;
-      ++dialogs;
-      if (on_wait) on_wait();
-    }
-    return TestHost::KeyWaiting();
-  }
-  void Delay(unsigned ms) override {
-    // The first message of a dialog stands for its 3 s pause.
-    if (ms == 3000) shown.push_back(Utf8(Trim(Row(25))));
-    TestHost::Delay(ms);
-  }
-  int dialogs = 0;
-  std::vector<std::string> shown;
-  std::function<void()> on_wait;
-
- private:
-  int checked_bells_ = 0;
-};
 
 // Runs body in a child process, as an ordinary user when the tests run as root (root reads and
 // writes whatever the modes say); the child's failures fail the test.
@@ -146,7 +121,7 @@ TEST_F(SaveHardeningTest, PlantedLinksOnTheFixedScratchNamesLeaveTheirTargetsAlo
     WriteFileBytes("L.WFK", old_);
     WriteFileBytes("elsewhere/SECRET", secret);
     fs::create_symlink("elsewhere/SECRET", planted);
-    DialogHost host;
+    RetryHost host;
     SaveVocabFile();
     EXPECT_EQ(host.dialogs, 0);
     EXPECT_EQ(ReadFileBytes("elsewhere/SECRET"), secret);
@@ -163,7 +138,7 @@ TEST_F(SaveHardeningTest, PipesOnTheFixedScratchNamesDoNotHoldTheSaveUp) {
   WriteFileBytes("L.WFK", old_);
   pid_t pid = fork();
   if (pid == 0) {
-    DialogHost host;
+    RetryHost host;
     try {
       SaveVocabFile();
     } catch (...) {
@@ -192,7 +167,7 @@ TEST_F(SaveHardeningTest, DirectoryOnAFixedScratchNameStaysWithItsContent) {
   fs::create_directory("WFALK.$$$");
   WriteFileBytes("WFALK.$$$/INHALT", "bleibt");
   WriteFileBytes("L.WFK", old_);
-  DialogHost host;
+  RetryHost host;
   SaveVocabFile();
   EXPECT_EQ(host.dialogs, 0);
   EXPECT_EQ(ReadFileBytes("WFALK.$$$/INHALT"), "bleibt");
@@ -215,7 +190,7 @@ TEST_F(SaveHardeningTest, StaleScratchFilesGoOnlyWhenTheirProcessHasEnded) {
   const std::string foreign = ".WFALK-anderesgeraet-" + std::to_string(ended) + "-0badf00d.$$$";
   for (const std::string& n : {dead, deadB, alive, foreign}) WriteFileBytes(n, "halb");
   WriteFileBytes("L.WFK", old_);
-  DialogHost host;
+  RetryHost host;
   SaveVocabFile();
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_FALSE(fs::exists(deadB));
@@ -251,7 +226,7 @@ TEST_F(SaveHardeningTest, ModeAndOwnerOfTheLessonAreKept) {
     if (other_owner) {
       ASSERT_EQ(chown("L.WFK", kNobody, kNobody), 0);
     }
-    DialogHost host;
+    RetryHost host;
     SaveVocabFile();
     EXPECT_EQ(host.dialogs, 0);
     EXPECT_EQ(ReadFileBytes("L.WFK"), fresh_);
@@ -268,7 +243,7 @@ TEST_F(SaveHardeningTest, ModeAndOwnerOfTheLessonAreKept) {
   // A new lesson is made as any new file: 0666 less the umask.
   fs::remove("L.WFK");
   mode_t mask = umask(022);
-  DialogHost host;
+  RetryHost host;
   SaveVocabFile();
   umask(mask);
   EXPECT_EQ(ModeOf("L.WFK"), 0644u);
@@ -300,7 +275,7 @@ TEST_F(SaveHardeningTest, LessonThatIsALinkIsSavedToTheFileItNames) {
     fs::create_directory("weiter");
     if (c.exists) WriteFileBytes(c.file, old_);
     for (const auto& [name, to] : c.links) fs::create_symlink(to, name);
-    DialogHost host;
+    RetryHost host;
     SaveVocabFile();
     EXPECT_EQ(host.dialogs, 0);
     for (const auto& [name, to] : c.links) {
@@ -321,7 +296,7 @@ TEST_F(SaveHardeningTest, LessonThatIsALinkIsSavedToTheFileItNames) {
 // next key saves.
 TEST_F(SaveHardeningTest, DirectoryInTheLessonsPlaceIsReportedUntilItIsRemoved) {
   fs::create_directory("L.WFK");
-  DialogHost host;
+  RetryHost host;
   host.After(3001).Key(' ').After(3001).Key(' ');
   host.on_wait = [&] {
     if (host.dialogs == 2) fs::remove("L.WFK");
@@ -335,7 +310,7 @@ TEST_F(SaveHardeningTest, DirectoryInTheLessonsPlaceIsReportedUntilItIsRemoved) 
 TEST_F(SaveHardeningTest, WriteProtectedLessonIsReportedUntilTheProtectionIsLifted) {
   WriteFileBytes("L.WFK", old_);
   ASSERT_EQ(chmod("L.WFK", 0444), 0);
-  DialogHost host;
+  RetryHost host;
   host.After(3001).Key(' ');
   host.on_wait = [&] {
     EXPECT_EQ(ReadFileBytes("L.WFK"), old_);
@@ -355,7 +330,7 @@ TEST_F(SaveHardeningTest, LessonOfAnotherUserIsReportedNotReplaced) {
   WriteFileBytes("L.WFK", old_);
   ASSERT_EQ(chmod("L.WFK", 0644), 0);
   AsOrdinaryUser(dir_.path(), [&] {
-    DialogHost host;
+    RetryHost host;
     host.After(3001).Key(' ');
     host.on_wait = [&] {
       EXPECT_EQ(ReadFileBytes("L.WFK"), old_);
@@ -393,7 +368,7 @@ TEST_F(SaveHardeningTest, NameThatExistsButCannotBeReadIsNoNewFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
-    DialogHost host;
+    RetryHost host;
     host.After(3001).Key(' ');
     host.on_wait = c.mend;
     EXPECT_EQ(FileExists("X.WFK"), c.exists_after);
@@ -409,7 +384,7 @@ TEST_F(SaveHardeningTest, NameThatExistsButCannotBeReadIsNoNewFile) {
     ASSERT_EQ(chown("X.WFK", kNobody, kNobody), 0);
   }
   AsOrdinaryUser(dir_.path(), [] {
-    DialogHost host;
+    RetryHost host;
     host.After(3001).Key(' ');
     host.on_wait = [] { chmod("X.WFK", 0644); };
     EXPECT_TRUE(FileExists("X.WFK"));
@@ -421,7 +396,7 @@ TEST_F(SaveHardeningTest, NameThatExistsButCannotBeReadIsNoNewFile) {
 // once it is gone the name is new and the language is asked.
 TEST_F(SaveHardeningTest, EditorsFileChoiceReportsAnUnreadableName) {
   fs::create_directory("X.WFK");
-  DialogHost host;
+  RetryHost host;
   host.After(5).Keys("x").Key(13).After(3401).Key(' ').After(1000).Key('1');
   host.on_wait = [] { fs::remove("X.WFK"); };
   ChooseOrCreateFile();

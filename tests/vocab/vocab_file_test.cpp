@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 const std::string S = "\xFE";  // the separator, kept apart so that no hex escape swallows a letter
 const std::string kEnglish = Cp("Englische Vokabeln.");
 const std::string kFrench = Cp("Französische Vokabeln.");
-const std::string kAskForKey = Cp("Behebe den Fehler und drücke danach eine Taste.");
 
 // Each test runs in a fresh directory of its own.
 using TempDir = ScratchDir;
@@ -74,24 +73,6 @@ Entries ListEntries() {
     e.emplace_back(std::string(VocabList.Foreign[i].view()), std::string(VocabList.German[i].view()));
   return e;
 }
-
-// A test host that runs a check each time a file-error dialog waits for its key.
-class RetryHost : public TestHost {
- public:
-  bool KeyWaiting() override {
-    if (bells != checked_bells_ && Row(25) == Centred(kAskForKey)) {
-      checked_bells_ = bells;
-      ++dialogs;
-      if (on_wait) on_wait();
-    }
-    return TestHost::KeyWaiting();
-  }
-  int dialogs = 0;
-  std::function<void()> on_wait;
-
- private:
-  int checked_bells_ = 0;
-};
 
 class VocabFileTest : public ::testing::Test {
  protected:
