@@ -22,7 +22,6 @@
 namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-constexpr std::uint64_t kBusyPollUs = 3000;  // polling in vain this long counts as idle
 // An idle wait with nothing due comes round this often; input, a signal or the moment the
 // program named ends it at once.
 constexpr std::uint64_t kIdleWaitUs = 1000000;
@@ -533,7 +532,6 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
 
 void TermHost::IdlePoll(std::uint32_t& seen_waits) {
   std::uint64_t now = MonotonicUs();
-  if (idle_since_us_ == 0) idle_since_us_ = now;
   // After the program took input, every poll that finds nothing shows what it has made of it
   // so far, until it waits again; otherwise a loop that never waits is shown at most about 60
   // times a second.
@@ -541,7 +539,7 @@ void TermHost::IdlePoll(std::uint32_t& seen_waits) {
   // One wait per pass of a polling loop: a poll waits only when no wait has come since this
   // kind of poll last ran (a loop reading mouse and keys waits once, not twice).
   bool waited_meanwhile = seen_waits != waits_;
-  if (now - idle_since_us_ < kBusyPollUs || waited_meanwhile) {
+  if (!idle_.PollingInVain(now) || waited_meanwhile) {
     // The program may be stepping through a sequence that has no waits: keep up with it.
     Flush(reacted);
     seen_waits = waits_;
@@ -689,7 +687,10 @@ std::uint8_t TermHost::PrinterStatus(std::string_view target) { return HostPrint
 
 bool TermHost::PrinterOpen(std::string_view target) { return HostPrinterOpen(target); }
 
-void TermHost::PrinterWrite(std::string_view bytes) { HostPrinterWrite(bytes); }
+void TermHost::PrinterWrite(std::string_view bytes) {
+  idle_.Worked();
+  HostPrinterWrite(bytes);
+}
 
 void TermHost::PrinterClose() { HostPrinterClose(); }
 

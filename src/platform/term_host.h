@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/idle_watch.h"
 #include "platform/term_charset.h"
 #include "platform/term_input.h"
 #include "platform/term_output.h"
@@ -66,7 +67,7 @@ class TermHost : public Host, private InputSink {
   // A poll that found nothing new: flushes, and once the program has polled in vain for a while,
   // waits until input comes or the next due moment (see the .cpp for which poll of a pass waits).
   void IdlePoll(std::uint32_t& seen_waits);
-  void Busy() { idle_since_us_ = 0; }
+  void Busy() { idle_.Busy(); }
 
   // Shows the program's screen if it has changed since it was last shown (or was never shown).
   void Flush(bool force);
@@ -116,7 +117,7 @@ class TermHost : public Host, private InputSink {
 
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
-  std::uint64_t idle_since_us_ = 0;  // 0: the last poll found something, or a wait came between
+  IdleWatch idle_;
   bool reacted_ = false;  // the program took input and has not waited since
   std::uint64_t due_us_ = 0;  // when the program's next timed change is due (MonotonicUs), 0: none
   bool input_quiet_ = false;  // the last wait timed out without input

@@ -43,7 +43,6 @@ bool LoadSdlApi(SdlApi& api, void* library) {
 bool SdlLoaded() { return LoadLateOnce(g_sdl, LoadSdlApi, {"libSDL2-2.0.so.0"}); }
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-constexpr std::uint64_t kBusyPollUs = 3000;  // polling in vain this long counts as idle
 constexpr std::uint64_t kIdleWaitUs = 1000000;  // the longest idle wait when nothing is due
 constexpr std::uint64_t kDelaySlackUs = 20000;  // a Delay this soon after the last one continues its timeline
 constexpr int kAudioRate = 48000;
@@ -557,11 +556,10 @@ bool WindowHost::Pump(std::uint64_t deadline_us) {
 
 void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
   std::uint64_t now = MonotonicUs();
-  if (idle_since_us_ == 0) idle_since_us_ = now;
   // One wait per pass of a polling loop: a poll waits only when no wait has come since this
   // kind of poll last ran.
   bool waited_meanwhile = seen_waits != waits_;
-  if (now - idle_since_us_ < kBusyPollUs || waited_meanwhile) {
+  if (!idle_.PollingInVain(now) || waited_meanwhile) {
     Flush(false);
     seen_waits = waits_;
     return;
@@ -714,7 +712,10 @@ void WindowHost::ConsoleWrite(std::string_view text) {
 
 std::uint8_t WindowHost::PrinterStatus(std::string_view target) { return HostPrinterStatus(target); }
 bool WindowHost::PrinterOpen(std::string_view target) { return HostPrinterOpen(target); }
-void WindowHost::PrinterWrite(std::string_view bytes) { HostPrinterWrite(bytes); }
+void WindowHost::PrinterWrite(std::string_view bytes) {
+  idle_.Worked();
+  HostPrinterWrite(bytes);
+}
 void WindowHost::PrinterClose() { HostPrinterClose(); }
 
 int WindowHost::RunCommandInterpreter() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/idle_watch.h"
 #include "platform/sound.h"
 #include "platform/term_input.h"
 #include "platform/vga_font.h"
@@ -119,7 +120,7 @@ class WindowHost : public Host {
   void PauseSilentAudio(std::uint64_t now_us);
   void ToggleFullscreen();
   void IdlePoll(std::uint32_t& seen_waits);
-  void Busy() { idle_since_us_ = 0; }
+  void Busy() { idle_.Busy(); }
   // Offers the next key of a pending close request when the program polls the keyboard.
   void OfferCloseKey();
   BlinkPhase Phase(std::uint64_t now_us) const;
@@ -160,7 +161,7 @@ class WindowHost : public Host {
 
   std::uint32_t waits_ = 0;
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;
-  std::uint64_t idle_since_us_ = 0;
+  IdleWatch idle_;
   std::uint64_t timeline_us_ = 0;
   unsigned speaker_hz_ = 0;
   std::uint32_t audio_ = 0;  // SDL audio device, 0 when there is none

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal host on a pseudo-terminal: hang-ups in every kind of wait, the pointer, the
-// too-small notice, sequences split across a busy moment and 8-bit locales.
+// too-small notice, sequences split across a busy moment, working loops that poll and 8-bit locales.
 #include "platform/term_host.h"
 
 #include <fcntl.h>
@@ -162,6 +162,49 @@ TEST(TermHostTest, TerminalThatHangsUpEndsTheProgramInEveryKindOfWait) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << c.what << ": " << status;
     }
   }
+}
+
+// A loop that works between its looks at the keyboard (a printout announcing every entry) is not
+// idle, however long its steps take: no step may wait for input. Stalled, 20 steps took 19 s.
+TEST(TermHostTest, ALoopThatWorksBetweenItsPollsNeverWaitsForInput) {
+  char scratch[] = "/tmp/wfalk-idle-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string printout = std::string(scratch) + "/druck.prn";
+  struct Case {
+    const char* what;
+    std::function<void(TermHost&, int)> step;
+  };
+  const Case cases[] = {
+      {"drawing each step",
+       [](TermHost&, int i) { Screen.cells[24][i % 80].ch = static_cast<std::uint8_t>('0' + i % 10); }},
+      {"printing each step", [](TermHost& h, int) { h.PrinterWrite("Vokabel\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    HostOnPty pty([&](TermHost& h) {
+      Screen.cells[0][0].ch = 'x';
+      h.KeyWaiting();  // takes the terminal
+      if (!h.PrinterOpen(printout)) _exit(4);
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < 20; ++i) {
+        c.step(h, i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the step's own work
+        h.KeyWaiting();
+      }
+      h.PrinterClose();
+      auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      char text[32];
+      std::snprintf(text, sizeof text, "<took %lld>", static_cast<long long>(took.count()));
+      Say(text);
+      h.ReadKey();
+    });
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.WaitFor("<took ")) << c.what;
+    ASSERT_TRUE(pty.WaitFor(">")) << c.what;
+    std::size_t at = pty.output().find("<took ") + 6;
+    EXPECT_LT(std::stoll(pty.output().substr(at)), 5000) << c.what << ": some steps waited for input";
+  }
+  std::remove(printout.c_str());
+  rmdir(scratch);
 }
 
 TEST(TermHostTest, PointerFollowsTheMouseWhileTheProgramWaits) {

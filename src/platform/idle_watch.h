@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Tells a loop that waits for the user from one that works and looks at the keyboard between its
+// steps. Both poll the same way; only the first may be put to sleep until input comes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/host.h"
+
+class IdleWatch {
+ public:
+  // Polling in vain this long, with nothing drawn or printed meanwhile, counts as idle.
+  static constexpr std::uint64_t kBusyPollUs = 3000;
+
+  // A poll that found no input. True once the program has done nothing but poll for kBusyPollUs:
+  // a change on the screen or bytes for the printer since the last poll start the time afresh,
+  // so a printout that announces every entry never waits between entries, however slow it is.
+  bool PollingInVain(std::uint64_t now_us) {
+    if (worked_ || ScreenMoved()) {
+      worked_ = false;
+      Remember();
+      since_us_ = now_us;
+      return false;
+    }
+    if (since_us_ == 0) since_us_ = now_us;
+    return now_us - since_us_ >= kBusyPollUs;
+  }
+  // The program took input or waited: what follows is a new stretch of polling.
+  void Busy() { since_us_ = 0; }
+  // Output that shows no change on the screen (the printer channel) is work as well.
+  void Worked() { worked_ = true; }
+
+ private:
+  bool ScreenMoved() const {
+    return std::memcmp(shown_, Screen.cells, sizeof shown_) != 0 || col_ != Screen.cursor_col ||
+           row_ != Screen.cursor_row || cursor_ != Screen.cursor_shown;
+  }
+  void Remember() {
+    std::memcpy(shown_, Screen.cells, sizeof shown_);
+    col_ = Screen.cursor_col;
+    row_ = Screen.cursor_row;
+    cursor_ = Screen.cursor_shown;
+  }
+
+  Cell shown_[kScreenRows][kScreenColumns]{};
+  int col_ = -1, row_ = -1;
+  bool cursor_ = false;
+  bool worked_ = false;
+  std::uint64_t since_us_ = 0;  // 0: the last poll found something, or the program waited since
+};
