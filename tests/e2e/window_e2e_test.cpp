@@ -4,6 +4,7 @@
 // cell against the VGA glyphs of the console fonts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,19 @@ bool OnPath(const char* tool) {
 // An X server of our own on a display number it picks itself.
 class Xvfb {
  public:
+  // A server that a client can reach; a start whose display does not answer is tried again.
   bool Start() {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (StartOnce() && DisplayAnswers(display_.c_str())) return true;
+      Stop();
+    }
+    return false;
+  }
+  ~Xvfb() { Stop(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  bool StartOnce() {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_ = fork();
@@ -55,25 +68,31 @@ class Xvfb {
     }
     close(fds[1]);
     char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    pollfd ready{fds[0], POLLIN, 0};
+    ssize_t n = poll(&ready, 1, 20000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
     close(fds[0]);
     if (n <= 0) return false;
     display_ = Cat(":", std::string_view(buf, static_cast<std::size_t>(n)));
     while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' ')) display_.pop_back();
     return true;
   }
-  ~Xvfb() {
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-  const std::string& display() const { return display_; }
-
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// Every X tool runs under a time limit: a tool that waits for ever (a window that never comes up,
+// a focus that never changes) fails its step with the command named, not the whole test by ctest.
+std::string Limited(const std::string& cmd, int seconds = 20) {
+  return Cat("timeout ", std::to_string(seconds), " ", cmd);
+}
+int RunTool(const std::string& cmd, int seconds = 20) { return std::system(Limited(cmd, seconds).c_str()); }
 
 std::string Output(const std::string& cmd) {
   std::string out;
@@ -93,7 +112,7 @@ struct Shot {
 };
 
 bool TakeShot(const std::string& window, const std::string& path, Shot& shot) {
-  if (std::system(("import -window " + window + " -depth 8 ppm:" + path + " 2>/dev/null").c_str()) != 0) return false;
+  if (RunTool("import -window " + window + " -depth 8 ppm:" + path + " 2>/dev/null", 10) != 0) return false;
   std::ifstream in(path, std::ios::binary);
   std::string magic;
   int maxval = 0;
@@ -163,29 +182,62 @@ class WindowE2ETest : public ::testing::Test {
     }
   }
 
+  // Starts the program in its window. A start the X server turned away (seen only on a heavily
+  // loaded machine: the program ends with its message) is tried again; all failing, the test
+  // shows what the program said.
   void Start() {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      execl(WFALK_BINARY, WFALK_BINARY, "--fenster", static_cast<char*>(nullptr));
-      _exit(127);
+    const std::string log = (dir_.path() / "wfalk-stderr.txt").string();
+    std::string said;
+    for (int tries = 0; tries < 3 && window_.empty(); ++tries) {
+      pid_ = fork();
+      if (pid_ == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);  // the X server's own answer, not a fall-back to memory
+        int null = open("/dev/null", O_RDWR);
+        int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, 0);
+        dup2(null, 1);
+        if (err >= 0) dup2(err, 2);
+        execl(WFALK_BINARY, WFALK_BINARY, "--fenster", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      auto until = std::chrono::steady_clock::now() + 30s;
+      while (std::chrono::steady_clock::now() < until) {
+        window_ = Output(Limited("xdotool search --onlyvisible --name '^Wortfalke$'", 5) + " 2>/dev/null | head -1");
+        while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+        if (!window_.empty()) break;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+        std::this_thread::sleep_for(100ms);
+      }
+      if (window_.empty()) {
+        said += ReadFileBytes(log).value_or("");
+        std::fprintf(stderr, "window start %d did not come up: %s\n", tries + 1, said.c_str());
+        if (pid_ > 0) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, nullptr, 0);
+          pid_ = -1;
+        }
+      }
     }
-    window_ = Output("xdotool search --sync --onlyvisible --name '^Wortfalke$' 2>/dev/null | head -1");
-    while (!window_.empty() && window_.back() == '\n') window_.pop_back();
-    ASSERT_FALSE(window_.empty()) << "no window titled Wortfalke";
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + window_).c_str()), 0);
+    ASSERT_FALSE(window_.empty()) << "no window titled Wortfalke; the program said: " << said;
+    // The focus can be refused while the window is still being mapped: asked again until it sticks.
+    bool focused = false;
+    for (int tries = 0; tries < 5 && !focused; ++tries)
+      focused = RunTool("xdotool windowfocus --sync " + window_, 5) == 0;
+    ASSERT_TRUE(focused) << "the window never took the focus";
   }
 
-  void Key(const std::string& keys) { ASSERT_EQ(std::system(("xdotool key --delay 30 " + keys).c_str()), 0); }
-  void Type(const std::string& utf8) { ASSERT_EQ(std::system(("xdotool type --delay 40 '" + utf8 + "'").c_str()), 0); }
+  void Key(const std::string& keys) { ASSERT_EQ(RunTool("xdotool key --delay 30 " + keys), 0) << keys; }
+  void Type(const std::string& utf8) { ASSERT_EQ(RunTool("xdotool type --delay 40 '" + utf8 + "'"), 0) << utf8; }
   // A click of the left button on a 0-based cell, through the pointer.
   void Click(int col, int row) {
     std::string cmd = "xdotool mousemove --window " + window_ + " " + std::to_string(col * 9 + 4) + " " +
                       std::to_string(row * 16 + 8) + " sleep 0.1 click 1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(RunTool(cmd), 0) << cmd;
   }
   // Sends the window manager's close request, as a desktop's close button does.
   void CloseWindow() { ASSERT_TRUE(SendWindowCloseRequest(x_.display().c_str(), std::stoul(window_))); }
@@ -280,7 +332,7 @@ class WindowE2ETest : public ::testing::Test {
   void PointerAside() {
     std::string cmd =
         "xdotool mousemove --window " + window_ + " " + std::to_string(1 * 9 + 4) + " " + std::to_string(21 * 16 + 8);
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(RunTool(cmd), 0) << cmd;
   }
   ::testing::AssertionResult ReachMainMenu() {
     PointerAside();
@@ -325,7 +377,7 @@ const std::string kLesson =
 
 TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   WriteFileBytes("CAFE.WFK", kLesson);
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ReachMainMenu());
   // The home screen at chosen pixels: the ░ background, the logo's █, the menu panel.
   EXPECT_TRUE(CellShows(2, 24, 0xB0, 112));
@@ -370,7 +422,7 @@ TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
 
 TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuitBox) {
   WriteFileBytes("CAFE.WFK", kLesson);
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ReachMainMenu());
   Key("1");
   ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
@@ -399,7 +451,7 @@ TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuit
 // so a key sent at once is swallowed; the ending key is repeated until it arrives.
 TEST_F(WindowE2ETest, AnAccentClickedOnThePaletteIsSavedByTheEditor) {
   WriteFileBytes("CAFE.WFK", kLesson);
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ReachMainMenu());
   Key("1");
   ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
@@ -425,7 +477,7 @@ TEST_F(WindowE2ETest, AnAccentClickedOnThePaletteIsSavedByTheEditor) {
 
 TEST_F(WindowE2ETest, AnAnswerWithAccentsClickedOnThePaletteIsJudgedRight) {
   WriteFileBytes("CAFE.WFK", kLesson);
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ReachMainMenu());
   Key("2");
   ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));

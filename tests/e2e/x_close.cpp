@@ -18,3 +18,10 @@ bool SendWindowCloseRequest(const char* display, unsigned long window) {
   XCloseDisplay(d);
   return sent != 0;
 }
+
+bool DisplayAnswers(const char* display) {
+  Display* d = XOpenDisplay(display);
+  if (d == nullptr) return false;
+  XCloseDisplay(d);
+  return true;
+}
