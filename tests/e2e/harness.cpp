@@ -154,6 +154,8 @@ bool GetCell(VTermScreen* screen, int cols, int rows, int col, int row, VTermScr
 
 }  // namespace
 
+Millis Allowing(Millis timeout) { return timeout * WFALK_E2E_SLOWDOWN; }
+
 const char* WfalkBinary() {
 #ifdef WFALK_BINARY
   return WFALK_BINARY;
@@ -405,7 +407,7 @@ void Terminal::Pump(Millis wait) {
 }
 
 bool Terminal::WaitFor(const std::function<bool()>& pred, Millis timeout) {
-  auto deadline = Clock::now() + timeout;
+  auto deadline = Clock::now() + Allowing(timeout);
   for (;;) {
     PumpOnce(Millis{0});
     if (pred()) return true;
@@ -425,7 +427,8 @@ bool Terminal::WaitFor(const std::function<bool()>& pred, Millis timeout) {
     return ::testing::AssertionFailure() << "the program ended (" << Describe(*status_) << ") without showing " << what
                                          << "\n"
                                          << Dump();
-  return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
+  return ::testing::AssertionFailure() << "timed out after " << Allowing(timeout).count() << " ms waiting for " << what
+                                       << "\n"
                                        << Dump();
 }
 
@@ -490,7 +493,7 @@ bool Terminal::Running() {
 }
 
 std::optional<ExitStatus> Terminal::WaitExit(Millis timeout) {
-  auto deadline = Clock::now() + timeout;
+  auto deadline = Clock::now() + Allowing(timeout);
   // Keep reading, so that a program blocked on a full terminal can finish its output and end.
   while (!Reap(WNOHANG)) {
     if (Remaining(deadline).count() == 0) return std::nullopt;
@@ -503,7 +506,8 @@ std::optional<ExitStatus> Terminal::WaitExit(Millis timeout) {
 
 ::testing::AssertionResult Terminal::ExitsWith(int code, Millis timeout) {
   auto s = WaitExit(timeout);
-  if (!s) return ::testing::AssertionFailure() << "still running after " << timeout.count() << " ms\n" << Dump();
+  if (!s)
+    return ::testing::AssertionFailure() << "still running after " << Allowing(timeout).count() << " ms\n" << Dump();
   if (!s->Exited(code))
     return ::testing::AssertionFailure() << "ended with " << Describe(*s) << ", expected exit code " << code << "\n"
                                          << Dump();
@@ -718,7 +722,7 @@ Captured RunWithoutTerminal(const Options& o, std::string_view input, Millis tim
   (void)!write(in[1], input.data(), input.size());
   close(in[1]);
   signal(SIGPIPE, old_pipe);
-  auto deadline = Clock::now() + timeout;
+  auto deadline = Clock::now() + Allowing(timeout);
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;

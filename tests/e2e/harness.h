@@ -34,6 +34,9 @@ using Millis = std::chrono::milliseconds;
 // Generous, so that a loaded CI machine (or a sanitizer build) does not fail a scenario;
 // waits return as soon as the screen shows what they wait for.
 inline constexpr Millis kTimeout{10000};
+// A deadline as the build under test needs it: the sanitizer build runs the program several times
+// slower, so every wait of the harness allows it that much longer (only a failing wait takes it).
+Millis Allowing(Millis timeout);
 
 // The wfalk binary under test.
 const char* WfalkBinary();
