@@ -12,6 +12,8 @@ class IdleWatch {
  public:
   // Polling in vain this long, with nothing drawn or printed meanwhile, counts as idle.
   static constexpr std::uint64_t kBusyPollUs = 3000;
+  // An idle wait with nothing due comes round this often; input, a signal or the due moment end it.
+  static constexpr std::uint64_t kIdleWaitUs = 1000000;
 
   // A poll that found no input. True once the program has done nothing but poll for kBusyPollUs:
   // a change on the screen or bytes for the printer since the last poll start the time afresh,
@@ -31,6 +33,21 @@ class IdleWatch {
   // Output that shows no change on the screen (the printer channel) is work as well.
   void Worked() { worked_ = true; }
 
+  // The program's next timed change is due ms after now_us (a millisecond late rather than early,
+  // so that the change has happened when the wait ends).
+  void DueIn(std::uint64_t now_us, unsigned ms) { due_us_ = now_us + static_cast<std::uint64_t>(ms) * 1000 + 1000; }
+  // Where an idle wait that starts now ends: after kIdleWaitUs, or at the due moment if sooner.
+  std::uint64_t WaitEnd(std::uint64_t now_us) {
+    std::uint64_t until = now_us + kIdleWaitUs;
+    if (due_us_ != 0) {
+      if (due_us_ <= now_us)
+        due_us_ = 0;
+      else if (due_us_ < until)
+        until = due_us_;
+    }
+    return until;
+  }
+
  private:
   bool ScreenMoved() const {
     return std::memcmp(shown_, Screen.cells, sizeof shown_) != 0 || col_ != Screen.cursor_col ||
@@ -48,4 +65,5 @@ class IdleWatch {
   bool cursor_ = false;
   bool worked_ = false;
   std::uint64_t since_us_ = 0;  // 0: the last poll found something, or the program waited since
+  std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
 };

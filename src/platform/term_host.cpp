@@ -22,9 +22,6 @@
 namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-// An idle wait with nothing due comes round this often; input, a signal or the moment the
-// program named ends it at once.
-constexpr std::uint64_t kIdleWaitUs = 1000000;
 constexpr std::uint64_t kDelaySlackUs = 20000;  // a Delay this soon after the last one continues its timeline
 constexpr unsigned kBellBelowHz = 5000;
 
@@ -546,20 +543,14 @@ void TermHost::IdlePoll(std::uint32_t& seen_waits) {
     return;
   }
   // Polling in vain: wait until input comes, or the moment the program said something is due.
-  std::uint64_t until = now + kIdleWaitUs;
-  if (due_us_ != 0) {
-    if (due_us_ <= now)
-      due_us_ = 0;
-    else if (due_us_ < until)
-      until = due_us_;
-  }
+  std::uint64_t until = idle_.WaitEnd(now);
   Flush(true);
   reacted_ = false;
   WaitInput(until);
   seen_waits = ++waits_;
 }
 
-void TermHost::DueIn(unsigned ms) { due_us_ = MonotonicUs() + static_cast<std::uint64_t>(ms) * 1000 + 1000; }
+void TermHost::DueIn(unsigned ms) { idle_.DueIn(MonotonicUs(), ms); }
 
 bool TermHost::KeyWaiting() {
   Pump();

@@ -119,7 +119,6 @@ class TermHost : public Host, private InputSink {
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
   IdleWatch idle_;
   bool reacted_ = false;  // the program took input and has not waited since
-  std::uint64_t due_us_ = 0;  // when the program's next timed change is due (MonotonicUs), 0: none
   bool input_quiet_ = false;  // the last wait timed out without input
   std::uint64_t quiet_ms_ = 0;  // when the input was last seen empty (NowMs)
   std::uint64_t last_flush_us_ = 0;

@@ -43,7 +43,6 @@ bool LoadSdlApi(SdlApi& api, void* library) {
 bool SdlLoaded() { return LoadLateOnce(g_sdl, LoadSdlApi, {"libSDL2-2.0.so.0"}); }
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-constexpr std::uint64_t kIdleWaitUs = 1000000;  // the longest idle wait when nothing is due
 constexpr std::uint64_t kDelaySlackUs = 20000;  // a Delay this soon after the last one continues its timeline
 constexpr int kAudioRate = 48000;
 constexpr int kAudioSamples = 512;
@@ -567,19 +566,13 @@ void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
   Flush(true);
   PauseSilentAudio(now);
   // Polling in vain: wait until input comes, a blink edge, or the moment the program said is due.
-  std::uint64_t until = now + kIdleWaitUs;
-  if (due_us_ != 0) {
-    if (due_us_ <= now)
-      due_us_ = 0;
-    else if (due_us_ < until)
-      until = due_us_;
-  }
+  std::uint64_t until = idle_.WaitEnd(now);
   Pump(until);
   close_armed_ = true;
   seen_waits = ++waits_;
 }
 
-void WindowHost::DueIn(unsigned ms) { due_us_ = MonotonicUs() + static_cast<std::uint64_t>(ms) * 1000 + 1000; }
+void WindowHost::DueIn(unsigned ms) { idle_.DueIn(MonotonicUs(), ms); }
 
 bool WindowHost::KeyWaiting() {
   Pump(0);

@@ -167,5 +167,4 @@ class WindowHost : public Host {
   std::uint32_t audio_ = 0;  // SDL audio device, 0 when there is none
   bool audio_ok_ = false;  // the audio subsystem answered
   std::uint64_t last_sound_us_ = 0;
-  std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
 };
