@@ -15,32 +15,17 @@ sums of their pauses.
 Usage: bench/idle_latency.py [--binary build/wfalk] [--idle 10] [--keys 200]
 """
 import argparse
-import fcntl
 import os
-import pty
 import select
 import shutil
-import struct
 import sys
 import tempfile
-import termios
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pty_bench  # noqa: E402  (the pseudo-terminal program and the schedstat reader)
+
 GENERAL_HELP = "Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen.".encode()
-
-
-def sched(pid):
-    """(CPU ns, times scheduled) summed over the threads of pid."""
-    cpu = runs = 0
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                fields = f.read().split()
-            cpu += int(fields[0])
-            runs += int(fields[2])
-        except OSError:
-            pass
-    return cpu, runs
 
 
 def peak_rss_mb(pid):
@@ -51,21 +36,15 @@ def peak_rss_mb(pid):
     return 0.0
 
 
-class Program:
+class Program(pty_bench.Program):
     def __init__(self, argv, cwd=None):
         env = dict(os.environ)
         env["TERM"] = "xterm-256color"
         for k in ("COLORTERM", "LINES", "COLUMNS"):
             env.pop(k, None)
         self.start = time.monotonic()
-        pid, fd = pty.fork()
-        if pid == 0:
-            if cwd:
-                os.chdir(cwd)
-            os.execvpe(argv[0], argv, env)
-        self.pid, self.fd = pid, fd
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.out = bytearray()
+        super().__init__(argv, env, cwd=cwd)
+        self.out = self.received
         self.last_output = self.start
 
     def read(self, timeout):
@@ -98,16 +77,13 @@ class Program:
             self.read(end - time.monotonic())
         raise RuntimeError(f"{needle!r} never came")
 
-    def send(self, data):
-        os.write(self.fd, data)
-
     def idle(self, seconds):
         """CPU s per 10 s and wakeups per second over seconds of waiting."""
-        cpu0, runs0 = sched(self.pid)
+        cpu0, runs0 = pty_bench.sched(self.pid)
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             self.read(end - time.monotonic())
-        cpu1, runs1 = sched(self.pid)
+        cpu1, runs1 = pty_bench.sched(self.pid)
         return (cpu1 - cpu0) / 1e9 * 10 / seconds, (runs1 - runs0) / seconds
 
     def echo(self, keys, erase):
@@ -127,13 +103,6 @@ class Program:
         self.settle(0.05)
         lat.sort()
         return lat[len(lat) // 2], lat[min(len(lat) - 1, len(lat) * 99 // 100)]
-
-    def stop(self):
-        try:
-            os.kill(self.pid, 15)
-            os.waitpid(self.pid, 0)
-        except OSError:
-            pass
 
 
 def first_screen(prog):

@@ -25,23 +25,34 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / ticks
 
 
-def cpu_ns(pid):
-    """Time on the CPU in nanoseconds, summed over the threads (finer than /proc/pid/stat)."""
-    total = 0
+def sched(pid):
+    """(CPU ns, times scheduled) summed over the threads of pid (finer than /proc/pid/stat)."""
+    cpu = runs = 0
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                total += int(f.read().split()[0])
+                fields = f.read().split()
+            cpu += int(fields[0])
+            runs += int(fields[2])
         except OSError:
             pass
-    return total
+    return cpu, runs
+
+
+def cpu_ns(pid):
+    """Time on the CPU in nanoseconds, summed over the threads."""
+    return sched(pid)[0]
 
 
 class Program:
-    def __init__(self, binary, cols, rows, env):
+    """A program in a pseudo-terminal of its own, of cols x rows cells."""
+
+    def __init__(self, argv, env, cols=80, rows=25, cwd=None):
         pid, fd = pty.fork()
         if pid == 0:
-            os.execve(binary, [binary], env)
+            if cwd:
+                os.chdir(cwd)
+            os.execvpe(argv[0], argv, env)
         self.pid, self.fd = pid, fd
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self.received = bytearray()
@@ -101,7 +112,7 @@ def main():
     env.pop("COLORTERM", None)
     if args.truecolor:
         env["COLORTERM"] = "truecolor"
-    prog = Program(os.path.abspath(args.binary), 80, 25, env)
+    prog = Program([os.path.abspath(args.binary)], env)
     try:
         prog.read_for(1.5)
         if args.full_opening:

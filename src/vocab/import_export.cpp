@@ -2,6 +2,7 @@
 #include "vocab/import_export.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -601,6 +602,34 @@ int UsageError(std::string_view what) {
   return 2;
 }
 
+// What both batch runs take: file names, --ersetzen, and one option with a value of their own.
+struct BatchArgs {
+  std::vector<std::string_view> names;
+  bool replace = false;
+};
+
+// False after the usage error was said; take answers whether it accepts the option's value.
+bool ReadBatchArgs(const std::vector<std::string_view>& args, std::string_view option,
+                   const std::function<bool(std::string_view)>& take, std::string_view wrong_value, BatchArgs& out) {
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == option) {
+      if (k + 1 == args.size() || !take(args[k + 1])) {
+        UsageError(wrong_value);
+        return false;
+      }
+      ++k;
+    } else if (args[k] == "--ersetzen") {
+      out.replace = true;
+    } else if (args[k].substr(0, 2) == "--") {
+      UsageError("Unbekannte Angabe " + std::string(args[k]) + ".");
+      return false;
+    } else {
+      out.names.push_back(args[k]);
+    }
+  }
+  return true;
+}
+
 bool Exists(std::string_view path, Str& actual) { return LookupFile(path, actual) == 0; }
 
 std::uint8_t LanguageArgument(std::string_view v) {
@@ -634,22 +663,12 @@ int ReadWholeFile(std::string_view name, std::string& bytes) {
 }
 
 int RunImport(const std::vector<std::string_view>& args) {
-  std::vector<std::string_view> names;
   std::uint8_t language = 0;
-  bool replace = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    if (args[k] == "--sprache") {
-      if (k + 1 == args.size() || (language = LanguageArgument(args[k + 1])) == 0)
-        return UsageError("--sprache braucht englisch oder französisch.");
-      ++k;
-    } else if (args[k] == "--ersetzen") {
-      replace = true;
-    } else if (args[k].substr(0, 2) == "--") {
-      return UsageError("Unbekannte Angabe " + std::string(args[k]) + ".");
-    } else {
-      names.push_back(args[k]);
-    }
-  }
+  auto take = [&](std::string_view v) { return (language = LanguageArgument(v)) != 0; };
+  BatchArgs batch;
+  if (!ReadBatchArgs(args, "--sprache", take, "--sprache braucht englisch oder französisch.", batch)) return 2;
+  const std::vector<std::string_view>& names = batch.names;
+  const bool replace = batch.replace;
   if (names.size() != 2) return UsageError("--import braucht eine Quelle und ein Ziel.");
   if (names[0].size() > 255 || names[1].size() > 250) return UsageError("Der Dateiname ist zu lang.");
 
@@ -729,22 +748,16 @@ int RunImport(const std::vector<std::string_view>& args) {
 }
 
 int RunExport(const std::vector<std::string_view>& args) {
-  std::vector<std::string_view> names;
   ExportFormat format = ExportFormat::Tsv;
-  bool replace = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    if (args[k] == "--format") {
-      if (k + 1 == args.size() || (args[k + 1] != "tsv" && args[k + 1] != "csv"))
-        return UsageError("--format braucht tsv oder csv.");
-      format = args[++k] == "csv" ? ExportFormat::Csv : ExportFormat::Tsv;
-    } else if (args[k] == "--ersetzen") {
-      replace = true;
-    } else if (args[k].substr(0, 2) == "--") {
-      return UsageError("Unbekannte Angabe " + std::string(args[k]) + ".");
-    } else {
-      names.push_back(args[k]);
-    }
-  }
+  auto take = [&](std::string_view v) {
+    if (v != "tsv" && v != "csv") return false;
+    format = v == "csv" ? ExportFormat::Csv : ExportFormat::Tsv;
+    return true;
+  };
+  BatchArgs batch;
+  if (!ReadBatchArgs(args, "--format", take, "--format braucht tsv oder csv.", batch)) return 2;
+  const std::vector<std::string_view>& names = batch.names;
+  const bool replace = batch.replace;
   if (names.empty() || names.size() > 2) return UsageError("--export braucht eine Lektion und höchstens ein Ziel.");
   if (names[0].size() > 255 || (names.size() == 2 && names[1].size() > 255))
     return UsageError("Der Dateiname ist zu lang.");

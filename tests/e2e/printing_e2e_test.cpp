@@ -153,6 +153,15 @@ class PrintingE2ETest : public ::testing::Test {
     if (auto r = ChooseLesson(t); !r) return r;
     return t.WaitForRow(25, kAskReady);
   }
+  // Printing starts on a target that cannot be reached: the message, the ready prompt again, and
+  // Esc back to the main menu.
+  ::testing::AssertionResult NotReadyUntilEsc(Terminal& t) {
+    t.Send("x");
+    if (auto r = t.WaitForRow(25, "Drucker konnte nicht angesprochen werden."); !r) return r;
+    if (auto r = t.WaitForRow(25, kAskReady); !r) return r;
+    t.Send(std::string(key::kEsc));
+    return WaitForMainMenu(t);
+  }
   // From start-up through entry 2, the lesson and quiz option 3 to the printed test sheet, back home.
   ::testing::AssertionResult PrintTestSheet(Terminal& t) {
     if (auto r = ReachMainMenu(t); !r) return r;
@@ -477,11 +486,7 @@ TEST_F(PrintingE2ETest, TargetsThatCannotTakeThePrintout) {
   {
     Terminal t(With({dir.File("drucker")}));
     ASSERT_TRUE(OpenListPrintout(t));
-    t.Send("x");
-    ASSERT_TRUE(t.WaitForRow(25, "Drucker konnte nicht angesprochen werden."));
-    ASSERT_TRUE(t.WaitForRow(25, kAskReady));
-    t.Send(std::string(key::kEsc));
-    ASSERT_TRUE(WaitForMainMenu(t));
+    ASSERT_TRUE(NotReadyUntilEsc(t));
   }
   std::filesystem::create_directories(dir.File("ordner"));
   for (bool sheet : {false, true}) {
@@ -571,11 +576,7 @@ TEST_F(PrintQueueE2ETest, NoQueueMeansNotReadyUntilTheUserCancels) {
   dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
   Terminal t(Queue({}));
   ASSERT_TRUE(OpenListPrintout(t));
-  t.Send("x");
-  ASSERT_TRUE(t.WaitForRow(25, "Drucker konnte nicht angesprochen werden."));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));  // after the tone and the pause, the prompt again
-  t.Send(std::string(key::kEsc));
-  ASSERT_TRUE(WaitForMainMenu(t));
+  ASSERT_TRUE(NotReadyUntilEsc(t));  // after the tone and the pause, the prompt again
 }
 
 // One CUPS server for the scenarios: "buero" (a driver, the default), "nadel" (raw), "aus" (stopped).
@@ -635,11 +636,7 @@ TEST_F(CupsE2ETest, StoppedQueueGivesTheNotReadyLoop) {
   dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
   Terminal t(OnServer({}, "aus"));
   ASSERT_TRUE(OpenListPrintout(t));
-  t.Send("x");
-  ASSERT_TRUE(t.WaitForRow(25, "Drucker konnte nicht angesprochen werden."));
-  ASSERT_TRUE(t.WaitForRow(25, kAskReady));
-  t.Send(std::string(key::kEsc));
-  ASSERT_TRUE(WaitForMainMenu(t));
+  ASSERT_TRUE(NotReadyUntilEsc(t));
   EXPECT_TRUE(server->Captured("aus", 1).empty());
 }
 

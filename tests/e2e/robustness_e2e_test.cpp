@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/files.h"
 #include "support/strings.h"
 
 namespace e2e {
@@ -37,9 +38,8 @@ const std::string kWriteError = "Fehler beim Schreiben auf Diskette/Festplatte."
 const std::string kRemoveCause = "Behebe den Fehler und drücke danach eine Taste.";
 
 void CopySampleLessons(const std::string& to) {
-  for (const auto& e : fs::directory_iterator(fs::path(WFALK_SOURCE_DIR) / "lessons"))
-    if (e.path().extension() == ".WFK")
-      fs::copy_file(e.path(), fs::path(to) / e.path().filename(), fs::copy_options::overwrite_existing);
+  for (const fs::path& lesson : SampleLessons())
+    fs::copy_file(lesson, fs::path(to) / lesson.filename(), fs::copy_options::overwrite_existing);
 }
 
 // Control bytes made readable for failure messages.

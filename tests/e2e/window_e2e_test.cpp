@@ -338,6 +338,26 @@ class WindowE2ETest : public ::testing::Test {
     PointerAside();
     return WaitMessage("Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen.", 30s);
   }
+  // In the file dialog the menu opened: CAFE.WFK into a typed quiz, German to foreign.
+  void QuizCafeFromTheFileDialog() {
+    ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
+    Type("cafe");
+    Key("Return");
+    ASSERT_TRUE(WaitMessage("Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."));
+    Key("1");
+    ASSERT_TRUE(WaitMessage("Wähle eine Abfrage-Option mit Maus oder Tastatur aus."));
+    Key("2");
+  }
+  // From the main menu to the first entry of CAFE.WFK in the editor, its remark lines kept.
+  void EditCafe() {
+    Key("1");
+    ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
+    Type("cafe");
+    Key("Return");
+    ASSERT_TRUE(WaitShows(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112));
+    Key("Return Return");  // the two remark lines as they are
+    ASSERT_TRUE(WaitShows(5, 9, "Französische Vokabel:"));
+  }
   // Exit status of the program, once it has ended within the timeout; -1 otherwise.
   int WaitExit(std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
@@ -386,13 +406,7 @@ TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   EXPECT_TRUE(Shows(39, 13, "│", 112));
 
   Click(10, 14);  // "Vokabeln abfragen (2)" with the mouse
-  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
-  Type("cafe");
-  Key("Return");
-  ASSERT_TRUE(WaitMessage("Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."));
-  Key("1");
-  ASSERT_TRUE(WaitMessage("Wähle eine Abfrage-Option mit Maus oder Tastatur aus."));
-  Key("2");
+  ASSERT_NO_FATAL_FAILURE(QuizCafeFromTheFileDialog());
   ASSERT_TRUE(WaitShows(32, 6, " ABFRAGE - CAFE.WFK "));
   ASSERT_TRUE(WaitShows(5, 21, "Es wird 1 Vokabel abgefragt.") || Shows(5, 21, "Es werden 1 Vokabeln abgefragt."));
   ASSERT_TRUE(WaitShows(27, 9, "die Kaffeesahne"));
@@ -424,13 +438,7 @@ TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuit
   WriteFileBytes("CAFE.WFK", kLesson);
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ReachMainMenu());
-  Key("1");
-  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
-  Type("cafe");
-  Key("Return");
-  ASSERT_TRUE(WaitShows(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112));
-  Key("Return Return");  // the two remark lines as they are
-  ASSERT_TRUE(WaitShows(5, 9, "Französische Vokabel:"));
+  ASSERT_NO_FATAL_FAILURE(EditCafe());
   Key("End");
   Type("X");
   ASSERT_TRUE(WaitShows(27, 9, "la crème du caféX"));
@@ -453,13 +461,7 @@ TEST_F(WindowE2ETest, AnAccentClickedOnThePaletteIsSavedByTheEditor) {
   WriteFileBytes("CAFE.WFK", kLesson);
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ReachMainMenu());
-  Key("1");
-  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
-  Type("cafe");
-  Key("Return");
-  ASSERT_TRUE(WaitShows(26, 7, " INFORMATIONEN ZUR VOKABELDATEI ", 112));
-  Key("Return Return");
-  ASSERT_TRUE(WaitShows(5, 9, "Französische Vokabel:"));
+  ASSERT_NO_FATAL_FAILURE(EditCafe());
   Key("End");
   Click(21, 13);  // é, the fourth button
   ASSERT_TRUE(WaitShows(27, 9, "la crème du caféé"));
@@ -480,13 +482,7 @@ TEST_F(WindowE2ETest, AnAnswerWithAccentsClickedOnThePaletteIsJudgedRight) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ReachMainMenu());
   Key("2");
-  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
-  Type("cafe");
-  Key("Return");
-  ASSERT_TRUE(WaitMessage("Wähle die gewünschte Abfrage-Richtung mit Maus oder Tastatur aus."));
-  Key("1");
-  ASSERT_TRUE(WaitMessage("Wähle eine Abfrage-Option mit Maus oder Tastatur aus."));
-  Key("2");
+  ASSERT_NO_FATAL_FAILURE(QuizCafeFromTheFileDialog());
   ASSERT_TRUE(WaitShows(27, 9, "die Kaffeesahne"));
   Type("la cr");
   ASSERT_TRUE(WaitShows(27, 11, "la cr "));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,5 +41,13 @@ std::vector<std::string> ScratchFilesIn(const std::string& dir) {
     std::string name = e.path().filename().string();
     if (name.rfind(".WFALK-", 0) == 0 || name == "WFALK.$$$" || name == "WFALK.$$B") found.push_back(name);
   }
+  return found;
+}
+
+std::vector<std::filesystem::path> SampleLessons() {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(WFALK_SOURCE_DIR) / "lessons"))
+    if (e.is_regular_file() && e.path().extension() == ".WFK") found.push_back(e.path());
+  std::sort(found.begin(), found.end());
   return found;
 }

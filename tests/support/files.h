@@ -2,6 +2,7 @@
 // Whole files as byte strings, for tests that prepare a directory and look at what was written.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,3 +18,5 @@ std::vector<std::string> CrLfLines(const std::string& bytes);
 // The entries of a directory named like the scratch files of a save (the hidden ".WFALK-..."
 // ones and the fixed names of earlier versions), whatever their type.
 std::vector<std::string> ScratchFilesIn(const std::string& dir);
+// The sample lessons of the source tree (lessons/*.WFK), in name order.
+std::vector<std::filesystem::path> SampleLessons();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/pass_counters.h"
 #include "support/test_host.h"
 
 namespace {
@@ -109,15 +110,6 @@ class PassResultTest : public ::testing::Test {
     }
     return c;
   }
-  static PassCounters Percent(int p) {
-    PassCounters c;
-    c.entries = c.toAsk = 100;
-    c.right = p;
-    c.wrong = 100 - p;
-    c.rightPercent = p;
-    c.wrongPercent = 100 - p;
-    return c;
-  }
 
   // Height of chart column s in half rows, read from the screen.
   int ColumnHeight(int s) {
@@ -193,7 +185,7 @@ TEST_F(PassResultTest, LayoutOfCountsGradeAndComment) {
 }
 
 TEST_F(PassResultTest, ThirtyThreePercentGivesBarsOf17And34Cells) {
-  ShowPassResult(Percent(33), 1, history);
+  ShowPassResult(PassAtPercent(33), 1, history);
   EXPECT_EQ(BarCells(8), 17);
   EXPECT_TRUE(host.Shows(17 + 17, 8, "   33% "));
   EXPECT_EQ(BarCells(9), 34);
@@ -210,12 +202,12 @@ TEST_F(PassResultTest, ThirtyThreePercentGivesBarsOf17And34Cells) {
 }
 
 TEST_F(PassResultTest, FullAndOddPercentagesRoundTheBarUp) {
-  ShowPassResult(Percent(100), 1, history);
+  ShowPassResult(PassAtPercent(100), 1, history);
   EXPECT_EQ(BarCells(8), 50);
   EXPECT_TRUE(host.Shows(67, 8, "  100% "));
   EXPECT_EQ(BarCells(9), 0);
   EXPECT_TRUE(host.Shows(17, 9, "    0% "));
-  ShowPassResult(Percent(1), 2, history);
+  ShowPassResult(PassAtPercent(1), 2, history);
   EXPECT_EQ(BarCells(8), 1);
   EXPECT_EQ(BarCells(9), 50);
 }
@@ -235,8 +227,8 @@ TEST_F(PassResultTest, EmptyPassShowsZerosNoBarsAndTheLowestGrade) {
 }
 
 TEST_F(PassResultTest, GradeOneAddsTheHalfBlockThatOneAndAHalfLacks) {
-  ShowPassResult(Percent(100), 1, history);  // grade 1 in column 1
-  ShowPassResult(Percent(92), 2, history);  // grade 1.5 in column 2
+  ShowPassResult(PassAtPercent(100), 1, history);  // grade 1 in column 1
+  ShowPassResult(PassAtPercent(92), 2, history);  // grade 1.5 in column 2
   for (int row = 14; row <= 18; ++row) {
     EXPECT_EQ(host.TextAt(16, row, 2), "\xDB\xDB") << row;
     EXPECT_EQ(host.TextAt(19, row, 2), "\xDB\xDB") << row;
@@ -248,15 +240,15 @@ TEST_F(PassResultTest, GradeOneAddsTheHalfBlockThatOneAndAHalfLacks) {
 }
 
 TEST_F(PassResultTest, FirstPassShowsNoAverageSecondShowsIt) {
-  ShowPassResult(Percent(80), 1, history);
+  ShowPassResult(PassAtPercent(80), 1, history);
   EXPECT_EQ(host.TextAt(59, 18, 17), std::string(17, ' '));
-  ShowPassResult(Percent(60), 2, history);
+  ShowPassResult(PassAtPercent(60), 2, history);
   EXPECT_EQ(host.TextAt(59, 18, 17), Cp("(Schnitt: φ  2.5)"));
   EXPECT_EQ(host.Attr(59, 18), 112);
 }
 
 TEST_F(PassResultTest, AverageOf296IsShownAs29) {
-  for (int n = 1; n <= 14; ++n) ShowPassResult(Percent(n == 7 ? 72 : 60), n, history);
+  for (int n = 1; n <= 14; ++n) ShowPassResult(PassAtPercent(n == 7 ? 72 : 60), n, history);
   EXPECT_EQ(host.TextAt(59, 18, 17), Cp("(Schnitt: φ  2.9)"));
 }
 
@@ -264,14 +256,14 @@ TEST_F(PassResultTest, FifteenPassesFillTheChartThenShiftIt) {
   // A grade per pass that differs from its neighbours, so that a shift is visible.
   const int percents[15] = {0, 100, 50, 80, 30, 92, 60, 10, 72, 40, 20, 96, 55, 85, 45};
   for (int n = 1; n <= 14; ++n) {
-    ShowPassResult(Percent(percents[n - 1]), n, history);
+    ShowPassResult(PassAtPercent(percents[n - 1]), n, history);
     for (int s = 1; s <= 14; ++s) {
       int expected = s <= n ? 13 - GradeScale(percents[s - 1]).halves : 0;
       EXPECT_EQ(ColumnHeight(s), expected) << "pass " << n << " slot " << s;
     }
     EXPECT_EQ(Ticks(), n);
   }
-  ShowPassResult(Percent(percents[14]), 15, history);
+  ShowPassResult(PassAtPercent(percents[14]), 15, history);
   int sum = 0;
   for (int s = 1; s <= 14; ++s) {
     EXPECT_EQ(ColumnHeight(s), 13 - GradeScale(percents[s]).halves) << "slot " << s;

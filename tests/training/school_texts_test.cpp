@@ -9,6 +9,7 @@
 
 #include "grammar/grammar.h"
 #include "screen/screen.h"
+#include "support/pass_counters.h"
 #include "support/strings.h"
 #include "support/test_host.h"
 #include "training/results.h"
@@ -79,16 +80,6 @@ class SchoolTextsTest : public ::testing::Test {
   TestHost host;
 };
 
-PassCounters Percent(int p) {
-  PassCounters c;
-  c.entries = c.toAsk = 100;
-  c.right = p;
-  c.wrong = 100 - p;
-  c.rightPercent = p;
-  c.wrongPercent = 100 - p;
-  return c;
-}
-
 TEST_F(SchoolTextsTest, EveryMarkHasItsEncouragingCommentInTheOriginalsRoom) {
   for (const auto& e : kSchoolComments) {
     for (int p = e.low; p <= e.high; ++p) {
@@ -113,7 +104,7 @@ TEST_F(SchoolTextsTest, ResultScreenOfEveryMarkKeepsItsFrame) {
     SchoolTexts = true;
     GradeHistoryTable history;
     ClearGradeHistory(history);
-    ShowPassResult(Percent(p), 1, history);
+    ShowPassResult(PassAtPercent(p), 1, history);
     std::string comment(GradeScale(p).schoolComment);
     EXPECT_EQ(h.TextAt(5, 21, static_cast<int>(comment.size())), comment);
     EXPECT_EQ(h.TextAt(5 + static_cast<int>(comment.size()), 21, 72 - static_cast<int>(comment.size())),

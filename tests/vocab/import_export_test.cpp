@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -170,14 +169,6 @@ TEST_F(ImportExportTest, NothingUsable) {
   EXPECT_EQ(ImportWordList("", 1, "leer.txt"), 0);
   EXPECT_EQ(ImportWordList("eine Zeile ohne Trennzeichen\n\n", 1, "x.txt"), 0);
   EXPECT_EQ(Notes(), std::vector<std::string>{"1: Nur eine Spalte (kein Trennzeichen gefunden); übersprungen."});
-}
-
-std::vector<fs::path> SampleLessons() {
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(fs::path(WFALK_SOURCE_DIR) / "lessons"))
-    if (e.path().extension() == ".WFK") found.push_back(e.path());
-  std::sort(found.begin(), found.end());
-  return found;
 }
 
 // Export and import again give back the sample lesson byte for byte, in both formats.

@@ -15,16 +15,13 @@
 #include <vector>
 
 #include "screen/credits.h"
+#include "support/fuzz_checks.h"
 #include "support/test_host.h"
 #include "vocab/import_export.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct State {
   std::vector<std::pair<std::string, std::string>> entries;
@@ -43,7 +40,7 @@ State Snapshot() {
 std::vector<std::string> Listing() {
   std::vector<std::string> names;
   DIR* d = opendir(".");
-  Check(d != nullptr);
+  FuzzCheck(d != nullptr);
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n != "." && n != "..") names.push_back(n);
@@ -71,20 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetCreditYear(2026);
     return true;
   }();
-  Check(dir.ok && once);
+  FuzzCheck(dir.ok && once);
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   const std::uint8_t given = size > 0 ? static_cast<std::uint8_t>(data[0] % 3) : 0;
   const int count = ImportWordList(in, given, "fuzz.txt");
-  Check(count >= 0 && count <= kMaxVocabEntries && count == VocabCount());
-  Check(given == 0 ? CurrentLanguage <= 2 : CurrentLanguage == given);
+  FuzzCheck(count >= 0 && count <= kMaxVocabEntries && count == VocabCount());
+  FuzzCheck(given == 0 ? CurrentLanguage <= 2 : CurrentLanguage == given);
   for (int i = 0; i < kVocabSlots; ++i) {
     std::string_view sides[2] = {VocabList.Foreign[i].view(), VocabList.German[i].view()};
     for (std::string_view side : sides) {
-      Check(i < count ? !side.empty() && side.size() <= 49 : side.empty());
-      for (char c : side) Check(static_cast<unsigned char>(c) >= 32 && c != '\x7F' && c != '\xFE');
+      FuzzCheck(i < count ? !side.empty() && side.size() <= 49 : side.empty());
+      for (char c : side) FuzzCheck(static_cast<unsigned char>(c) >= 32 && c != '\x7F' && c != '\xFE');
     }
   }
-  Check(ImportNoteCount <= kMaxImportNotes);
+  FuzzCheck(ImportNoteCount <= kMaxImportNotes);
   if (count == 0) return 0;
   if (CurrentLanguage == 0) CurrentLanguage = 1;
 
@@ -94,15 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (ExportFormat format : {ExportFormat::Tsv, ExportFormat::Csv}) {
     const std::string exported = ExportWordList(format, credit);
     ImportWordList(exported, 0, "export");
-    Check(Snapshot() == read);
-    Check(ImportNoteCount == 0);
+    FuzzCheck(Snapshot() == read);
+    FuzzCheck(ImportNoteCount == 0);
   }
 
   // The save writes the target (and its backup from the run before) and nothing else.
   CurrentFileName = "ZIEL.WFK";
   CurrentFileEncoding = LessonEncoding::Cp437;
   SaveVocabFile();
-  for (const std::string& name : Listing()) Check(name == "ZIEL.WFK" || name == "ZIEL.BAK");
+  for (const std::string& name : Listing()) FuzzCheck(name == "ZIEL.WFK" || name == "ZIEL.BAK");
   KeptCreditLine.clear();
   return 0;
 }

@@ -5,30 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/files.h"
+#include "support/fuzz_checks.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// The bytes the fuzzer gave, as a lesson file; a file that cannot be read back ends the run.
-std::string ReadAll(const std::string& name) {
-  std::optional<std::string> bytes = ReadFileBytes(name);
-  Check(bytes.has_value());
-  return *bytes;
-}
 
 // The reader rules, written plainly over the whole input.
 struct Model {
@@ -85,37 +73,37 @@ Loaded Snapshot() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestHost host;  // a file error would show the dialog; none is expected here
   static ScratchDir dir;  // the files of every run, removed at the end
-  Check(!dir.path().empty());
+  FuzzCheck(!dir.path().empty());
   // Files in UTF-8 are read by other rules; their own fuzz target checks them.
   if (EncodingOfBytes(std::string_view(reinterpret_cast<const char*>(data), size)) != LessonEncoding::Cp437) return 0;
   WriteFileBytes("FUZZ.WFK", std::string_view(reinterpret_cast<const char*>(data), size));
 
   LoadVocabFile("FUZZ.WFK");
   Model m = ReadModel(std::string_view(reinterpret_cast<const char*>(data), size));
-  Check(CurrentLanguage == m.language);
-  Check(Remark1.view() == m.remark1 && Remark2.view() == m.remark2);
+  FuzzCheck(CurrentLanguage == m.language);
+  FuzzCheck(Remark1.view() == m.remark1 && Remark2.view() == m.remark2);
   for (int i = 0; i < kVocabSlots; ++i) {
     std::string_view f = VocabList.Foreign[i], g = VocabList.German[i];
     if (static_cast<std::size_t>(i) < m.slots.size()) {
-      Check(f == m.slots[static_cast<std::size_t>(i)].first && g == m.slots[static_cast<std::size_t>(i)].second);
+      FuzzCheck(f == m.slots[static_cast<std::size_t>(i)].first && g == m.slots[static_cast<std::size_t>(i)].second);
     } else {
-      Check(f.empty() && g.empty());
+      FuzzCheck(f.empty() && g.empty());
     }
-    Check(f.find('\xFE') == std::string_view::npos && g.find('\xFE') == std::string_view::npos);
+    FuzzCheck(f.find('\xFE') == std::string_view::npos && g.find('\xFE') == std::string_view::npos);
   }
-  Check(VocabCount() <= 501);
+  FuzzCheck(VocabCount() <= 501);
 
   // Saved and loaded again, the list is the same; a file of language 0 comes back as French.
   Loaded first = Snapshot();
   CurrentFileName = "ROUND.WFK";
   SaveVocabFile();
   // Text whose code page 437 bytes happen to form UTF-8 reads back as UTF-8; no lesson has it.
-  if (EncodingOfBytes(ReadAll("ROUND.WFK")) != LessonEncoding::Cp437) return 0;
+  if (EncodingOfBytes(FuzzReadFile("ROUND.WFK")) != LessonEncoding::Cp437) return 0;
   ClearVocabList();
   LoadVocabFile("ROUND.WFK");
   Loaded second = Snapshot();
-  Check(second.language == (first.language == 1 ? 1 : 2));
-  Check(second.remark1 == first.remark1 && second.remark2 == first.remark2);
-  Check(second.entries == first.entries);
+  FuzzCheck(second.language == (first.language == 1 ? 1 : 2));
+  FuzzCheck(second.remark1 == first.remark1 && second.remark2 == first.remark2);
+  FuzzCheck(second.entries == first.entries);
   return 0;
 }

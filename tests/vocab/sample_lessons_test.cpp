@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,14 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<fs::path> SampleLessons() {
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(fs::path(WFALK_SOURCE_DIR) / "lessons"))
-    if (e.is_regular_file() && e.path().extension() == ".WFK") found.push_back(e.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 class SampleLessonsTest : public ::testing::Test {
  protected:

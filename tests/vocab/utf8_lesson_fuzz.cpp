@@ -5,31 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support/files.h"
+#include "support/fuzz_checks.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// The bytes the fuzzer gave, as a lesson file; a file that cannot be read back ends the run.
-std::string ReadAll(const std::string& name) {
-  std::optional<std::string> bytes = ReadFileBytes(name);
-  Check(bytes.has_value());
-  return *bytes;
-}
 
 using Slots = std::vector<std::pair<std::string, std::string>>;
 
@@ -46,7 +34,7 @@ Slots ModelSlots(std::string_view in, std::string& remark1, std::string& remark2
     std::size_t k = 0;
     while (k < raw.size() && line.size() < 255) {
       char32_t c = 0;
-      Check(DecodeUtf8(raw, k, c));  // the whole file is proper UTF-8
+      FuzzCheck(DecodeUtf8(raw, k, c));  // the whole file is proper UTF-8
       Cp437Form f = TextCharToCp437(c);
       line.append(f.bytes, f.len);
     }
@@ -81,42 +69,43 @@ Slots Loaded() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TestHost host;  // a file error would show the dialog; none is expected here
   static ScratchDir dir;  // the files of every run, removed at the end
-  Check(!dir.path().empty());
+  FuzzCheck(!dir.path().empty());
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   WriteFileBytes("FUZZ.WFK", in);
   LoadVocabFile("FUZZ.WFK");
   const LessonEncoding encoding = EncodingOfBytes(in);
-  Check(CurrentFileEncoding == encoding);
+  FuzzCheck(CurrentFileEncoding == encoding);
   const Slots first = Loaded();
   if (encoding != LessonEncoding::Cp437) {
     std::string r1, r2;
     int language = 0;
     Slots model = ModelSlots(in, r1, r2, language);
-    Check(CurrentLanguage == language);
-    Check(Remark1.view() == r1 && Remark2.view() == r2);
+    FuzzCheck(CurrentLanguage == language);
+    FuzzCheck(Remark1.view() == r1 && Remark2.view() == r2);
     for (std::size_t i = 0; i < first.size(); ++i)
-      Check(i < model.size() ? first[i] == model[i] : first[i].first.empty() && first[i].second.empty());
+      FuzzCheck(i < model.size() ? first[i] == model[i] : first[i].first.empty() && first[i].second.empty());
   }
-  for (const auto& [f, g] : first) Check(f.find('\xFE') == std::string::npos && g.find('\xFE') == std::string::npos);
+  for (const auto& [f, g] : first)
+    FuzzCheck(f.find('\xFE') == std::string::npos && g.find('\xFE') == std::string::npos);
 
   // Saved in its encoding and loaded again, the entries and the remarks are the same.
   const int count = VocabCount();
   const std::string r1(Remark1.view()), r2(Remark2.view());
   CurrentFileName = "ROUND.WFK";
   SaveVocabFile();
-  const std::string saved = ReadAll("ROUND.WFK");
+  const std::string saved = FuzzReadFile("ROUND.WFK");
   bool multibyte = false;
-  if (encoding != LessonEncoding::Cp437) Check(IsValidUtf8(saved, multibyte));
-  if (encoding == LessonEncoding::Utf8WithMark) Check(saved.substr(0, 3) == "\xEF\xBB\xBF");
+  if (encoding != LessonEncoding::Cp437) FuzzCheck(IsValidUtf8(saved, multibyte));
+  if (encoding == LessonEncoding::Utf8WithMark) FuzzCheck(saved.substr(0, 3) == "\xEF\xBB\xBF");
   // Code page 437 text whose bytes happen to form UTF-8 (box-drawing characters before letters,
   // as no lesson has them) reads back as UTF-8: the rule cannot tell, so the round trip is moot.
   if (encoding == LessonEncoding::Cp437 && EncodingOfBytes(saved) != LessonEncoding::Cp437) return 0;
   ClearVocabList();
   LoadVocabFile("ROUND.WFK");
-  Check(VocabCount() == count);
+  FuzzCheck(VocabCount() == count);
   const Slots second = Loaded();
-  for (int i = 0; i < count; ++i) Check(second[static_cast<std::size_t>(i)] == first[static_cast<std::size_t>(i)]);
-  Check(Remark1.view() == r1 && Remark2.view() == r2);
+  for (int i = 0; i < count; ++i) FuzzCheck(second[static_cast<std::size_t>(i)] == first[static_cast<std::size_t>(i)]);
+  FuzzCheck(Remark1.view() == r1 && Remark2.view() == r2);
   CurrentFileEncoding = LessonEncoding::Cp437;
   return 0;
 }

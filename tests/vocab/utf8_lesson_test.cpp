@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -40,14 +39,6 @@ std::string Iconv(const std::string& in, const char* from, const char* to) {
   return out;
 }
 std::string Utf8Of(const std::string& cp437) { return Iconv(cp437, "CP437", "UTF-8"); }
-
-std::vector<fs::path> SampleLessons() {
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(fs::path(WFALK_SOURCE_DIR) / "lessons"))
-    if (e.path().extension() == ".WFK") found.push_back(e.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 Entries ListEntries() {
