@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tells a loop that waits for the user from one that works and looks at the keyboard between its
-// steps. Both poll the same way; only the first may be put to sleep until input comes.
+// How the real hosts time their waits. IdleWatch tells a loop that waits for the user from one that
+// works and looks at the keyboard between its steps (both poll the same way; only the first may be
+// put to sleep until input comes); DelayTimeline keeps consecutive delays on one timeline.
 #pragma once
 
 #include <cstdint>
@@ -66,4 +67,25 @@ class IdleWatch {
   bool worked_ = false;
   std::uint64_t since_us_ = 0;  // 0: the last poll found something, or the program waited since
   std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
+};
+
+// Consecutive delays run on one timeline, so that drawing between them does not stretch an effect:
+// a delay that starts soon after the last one ended counts from where that one ended.
+class DelayTimeline {
+ public:
+  static constexpr std::uint64_t kSlackUs = 20000;  // "soon after"
+
+  // The moment a delay of ms that starts now_us ends; remembered as the timeline's end.
+  std::uint64_t Deadline(std::uint64_t now_us, unsigned ms) {
+    std::uint64_t base = now_us;
+    if (end_us_ != 0 && now_us >= end_us_ && now_us - end_us_ <= kSlackUs) base = end_us_;
+    std::uint64_t deadline = base + static_cast<std::uint64_t>(ms) * 1000;
+    end_us_ = deadline > now_us ? deadline : now_us;
+    return deadline;
+  }
+  // After a pause of the program's own (a command run), the next delay starts afresh.
+  void Break() { end_us_ = 0; }
+
+ private:
+  std::uint64_t end_us_ = 0;
 };

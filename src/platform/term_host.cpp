@@ -22,7 +22,6 @@
 namespace {
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-constexpr std::uint64_t kDelaySlackUs = 20000;  // a Delay this soon after the last one continues its timeline
 constexpr unsigned kBellBelowHz = 5000;
 
 const char kNotice[] = "Bitte das Terminal auf mindestens 80 \u00D7 25 Zeichen vergr\u00F6\u00DFern.";
@@ -626,13 +625,8 @@ void TermHost::SpeakerOff() {
 void TermHost::Delay(unsigned ms) {
   Flush(true);
   reacted_ = false;
-  std::uint64_t now = MonotonicUs();
-  // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect.
-  std::uint64_t base = now;
-  if (timeline_us_ != 0 && now >= timeline_us_ && now - timeline_us_ <= kDelaySlackUs) base = timeline_us_;
-  std::uint64_t deadline = base + static_cast<std::uint64_t>(ms) * 1000;
+  std::uint64_t deadline = timeline_.Deadline(MonotonicUs(), ms);
   while (MonotonicUs() < deadline) WaitInput(deadline);
-  timeline_us_ = deadline > now ? deadline : now;
   ++waits_;
   Busy();
 }
@@ -728,7 +722,7 @@ int TermHost::RunCommandInterpreter() {
     g_winch = 1;  // the size may have changed meanwhile
   }
   Busy();
-  timeline_us_ = 0;
+  timeline_.Break();
   return result;
 }
 

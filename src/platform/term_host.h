@@ -122,6 +122,6 @@ class TermHost : public Host, private InputSink {
   bool input_quiet_ = false;  // the last wait timed out without input
   std::uint64_t quiet_ms_ = 0;  // when the input was last seen empty (NowMs)
   std::uint64_t last_flush_us_ = 0;
-  std::uint64_t timeline_us_ = 0;  // where the last Delay ended, for deadline-based delays
+  DelayTimeline timeline_;
   unsigned speaker_hz_ = 0;
 };

@@ -43,7 +43,6 @@ bool LoadSdlApi(SdlApi& api, void* library) {
 bool SdlLoaded() { return LoadLateOnce(g_sdl, LoadSdlApi, {"libSDL2-2.0.so.0"}); }
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
-constexpr std::uint64_t kDelaySlackUs = 20000;  // a Delay this soon after the last one continues its timeline
 constexpr int kAudioRate = 48000;
 constexpr int kAudioSamples = 512;
 constexpr std::uint64_t kAudioIdleStopUs = 400000;  // the device closes after this much silence
@@ -670,13 +669,8 @@ void WindowHost::SpeakerOff() { SpeakerOn(0); }
 
 void WindowHost::Delay(unsigned ms) {
   Flush(true);
-  std::uint64_t now = MonotonicUs();
-  // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect.
-  std::uint64_t base = now;
-  if (timeline_us_ != 0 && now >= timeline_us_ && now - timeline_us_ <= kDelaySlackUs) base = timeline_us_;
-  std::uint64_t deadline = base + static_cast<std::uint64_t>(ms) * 1000;
+  std::uint64_t deadline = timeline_.Deadline(MonotonicUs(), ms);
   while (MonotonicUs() < deadline) Pump(deadline);
-  timeline_us_ = deadline > now ? deadline : now;
   close_armed_ = true;
   ++waits_;
   Busy();
@@ -722,7 +716,7 @@ int WindowHost::RunCommandInterpreter() {
   int result = RunProgram(program, 0);
   mouse_.ReleaseAll(MonotonicUs() / 1000);
   Busy();
-  timeline_us_ = 0;
+  timeline_.Break();
   return result;
 }
 

@@ -162,7 +162,7 @@ class WindowHost : public Host {
   std::uint32_t waits_ = 0;
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;
   IdleWatch idle_;
-  std::uint64_t timeline_us_ = 0;
+  DelayTimeline timeline_;
   unsigned speaker_hz_ = 0;
   std::uint32_t audio_ = 0;  // SDL audio device, 0 when there is none
   bool audio_ok_ = false;  // the audio subsystem answered

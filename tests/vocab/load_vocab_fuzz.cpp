@@ -66,8 +66,6 @@ Loaded Snapshot() {
   return l;
 }
 
-// A directory of its own for the run, removed at the end.
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
