@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/printer.h"
 
 class BatchHost : public Host {
  public:
@@ -25,10 +26,10 @@ class BatchHost : public Host {
   DateTime Now() override;
   void ConsoleWrite(std::string_view cp437) override;  // to standard output as UTF-8
   void ConsoleClear() override {}
-  std::uint8_t PrinterStatus(std::string_view) override { return 0; }
-  bool PrinterOpen(std::string_view) override { return false; }
-  void PrinterWrite(std::string_view) override {}
-  void PrinterClose() override {}
+  PrinterPort& Printer() override { return printer_; }
   int RunCommandInterpreter() override { return 2; }
   [[noreturn]] void Exit(int code) override;
+
+ private:
+  SystemPrinterPort printer_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host layer: everything the program needs from the machine it runs on.
-// Three implementations exist: the terminal host, the window host and the test host.
+// Every method is pure: a host says what each one does on its machine, and none can be forgotten.
+// The real hosts are the terminal, the window and the batch host; tests run on the test host.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct ScreenState {
 };
 extern ScreenState Screen;
 
+class PrinterPort;  // platform/printer_port.h
+
 struct DateTime {
   int year = 2000, month = 1, day = 1;
   int weekday = 6;  // 0 = Sunday
@@ -37,9 +40,6 @@ struct MouseSample {
   bool left = false, middle = false, right = false;
   int col = 0, row = 0;
 };
-
-// Why the printer channel could not take a printout.
-enum class PrinterFault : std::uint8_t { None, NotFound, Denied, IsDirectory, DiskFull, NoAnswer, Refused, WriteError };
 
 class Host {
  public:
@@ -85,22 +85,8 @@ class Host {
   virtual void ConsoleWrite(std::string_view text) = 0;
   virtual void ConsoleClear() = 0;
 
-  // Printer channel: target as given on the command line ("" or PRN for the printer device).
-  virtual std::uint8_t PrinterStatus(std::string_view target) = 0;  // BIOS-style status byte
-  virtual bool PrinterOpen(std::string_view target) = 0;
-  virtual void PrinterWrite(std::string_view bytes) = 0;
-  virtual void PrinterClose() = 0;
-  // Whether the target can be opened at once: a FIFO without a reader or a silent device cannot.
-  virtual bool PrinterReachable(std::string_view target) {
-    (void)target;
-    return true;
-  }
-  // The name of the printout the next open starts (the PDF title, the print job's name).
-  virtual void PrinterTitle(std::string_view title) { (void)title; }
-  // Whether the open channel lays out sheets itself (a PDF): a page change then starts a new sheet.
-  virtual bool PrinterPaged() { return false; }
-  // The first fault since the last open, including what the close found.
-  virtual PrinterFault PrinterFaultSeen() { return PrinterFault::None; }
+  // The printer this host prints on (platform/printer_port.h).
+  virtual PrinterPort& Printer() = 0;
 
   // Runs the command interpreter; 0 when it could be started, otherwise a DOS-style error code.
   virtual int RunCommandInterpreter() = 0;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/escp_layout.h"
-#include "platform/host.h"
+#include "platform/printer_port.h"
 
 // The PDF of the laid-out sheets; title in code page 437. False when cairo could not draw it.
 bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf);

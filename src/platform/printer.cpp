@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/idle_watch.h"
 #include "platform/late_library.h"
 #include "platform/pdf_output.h"
 #include "platform/text.h"
@@ -389,3 +390,17 @@ void HostPrinterClose() {
   g_buffer.clear();
   g_buffer.shrink_to_fit();
 }
+
+std::uint8_t SystemPrinterPort::Status(std::string_view target) { return HostPrinterStatus(target); }
+bool SystemPrinterPort::Reachable(std::string_view target) { return HostPrinterReachable(target); }
+void SystemPrinterPort::Title(std::string_view title) { HostPrinterTitle(title); }
+bool SystemPrinterPort::Open(std::string_view target) { return HostPrinterOpen(target); }
+
+void SystemPrinterPort::Write(std::string_view bytes) {
+  if (idle_ != nullptr) idle_->Worked();
+  HostPrinterWrite(bytes);
+}
+
+void SystemPrinterPort::Close() { HostPrinterClose(); }
+bool SystemPrinterPort::Paged() { return HostPrinterPaged(); }
+PrinterFault SystemPrinterPort::Fault() { return HostPrinterFault(); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/printer_port.h"
 
 std::uint8_t HostPrinterStatus(std::string_view target);
 bool HostPrinterReachable(std::string_view target);
@@ -16,6 +16,25 @@ void HostPrinterWrite(std::string_view bytes);
 void HostPrinterClose();
 bool HostPrinterPaged();
 PrinterFault HostPrinterFault();
+
+// The printer port of every real host: the functions above. A host that tells a busy loop from an
+// idle one hands in its IdleWatch, so that printing counts as work.
+class IdleWatch;
+class SystemPrinterPort final : public PrinterPort {
+ public:
+  explicit SystemPrinterPort(IdleWatch* idle = nullptr) : idle_(idle) {}
+  std::uint8_t Status(std::string_view target) override;
+  bool Reachable(std::string_view target) override;
+  void Title(std::string_view title) override;
+  bool Open(std::string_view target) override;
+  void Write(std::string_view bytes) override;
+  void Close() override;
+  bool Paged() override;
+  PrinterFault Fault() override;
+
+ private:
+  IdleWatch* idle_;
+};
 
 // Where a target name leads: "" and PRN (any case) to the first printer device or else a CUPS
 // destination, LPT1 to LPT3 to the first to third device, a name ending in ".pdf" to a PDF file,

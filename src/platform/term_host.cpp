@@ -16,7 +16,6 @@
 
 #include "platform/command.h"
 #include "platform/local_clock.h"
-#include "platform/printer.h"
 #include "platform/sound.h"
 
 namespace {
@@ -665,27 +664,6 @@ void TermHost::ConsoleClear() {
   if (entered_) Leave();
   if (isatty(out_fd_) == 1) WriteOut("\x1b[0m\x1b[H\x1b[2J");
 }
-
-// ---- printer ----
-
-std::uint8_t TermHost::PrinterStatus(std::string_view target) { return HostPrinterStatus(target); }
-
-bool TermHost::PrinterOpen(std::string_view target) { return HostPrinterOpen(target); }
-
-void TermHost::PrinterWrite(std::string_view bytes) {
-  idle_.Worked();
-  HostPrinterWrite(bytes);
-}
-
-void TermHost::PrinterClose() { HostPrinterClose(); }
-
-bool TermHost::PrinterReachable(std::string_view target) { return HostPrinterReachable(target); }
-
-void TermHost::PrinterTitle(std::string_view title) { HostPrinterTitle(title); }
-
-bool TermHost::PrinterPaged() { return HostPrinterPaged(); }
-
-PrinterFault TermHost::PrinterFaultSeen() { return HostPrinterFault(); }
 
 // ---- command interpreter ----
 

@@ -11,6 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/idle_watch.h"
+#include "platform/printer.h"
 #include "platform/term_charset.h"
 #include "platform/term_input.h"
 #include "platform/term_output.h"
@@ -41,14 +42,7 @@ class TermHost : public Host, private InputSink {
   DateTime Now() override;
   void ConsoleWrite(std::string_view text) override;
   void ConsoleClear() override;
-  std::uint8_t PrinterStatus(std::string_view target) override;
-  bool PrinterOpen(std::string_view target) override;
-  void PrinterWrite(std::string_view bytes) override;
-  void PrinterClose() override;
-  bool PrinterReachable(std::string_view target) override;
-  void PrinterTitle(std::string_view title) override;
-  bool PrinterPaged() override;
-  PrinterFault PrinterFaultSeen() override;
+  PrinterPort& Printer() override { return printer_; }
   int RunCommandInterpreter() override;
   [[noreturn]] void Exit(int code) override;
 
@@ -118,6 +112,7 @@ class TermHost : public Host, private InputSink {
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
   IdleWatch idle_;
+  SystemPrinterPort printer_{&idle_};
   bool reacted_ = false;  // the program took input and has not waited since
   bool input_quiet_ = false;  // the last wait timed out without input
   std::uint64_t quiet_ms_ = 0;  // when the input was last seen empty (NowMs)

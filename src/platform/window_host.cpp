@@ -14,7 +14,6 @@
 #include "platform/late_library.h"
 #include "platform/local_clock.h"
 #include "platform/pc_keys.h"
-#include "platform/printer.h"
 #include "platform/sound.h"
 
 namespace {
@@ -697,13 +696,6 @@ void WindowHost::ConsoleWrite(std::string_view text) {
   std::fflush(stdout);
 }
 
-std::uint8_t WindowHost::PrinterStatus(std::string_view target) { return HostPrinterStatus(target); }
-bool WindowHost::PrinterOpen(std::string_view target) { return HostPrinterOpen(target); }
-void WindowHost::PrinterWrite(std::string_view bytes) {
-  idle_.Worked();
-  HostPrinterWrite(bytes);
-}
-void WindowHost::PrinterClose() { HostPrinterClose(); }
 
 int WindowHost::RunCommandInterpreter() {
   // The interpreter needs a terminal; a window started from one lends it that terminal.

@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/idle_watch.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/term_input.h"
 #include "platform/vga_font.h"
@@ -99,10 +100,7 @@ class WindowHost : public Host {
   DateTime Now() override;
   void ConsoleWrite(std::string_view text) override;
   void ConsoleClear() override {}
-  std::uint8_t PrinterStatus(std::string_view target) override;
-  bool PrinterOpen(std::string_view target) override;
-  void PrinterWrite(std::string_view bytes) override;
-  void PrinterClose() override;
+  PrinterPort& Printer() override { return printer_; }
   int RunCommandInterpreter() override;
   [[noreturn]] void Exit(int code) override;
 
@@ -162,6 +160,7 @@ class WindowHost : public Host {
   std::uint32_t waits_ = 0;
   std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;
   IdleWatch idle_;
+  SystemPrinterPort printer_{&idle_};
   DelayTimeline timeline_;
   unsigned speaker_hz_ = 0;
   std::uint32_t audio_ = 0;  // SDL audio device, 0 when there is none

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel: where the bytes go, the readiness dialogue and the font commands.
 #include "platform/host.h"
+#include "platform/printer_port.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
@@ -19,8 +20,8 @@ Str PrinterTarget() { return ParamStr(1); }
 bool PrinterReady() {
   Str target = PrinterTarget();
   // A file or another device has no status; it only has to open without waiting for a reader.
-  if (!target.empty() && !SameIgnoringCase(target.view(), "PRN")) return TheHost->PrinterReachable(target.view());
-  std::uint8_t status = TheHost->PrinterStatus(target);
+  if (!target.empty() && !SameIgnoringCase(target.view(), "PRN")) return TheHost->Printer().Reachable(target.view());
+  std::uint8_t status = TheHost->Printer().Status(target);
   return (status & kReadyBits) == kReadyBits;
 }
 
@@ -48,7 +49,7 @@ namespace {
 constexpr unsigned kFaultShownMs = 3000;
 
 void ReportPrinterFault() {
-  ShowMessage(25, 3, attr::Bright, PrinterFaultText(TheHost->PrinterFaultSeen()));
+  ShowMessage(25, 3, attr::Bright, PrinterFaultText(TheHost->Printer().Fault()));
   Delay(kFaultShownMs);
   RedrawHome();
 }
@@ -72,8 +73,8 @@ Str PrinterFaultText(PrinterFault fault) {
 
 bool OpenPrinterChannel(std::string_view title) {
   Str target = PrinterTarget();
-  TheHost->PrinterTitle(title);
-  if (!TheHost->PrinterOpen(target.empty() ? std::string_view("PRN") : target.view())) {
+  TheHost->Printer().Title(title);
+  if (!TheHost->Printer().Open(target.empty() ? std::string_view("PRN") : target.view())) {
     ReportPrinterFault();
     return false;
   }
@@ -81,9 +82,9 @@ bool OpenPrinterChannel(std::string_view title) {
   return true;
 }
 
-bool PrinterFailed() { return TheHost->PrinterFaultSeen() != PrinterFault::None; }
+bool PrinterFailed() { return TheHost->Printer().Fault() != PrinterFault::None; }
 
-bool PrinterPaged() { return TheHost->PrinterPaged(); }
+bool PrinterPaged() { return TheHost->Printer().Paged(); }
 
 bool FinishPrinterChannel() {
   ClosePrinterChannel();
@@ -92,7 +93,7 @@ bool FinishPrinterChannel() {
   return false;
 }
 
-void PrinterChannel(std::string_view bytes) { TheHost->PrinterWrite(bytes); }
+void PrinterChannel(std::string_view bytes) { TheHost->Printer().Write(bytes); }
 
 void PrinterNewLines(int count) {
   for (int i = 0; i < count; ++i) PrinterChannel(escp::NewLine);
@@ -108,7 +109,7 @@ void PrinterBlanks(int count) {
   }
 }
 
-void ClosePrinterChannel() { TheHost->PrinterClose(); }
+void ClosePrinterChannel() { TheHost->Printer().Close(); }
 
 Text<2> PrinterFont;
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/printer_port.h"
 #include "platform/text.h"
 
 // The first command-line parameter, read again at every printout ("" means the printer device).

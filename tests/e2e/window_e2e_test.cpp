@@ -184,8 +184,8 @@ class WindowE2ETest : public ::testing::Test {
 
   // Starts the program in its window. A start the X server turned away (seen only on a heavily
   // loaded machine: the program ends with its message) is tried again; all failing, the test
-  // shows what the program said.
-  void Start() {
+  // shows what the program said. args follow --fenster on the command line.
+  void Start(const std::vector<std::string>& args = {}) {
     const std::string log = (dir_.path() / "wfalk-stderr.txt").string();
     std::string said;
     for (int tries = 0; tries < 3 && window_.empty(); ++tries) {
@@ -198,7 +198,10 @@ class WindowE2ETest : public ::testing::Test {
         dup2(null, 0);
         dup2(null, 1);
         if (err >= 0) dup2(err, 2);
-        execl(WFALK_BINARY, WFALK_BINARY, "--fenster", static_cast<char*>(nullptr));
+        std::vector<const char*> argv{WFALK_BINARY, "--fenster"};
+        for (const auto& a : args) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        execv(WFALK_BINARY, const_cast<char* const*>(argv.data()));
         _exit(127);
       }
       auto until = std::chrono::steady_clock::now() + 30s;
@@ -475,6 +478,27 @@ TEST_F(WindowE2ETest, AnAccentClickedOnThePaletteIsSavedByTheEditor) {
   auto saved = ReadFileBytes("CAFE.WFK");
   ASSERT_TRUE(saved.has_value());
   EXPECT_NE(saved->find(Cp("la crème du caféé■die Kaffeesahneè")), std::string::npos) << Printable(*saved);
+}
+
+// The window prints through the same printer port as the terminal: the list of a lesson as a PDF
+// named after the printout, and the printout's own message when all of it was written.
+TEST_F(WindowE2ETest, TheListPrintedToAPdfCarriesItsTitle) {
+  WriteFileBytes("CAFE.WFK", kLesson);
+  ASSERT_NO_FATAL_FAILURE(Start({"Liste.pdf"}));
+  ASSERT_TRUE(ReachMainMenu());
+  Key("3");
+  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab."));
+  Type("cafe");
+  Key("Return");
+  ASSERT_TRUE(WaitMessage("Schalte Deinen Drucker ein und versorge ihn mit Papier."));
+  Key("x");
+  ASSERT_TRUE(WaitMessage("Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.", 30s));
+  std::string info = Output(Limited("pdfinfo " + (dir_.path() / "Liste.pdf").string()) + " 2>&1");
+  std::size_t title = info.find("Title:");
+  ASSERT_NE(title, std::string::npos) << info;
+  EXPECT_EQ(Trim(info.substr(title + 6, info.find('\n', title) - title - 6)), "Vokabelliste CAFE.WFK") << info;
+  std::string text = Output(Limited("pdftotext " + (dir_.path() / "Liste.pdf").string() + " -") + " 2>&1");
+  EXPECT_NE(text.find("la crème du café"), std::string::npos) << text;
 }
 
 TEST_F(WindowE2ETest, AnAnswerWithAccentsClickedOnThePaletteIsJudgedRight) {

@@ -177,20 +177,20 @@ TEST(TermHostTest, ALoopThatWorksBetweenItsPollsNeverWaitsForInput) {
   const Case cases[] = {
       {"drawing each step",
        [](TermHost&, int i) { Screen.cells[24][i % 80].ch = static_cast<std::uint8_t>('0' + i % 10); }},
-      {"printing each step", [](TermHost& h, int) { h.PrinterWrite("Vokabel\r\n"); }},
+      {"printing each step", [](TermHost& h, int) { h.Printer().Write("Vokabel\r\n"); }},
   };
   for (const Case& c : cases) {
     HostOnPty pty([&](TermHost& h) {
       Screen.cells[0][0].ch = 'x';
       h.KeyWaiting();  // takes the terminal
-      if (!h.PrinterOpen(printout)) _exit(4);
+      if (!h.Printer().Open(printout)) _exit(4);
       auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < 20; ++i) {
         c.step(h, i);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the step's own work
         h.KeyWaiting();
       }
-      h.PrinterClose();
+      h.Printer().Close();
       auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
       char text[32];
       std::snprintf(text, sizeof text, "<took %lld>", static_cast<long long>(took.count()));

@@ -31,33 +31,33 @@ TEST_F(PrinterChannelTest, ReadyNeedsNotBusyAndSelected) {
   for (const char* target : {"", "PRN", "prn", "Prn", "pRn"}) {
     SetCommandLine(target[0] ? std::initializer_list<const char*>{target} : std::initializer_list<const char*>{});
     for (auto c : cases) {
-      host.printer_status = c.status;
-      int before = host.status_queries;
+      host.printer.status = c.status;
+      int before = host.printer.status_queries;
       EXPECT_EQ(PrinterReady(), c.ready) << "target '" << target << "' status " << int(c.status);
-      EXPECT_EQ(host.status_queries, before + 1);
+      EXPECT_EQ(host.printer.status_queries, before + 1);
     }
   }
 }
 
 TEST_F(PrinterChannelTest, OtherTargetsAreReadyWithoutAQuery) {
-  host.printer_status = 0;
+  host.printer.status = 0;
   // LPT1 leads to the same host device as PRN, but only the PRN forms are asked for a status.
   for (const char* target : {"liste.prn", "LPT1", "lpt1", "LPT2", "Lpt3", "PRN.TXT", "PR", "PRNX", "/dev/usb/lp0"}) {
     SetCommandLine({target});
     EXPECT_TRUE(PrinterReady()) << target;
   }
-  EXPECT_EQ(host.status_queries, 0);
+  EXPECT_EQ(host.printer.status_queries, 0);
 }
 
 TEST_F(PrinterChannelTest, PromptThenReady) {
   host.SetPointerLevel(0);
   host.After(5).Key('x');
   EXPECT_TRUE(Prepare());
-  EXPECT_EQ(host.status_queries, 2);  // once in step 3, once in step 4
+  EXPECT_EQ(host.printer.status_queries, 2);  // once in step 3, once in step 4
   EXPECT_TRUE(host.tones.empty());
   EXPECT_EQ(Trim(host.RowUtf8(25)), "Schalte Deinen Drucker ein und versorge ihn mit Papier.");
   EXPECT_EQ(host.Attr(40, 25), 7);
-  EXPECT_EQ(host.printer_opens, 0);  // the dialogue itself opens nothing
+  EXPECT_EQ(host.printer.opens, 0);  // the dialogue itself opens nothing
   EXPECT_TRUE(host.PointerVisible());
 }
 
@@ -67,7 +67,7 @@ TEST_F(PrinterChannelTest, NamedTargetIsShownAfterTheDialogue) {
   EXPECT_TRUE(Prepare());
   EXPECT_EQ(Trim(host.RowUtf8(25)), "Druckversuch nach: Prn");
   EXPECT_EQ(host.Attr(40, 25), 15);
-  EXPECT_EQ(host.status_queries, 2);
+  EXPECT_EQ(host.printer.status_queries, 2);
 }
 
 TEST_F(PrinterChannelTest, NotReadyComplainsRetestsAndPromptsAgain) {
@@ -75,7 +75,7 @@ TEST_F(PrinterChannelTest, NotReadyComplainsRetestsAndPromptsAgain) {
   host.After(5).Key('x').At(5000).Key('y');  // the second key after the tone and the pause
   host.capture_row = 25;
   EXPECT_TRUE(Prepare());
-  EXPECT_EQ(host.status_queries, 4);
+  EXPECT_EQ(host.printer.status_queries, 4);
   ASSERT_EQ(host.tones.size(), 1u);
   EXPECT_EQ(host.tones[0].hz, 567u);
   EXPECT_EQ(host.tones[0].length_ms, 220u);
@@ -95,7 +95,7 @@ TEST_F(PrinterChannelTest, PauseAfterTheToneAndSilentRetest) {
   ASSERT_EQ(host.tones.size(), 1u);
   start = host.tones[0].start_ms;
   EXPECT_EQ(host.now_ms, start + 220 + 2200);
-  EXPECT_EQ(host.status_queries, 2);
+  EXPECT_EQ(host.printer.status_queries, 2);
   EXPECT_EQ(host.Char(1, 25), 0xDB);  // cleared with effect 0 in attribute 0
   EXPECT_EQ(host.Attr(1, 25), 0);
 }
@@ -103,7 +103,7 @@ TEST_F(PrinterChannelTest, PauseAfterTheToneAndSilentRetest) {
 TEST_F(PrinterChannelTest, CancelWithEscOrTheRightButton) {
   for (bool rightButton : {false, true}) {
     PrintHost h;
-    h.printer_status = 0;
+    h.printer.status = 0;
     if (rightButton)
       h.After(5).Key('x').At(5000).Click(10, 10, true);
     else
@@ -116,7 +116,7 @@ TEST_F(PrinterChannelTest, CancelWithEscOrTheRightButton) {
     }
     EXPECT_FALSE(ok) << rightButton;
     EXPECT_EQ(h.tones.size(), 1u);  // the first round found the printer not ready
-    EXPECT_EQ(h.printer_opens, 0);
+    EXPECT_EQ(h.printer.opens, 0);
     EXPECT_TRUE(h.HomeShown());
   }
 }
@@ -130,11 +130,11 @@ TEST_F(PrinterChannelTest, OpenWritesOneBlankToTheTarget) {
     PrintHost h;
     SetCommandLine(c.args);
     EXPECT_TRUE(OpenPrinterChannel(""));
-    EXPECT_EQ(h.printer_target, c.opened);
-    EXPECT_EQ(h.printer, " ");
-    EXPECT_TRUE(h.printer_open);
+    EXPECT_EQ(h.printer.target, c.opened);
+    EXPECT_EQ(h.printer.sent, " ");
+    EXPECT_TRUE(h.printer.open);
     ClosePrinterChannel();
-    EXPECT_FALSE(h.printer_open);
+    EXPECT_FALSE(h.printer.open);
   }
 }
 
@@ -161,11 +161,11 @@ TEST_F(PrinterChannelTest, FailedPrintoutIsReportedNotClaimedDone) {
       PrintHost h;
       SetCommandLine({"liste.prn"});
       for (int i = 0; i < 30; ++i) SetEntry(i, "word" + std::to_string(i), "Wort" + std::to_string(i));
-      h.printer_open_fails = c.openFails;
-      h.printer_open_fault = c.fault;
-      h.printer_fail_at = c.failAt;
-      h.printer_write_fault = c.fault;
-      h.printer_close_fails = c.closeFails;
+      h.printer.open_fails = c.openFails;
+      h.printer.open_fault = c.fault;
+      h.printer.fail_at = c.failAt;
+      h.printer.write_fault = c.fault;
+      h.printer.close_fails = c.closeFails;
       h.capture_row = 25;
       h.After(5).Key('x');
       try {
@@ -186,10 +186,10 @@ TEST_F(PrinterChannelTest, FailedPrintoutIsReportedNotClaimedDone) {
       EXPECT_TRUE(h.HomeShown()) << c.what;
       EXPECT_EQ(h.bells, 0) << c.what;  // a list stopped by the fault does not reach a page prompt
       if (c.openFails) {
-        EXPECT_TRUE(h.printer.empty()) << c.what;
+        EXPECT_TRUE(h.printer.sent.empty()) << c.what;
       }
       if (c.failAt >= 0 && list) {
-        EXPECT_LT(h.printer.size(), 400u) << c.what << ": the list went on after the fault";
+        EXPECT_LT(h.printer.sent.size(), 400u) << c.what << ": the list went on after the fault";
       }
     }
   }
@@ -207,8 +207,8 @@ TEST_F(PrinterChannelTest, FaultReasonStandsAboutThreeSecondsInAttribute15) {
       if (showing) gone_ms = now_ms;
     }
   } probe;
-  probe.printer_open_fails = true;
-  probe.printer_open_fault = PrinterFault::IsDirectory;
+  probe.printer.open_fails = true;
+  probe.printer.open_fault = PrinterFault::IsDirectory;
   SetEntry(0, "a", "b");
   probe.After(5).Key('x');
   PrintVocabList();
@@ -222,17 +222,17 @@ TEST_F(PrinterChannelTest, FaultReasonStandsAboutThreeSecondsInAttribute15) {
 // the tone, the pause and the prompt again, and Esc leaves without opening anything.
 TEST_F(PrinterChannelTest, UnreachableTargetGivesTheNotReadyLoop) {
   SetCommandLine({"fifo"});
-  host.printer_reachable = false;
+  host.printer.reachable = false;
   host.capture_row = 25;
   host.After(5).Key('x').At(5000).Key(27);
   EXPECT_FALSE(Prepare());
-  EXPECT_EQ(host.reachable_queries, 2);
+  EXPECT_EQ(host.printer.reachable_queries, 2);
   ASSERT_EQ(host.tones.size(), 1u);
   bool complained = false;
   for (const auto& f : host.frames) complained |= Trim(Utf8(f)) == "Drucker konnte nicht angesprochen werden.";
   EXPECT_TRUE(complained);
-  EXPECT_EQ(host.printer_opens, 0);
-  EXPECT_EQ(host.status_queries, 0);
+  EXPECT_EQ(host.printer.opens, 0);
+  EXPECT_EQ(host.printer.status_queries, 0);
 }
 
 TEST_F(PrinterChannelTest, PrintoutsNameThemselvesToTheTarget) {
@@ -240,11 +240,11 @@ TEST_F(PrinterChannelTest, PrintoutsNameThemselvesToTheTarget) {
   SetEntry(0, "a", "b");
   host.After(5).Key('x');
   PrintVocabList();
-  EXPECT_EQ(host.printer_title, "Vokabelliste E5SCHULE.WFK");
+  EXPECT_EQ(host.printer.title, "Vokabelliste E5SCHULE.WFK");
   PrintHost h;
   h.After(5).Key('x');
   PrintTestSheet(2);
-  EXPECT_EQ(h.printer_title, "Vokabeltest E5SCHULE.WFK");
+  EXPECT_EQ(h.printer.title, "Vokabeltest E5SCHULE.WFK");
 }
 
 TEST_F(PrinterChannelTest, SelectPrinterFontSendsTheWholeParameter) {
@@ -262,9 +262,9 @@ TEST_F(PrinterChannelTest, SelectPrinterFontSendsTheWholeParameter) {
   for (const auto& c : cases) {
     PrintHost h;
     SetCommandLine(c.args);
-    h.PrinterOpen("PRN");
+    h.printer.Open("PRN");
     SelectPrinterFont();
-    EXPECT_EQ(h.printer, c.bytes) << ParamStr(2).view();
+    EXPECT_EQ(h.printer.sent, c.bytes) << ParamStr(2).view();
     // Each command is one piece: the typeface command whole, then letter quality.
     if (c.bytes.size() > 3) {
       ASSERT_EQ(h.writes.size(), 2u);

@@ -28,15 +28,28 @@ class PrintHost : public TestHost {
   // A key put into the buffer right after the channel has been sent exactly these bytes.
   std::string key_trigger;
   std::uint8_t trigger_key = 27;
-  // Status bytes answered one after the other (the last one stays); empty: printer_status.
+  // Status bytes answered one after the other (the last one stays); empty: printer.status.
   std::deque<std::uint8_t> status_sequence;
-  int status_queries = 0;
   // Screen rows 1 to 25 (index 0 to 24) at the moment the channel was opened.
   std::vector<std::string> rows_at_open;
 
+  PrintHost() {
+    printer.on_open = [this] {
+      rows_at_open.clear();
+      for (int row = 1; row <= 25; ++row) rows_at_open.push_back(RowUtf8(row));
+    };
+    printer.on_write = [this](std::string_view bytes) { Record(bytes); };
+    printer.on_status = [this] {
+      if (status_sequence.empty()) return printer.status;
+      std::uint8_t s = status_sequence.front();
+      if (status_sequence.size() > 1) status_sequence.pop_front();
+      return s;
+    };
+  }
+
   void ConsoleBell() override {
     TestHost::ConsoleBell();
-    bell_at.push_back(printer.size());
+    bell_at.push_back(printer.sent.size());
     capture_box_ = true;
     if (!page_answers.empty()) {
       At(now_ms + 100).Key(page_answers.front());
@@ -60,8 +73,20 @@ class PrintHost : public TestHost {
     return "(never sent)";
   }
 
-  void PrinterWrite(std::string_view bytes) override {
-    TestHost::PrinterWrite(bytes);
+  bool KeyWaiting() override {
+    if (capture_box_) box_at_prompt.push_back(RowUtf8(17));
+    capture_box_ = false;
+    return TestHost::KeyWaiting();
+  }
+  // The home screen: the menu panel and the bare background where the printer boxes were.
+  bool HomeShown() const {
+    return RowUtf8(13).find("Vokabeln editieren") != std::string::npos && Char(17, 22) == 0xB0 && Attr(17, 22) == 112 &&
+           Char(40, 21) == 0xB0;
+  }
+
+ private:
+  // Keeps the write with what the screen showed, and presses the trigger key after it.
+  void Record(std::string_view bytes) {
     Write w{std::string(bytes), Trim(RowUtf8(25)), {}};
     for (int row = 1; row <= 25; ++row) w.rows.push_back(RowUtf8(row));
     writes.push_back(std::move(w));
@@ -70,31 +95,6 @@ class PrintHost : public TestHost {
       key_trigger.clear();
     }
   }
-  std::uint8_t PrinterStatus(std::string_view target) override {
-    ++status_queries;
-    if (status_sequence.empty()) return TestHost::PrinterStatus(target);
-    std::uint8_t s = status_sequence.front();
-    if (status_sequence.size() > 1) status_sequence.pop_front();
-    return s;
-  }
-  bool KeyWaiting() override {
-    if (capture_box_) box_at_prompt.push_back(RowUtf8(17));
-    capture_box_ = false;
-    return TestHost::KeyWaiting();
-  }
-  bool PrinterOpen(std::string_view target) override {
-    rows_at_open.clear();
-    for (int row = 1; row <= 25; ++row) rows_at_open.push_back(RowUtf8(row));
-    return TestHost::PrinterOpen(target);
-  }
-
-  // The home screen: the menu panel and the bare background where the printer boxes were.
-  bool HomeShown() const {
-    return RowUtf8(13).find("Vokabeln editieren") != std::string::npos && Char(17, 22) == 0xB0 && Attr(17, 22) == 112 &&
-           Char(40, 21) == 0xB0;
-  }
-
- private:
   bool capture_box_ = false;
 };
 

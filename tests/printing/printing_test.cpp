@@ -62,10 +62,10 @@ class ListPrintTest : public PrintingTest {
 TEST_F(ListPrintTest, EmptyListWithoutRemarksPrintsHeaderCodesAndClosing) {
   host.After(5).Key('x');
   Run();
-  EXPECT_EQ(host.printer, ListHeader("", "") + kClosing);
-  EXPECT_EQ(host.printer_target, "PRN");
-  EXPECT_EQ(host.printer_opens, 1);
-  EXPECT_FALSE(host.printer_open);
+  EXPECT_EQ(host.printer.sent, ListHeader("", "") + kClosing);
+  EXPECT_EQ(host.printer.target, "PRN");
+  EXPECT_EQ(host.printer.opens, 1);
+  EXPECT_FALSE(host.printer.open);
   EXPECT_EQ(host.RowUtf8(25).find("Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich."), 6u);
   EXPECT_TRUE(host.HomeShown());
   EXPECT_EQ(host.mouse.col, 38);
@@ -85,7 +85,7 @@ TEST_F(ListPrintTest, RemarkLinesAreCentredByLength) {
       h.After(5).Key('x');
       PrintVocabList();
       std::string line = RemarkLine(remark, c.blanks);
-      EXPECT_EQ(h.printer, which == 1 ? ListHeader(line, "") + kClosing : ListHeader("", line) + kClosing)
+      EXPECT_EQ(h.printer.sent, which == 1 ? ListHeader(line, "") + kClosing : ListHeader("", line) + kClosing)
           << "remark " << which << " of " << c.length;
     }
   }
@@ -97,8 +97,8 @@ TEST_F(ListPrintTest, BothRemarksAndTheCodePage437TextPassUnchanged) {
   SetEntry(0, Cp("la fenêtre"), Cp("das Fenster ■"));
   host.After(5).Key('x');
   Run();
-  EXPECT_EQ(host.printer, ListHeader(RemarkLine(Cp("Lektion 7: Grüße"), 32), RemarkLine(Cp("Thema: Café"), 35)) +
-                              OneLine(Cp("la fenêtre"), Cp("das Fenster ■")) + kClosing);
+  EXPECT_EQ(host.printer.sent, ListHeader(RemarkLine(Cp("Lektion 7: Grüße"), 32), RemarkLine(Cp("Thema: Café"), 35)) +
+                                   OneLine(Cp("la fenêtre"), Cp("das Fenster ■")) + kClosing);
 }
 
 // Each case: the entry and the print lines it must give.
@@ -151,7 +151,7 @@ TEST_F(ListPrintTest, EntryLinesFollowTheColumnRules) {
     SetEntry(0, c.foreign, c.german);
     h.After(5).Key('x');
     PrintVocabList();
-    EXPECT_EQ(h.printer, ListHeader("", "") + c.lines + kClosing) << c.name;
+    EXPECT_EQ(h.printer.sent, ListHeader("", "") + c.lines + kClosing) << c.name;
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(ListPrintTest, EmptyGermanSideDoesNotEndTheList) {
   ASSERT_EQ(VocabCount(), 1);
   host.After(5).Key('x');
   Run();
-  EXPECT_EQ(host.printer,
+  EXPECT_EQ(host.printer.sent,
             ListHeader("", "") + OneLine("one", "eins") + OneLine("two", "") + OneLine("three", "drei") + kClosing);
 }
 
@@ -177,9 +177,9 @@ TEST_F(ListPrintTest, MessageLineNamesEachEntry) {
   EXPECT_EQ(host.MessageAt(Bytes({27, '-', 0})),
             "Lektion und Thema doppelt hoch, unterstrichen und fett zentriert ausdrucken.");
   EXPECT_EQ(Trim(host.RowUtf8(25)), "Daten vollständig an den Drucker geschickt. Weiterarbeiten möglich.");
-  EXPECT_EQ(host.printer, ListHeader("", "") + kMagenta + Blanks(39 - 31) + Word('w', 31) + kBlack + " - " + kCyan +
-                              "x" + CrLf() + kMagenta + Blanks(25) + Word('w', 14) + "   " + CrLf() +
-                              OneLine("zwei", "two") + kClosing);
+  EXPECT_EQ(host.printer.sent, ListHeader("", "") + kMagenta + Blanks(39 - 31) + Word('w', 31) + kBlack + " - " +
+                                   kCyan + "x" + CrLf() + kMagenta + Blanks(25) + Word('w', 14) + "   " + CrLf() +
+                                   OneLine("zwei", "two") + kClosing);
 }
 
 TEST_F(ListPrintTest, PagePromptAfterLineCountPassesSixty) {
@@ -204,7 +204,7 @@ TEST_F(ListPrintTest, PagePromptAfterLineCountPassesSixty) {
   EXPECT_EQ(host.box_at_prompt[1], Blanks(16) + "║ Wenn Du auf Einzelblätter druckst, mußt Du  ║░░");
   // Space: a new sheet, nothing sent. Another key: continuous paper moves on by 16 lines.
   std::string expected = header + lines.substr(0, lineEnd(110)) + CrLf(16) + lines.substr(lineEnd(110)) + kClosing;
-  EXPECT_EQ(host.printer, expected);
+  EXPECT_EQ(host.printer.sent, expected);
   EXPECT_EQ(host.RowUtf8(17).find("Daten"), std::string::npos);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ListPrintTest, RenderedTargetStartsANewSheetAtEveryPageChange) {
   Remark2 = "Thema";
   std::string header = ListHeader(RemarkLine("Lektion", 37), RemarkLine("Thema", 38));
   std::string lines = FillShortEntries(120);
-  host.printer_paged = true;
+  host.printer.paged = true;
   host.After(5).Key('x');
   host.page_answers = {' ', 'n'};
   Run();
@@ -226,7 +226,7 @@ TEST_F(ListPrintTest, RenderedTargetStartsANewSheetAtEveryPageChange) {
   std::string expected = header + lines.substr(0, lineEnd(55)) + "\f" +
                          lines.substr(lineEnd(55), lineEnd(110) - lineEnd(55)) + "\f" + lines.substr(lineEnd(110)) +
                          kClosing;
-  EXPECT_EQ(host.printer, expected);
+  EXPECT_EQ(host.printer.sent, expected);
 }
 
 TEST_F(ListPrintTest, HeaderSizeAndTwoLineEntriesMoveThePagePrompt) {
@@ -246,7 +246,7 @@ TEST_F(ListPrintTest, HeaderSizeAndTwoLineEntriesMoveThePagePrompt) {
     std::size_t at = 0;
     for (int i = 0; i < c.shortEntries; ++i) at = lines.find("\r\n", at) + 2;
     ASSERT_EQ(h.bells, 1) << c.remark1 << "/" << c.remark2;
-    EXPECT_TRUE(h.printer.ends_with(lines.substr(0, at) + kAbort)) << c.remark1 << "/" << c.remark2;
+    EXPECT_TRUE(h.printer.sent.ends_with(lines.substr(0, at) + kAbort)) << c.remark1 << "/" << c.remark2;
   }
   // Two-line entries count twice: with both remarks, 6 + 2 * 27 = 60 is not yet above the limit.
   PrintHost h;
@@ -261,7 +261,7 @@ TEST_F(ListPrintTest, HeaderSizeAndTwoLineEntriesMoveThePagePrompt) {
                       Blanks(25) + Word('l', 14) + "   " + CrLf();
   std::string body;
   for (int i = 0; i < 28; ++i) body += entry;
-  EXPECT_TRUE(h.printer.ends_with(Bytes({27, '@', 19, 17, 27, 'x', 1}) + body + kAbort));
+  EXPECT_TRUE(h.printer.sent.ends_with(Bytes({27, '@', 19, 17, 27, 'x', 1}) + body + kAbort));
 }
 
 TEST_F(ListPrintTest, EscWhileAnEntryIsSentCompletesItThenAborts) {
@@ -272,8 +272,8 @@ TEST_F(ListPrintTest, EscWhileAnEntryIsSentCompletesItThenAborts) {
   Run();
   std::string third = kMagenta + Blanks(8) + Word('f', 31) + kBlack + " - " + kCyan + "drei" + CrLf() + kMagenta +
                       Blanks(25) + Word('f', 14) + "   " + CrLf();
-  EXPECT_EQ(host.printer, ListHeader("", "") + OneLine("f1", "g1") + OneLine("f2", "g2") + third + kAbort);
-  EXPECT_FALSE(host.printer_open);
+  EXPECT_EQ(host.printer.sent, ListHeader("", "") + OneLine("f1", "g1") + OneLine("f2", "g2") + third + kAbort);
+  EXPECT_FALSE(host.printer.open);
   EXPECT_EQ(host.RowUtf8(25).find("Daten"), std::string::npos);  // no completion message
   EXPECT_TRUE(host.HomeShown());
 }
@@ -284,7 +284,7 @@ TEST_F(ListPrintTest, OtherKeysDuringThePrintoutAreIgnored) {
   host.trigger_key = 'a';
   host.After(5).Key('x');
   Run();
-  EXPECT_EQ(host.printer, ListHeader("", "") + lines + kClosing);
+  EXPECT_EQ(host.printer.sent, ListHeader("", "") + lines + kClosing);
   EXPECT_TRUE(host.keys.empty());
 }
 
@@ -295,8 +295,8 @@ TEST_F(ListPrintTest, EscAtThePagePromptAborts) {
   Run();
   std::size_t at = 0;
   for (int i = 0; i < 59; ++i) at = lines.find("\r\n", at) + 2;
-  EXPECT_EQ(host.printer, ListHeader("", "") + lines.substr(0, at) + kAbort);
-  EXPECT_FALSE(host.printer_open);
+  EXPECT_EQ(host.printer.sent, ListHeader("", "") + lines.substr(0, at) + kAbort);
+  EXPECT_FALSE(host.printer.open);
   EXPECT_TRUE(host.HomeShown());
 }
 
@@ -309,15 +309,15 @@ TEST_F(ListPrintTest, KeysTypedBeforeThePagePromptDoNotAnswerIt) {
   Run();
   std::size_t at = 0;
   for (int i = 0; i < 59; ++i) at = lines.find("\r\n", at) + 2;
-  EXPECT_EQ(host.printer, ListHeader("", "") + lines.substr(0, at) + CrLf(16) + lines.substr(at) + kClosing);
+  EXPECT_EQ(host.printer.sent, ListHeader("", "") + lines.substr(0, at) + CrLf(16) + lines.substr(at) + kClosing);
 }
 
 TEST_F(ListPrintTest, EscAtTheFirstPromptSendsNothing) {
   SetEntry(0, "a", "b");
   host.After(5).Key(27);
   Run();
-  EXPECT_EQ(host.printer_opens, 0);
-  EXPECT_TRUE(host.printer.empty());
+  EXPECT_EQ(host.printer.opens, 0);
+  EXPECT_TRUE(host.printer.sent.empty());
   EXPECT_TRUE(host.HomeShown());
 }
 
@@ -364,11 +364,11 @@ TEST_F(ListPrintTest, TargetIsNamedOnTheMessageLine) {
     h.After(5).Key('x');
     PrintVocabList();
     std::string t = c.target;
-    EXPECT_EQ(h.printer_target, c.opened);
+    EXPECT_EQ(h.printer.target, c.opened);
     EXPECT_EQ(h.MessageAt(" "),
               t.empty() ? "Schalte Deinen Drucker ein und versorge ihn mit Papier." : "Druckversuch nach: " + t);
     EXPECT_EQ(h.MessageAt(Bytes({27, '@'})), t.empty() ? "Im Druck..." : "Drucken nach: " + t);
-    EXPECT_EQ(h.printer.substr(0, 4), Bytes({' ', 27, 64, 17}));
+    EXPECT_EQ(h.printer.sent.substr(0, 4), Bytes({' ', 27, 64, 17}));
   }
 }
 
@@ -393,10 +393,10 @@ TEST_F(ListPrintTest, FontCommandsFollowEachResetBeforeText) {
     SetEntry(0, "a", "b");
     h.After(5).Key('x');
     PrintVocabList();
-    EXPECT_EQ(h.printer, ListHeader("", "", c.font) + OneLine("a", "b") + kClosing) << ParamStr(2).view();
+    EXPECT_EQ(h.printer.sent, ListHeader("", "", c.font) + OneLine("a", "b") + kClosing) << ParamStr(2).view();
     if (c.font.empty()) {
-      EXPECT_EQ(h.printer.find(Bytes({27, 'k'})), std::string::npos);
-      EXPECT_EQ(h.printer.find(Bytes({27, 'x'})), std::string::npos);
+      EXPECT_EQ(h.printer.sent.find(Bytes({27, 'k'})), std::string::npos);
+      EXPECT_EQ(h.printer.sent.find(Bytes({27, 'x'})), std::string::npos);
     }
   }
 }

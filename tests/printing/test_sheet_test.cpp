@@ -75,8 +75,8 @@ TEST_F(TestSheetTest, FewerThanTenEntriesAllPrintedInShuffledOrder) {
   EXPECT_TRUE(std::is_permutation(after.begin(), after.end(), original.begin(), original.end()));
   std::vector<std::string> german;
   for (const auto& e : after) german.push_back(e.second);
-  EXPECT_EQ(host.printer, SheetBefore() + SheetWords(german) + SheetAfter("GOOD LUCK!"));
-  EXPECT_FALSE(host.printer_open);
+  EXPECT_EQ(host.printer.sent, SheetBefore() + SheetWords(german) + SheetAfter("GOOD LUCK!"));
+  EXPECT_FALSE(host.printer.open);
   EXPECT_TRUE(host.HomeShown());
 
   // The order printed is that of three shuffles from the same seed.
@@ -95,7 +95,7 @@ TEST_F(TestSheetTest, TenWordsAtMostAndTheShownSideByDirection) {
     std::vector<std::string> words;
     for (int i = 0; i < 10; ++i)
       words.emplace_back(direction == 1 ? VocabList.German[i].view() : VocabList.Foreign[i].view());
-    EXPECT_EQ(h.printer, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!")) << direction;
+    EXPECT_EQ(h.printer.sent, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!")) << direction;
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(TestSheetTest, OneEntryAndEmptyList) {
     Load(c.list);
     h.After(5).Key('x');
     PrintTestSheet(c.direction);
-    EXPECT_EQ(h.printer, SheetBefore() + SheetWords(c.words) + SheetAfter("GOOD LUCK!"))
+    EXPECT_EQ(h.printer.sent, SheetBefore() + SheetWords(c.words) + SheetAfter("GOOD LUCK!"))
         << c.list.size() << " entries, direction " << c.direction;
   }
 }
@@ -128,7 +128,7 @@ TEST_F(TestSheetTest, WordsGoOnPastASlotWithOneEmptySide) {
   for (int i = 0; i < 5; ++i) words.emplace_back(VocabList.German[i].view());
   EXPECT_EQ(words[3], "");  // the slots from the first empty side on are not shuffled
   EXPECT_EQ(words[4], "nur deutsch");
-  EXPECT_EQ(host.printer, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!"));
+  EXPECT_EQ(host.printer.sent, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!"));
 }
 
 TEST_F(TestSheetTest, MixedDirectionDrawsTheSideForEachWord) {
@@ -154,7 +154,7 @@ TEST_F(TestSheetTest, MixedDirectionDrawsTheSideForEachWord) {
       words.push_back(g ? e.second : e.first);
     }
     mixedSheet |= german > 0 && german < 10;
-    EXPECT_EQ(h.printer, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!")) << "seed " << seed;
+    EXPECT_EQ(h.printer.sent, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!")) << "seed " << seed;
   }
   EXPECT_TRUE(mixedSheet);
 }
@@ -170,7 +170,7 @@ TEST_F(TestSheetTest, ClosingWishByLanguage) {
     CurrentLanguage = c.language;
     h.After(5).Key('x');
     PrintTestSheet(2);
-    EXPECT_EQ(h.printer, SheetBefore() + SheetWords({"x"}) + SheetAfter(c.wish)) << int(c.language);
+    EXPECT_EQ(h.printer.sent, SheetBefore() + SheetWords({"x"}) + SheetAfter(c.wish)) << int(c.language);
   }
 }
 
@@ -189,8 +189,8 @@ TEST_F(TestSheetTest, FileTargetAndFonts) {
     Load({{"x", "y"}});
     h.After(5).Key('x');
     PrintTestSheet(2);
-    EXPECT_EQ(h.printer_target, "/tmp/test.prn");
-    EXPECT_EQ(h.printer, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!")) << ParamStr(2).view();
+    EXPECT_EQ(h.printer.target, "/tmp/test.prn");
+    EXPECT_EQ(h.printer.sent, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!")) << ParamStr(2).view();
     EXPECT_EQ(h.MessageAt(" "), "Druckversuch nach: /tmp/test.prn");
     EXPECT_EQ(h.MessageAt(Bytes({27, '@'})), "Im Druck...");
   }
@@ -201,8 +201,8 @@ TEST_F(TestSheetTest, EscAtTheFirstPromptSendsAndShufflesNothing) {
   Load(original);
   host.After(5).Key(27);
   Run(1);
-  EXPECT_EQ(host.printer_opens, 0);
-  EXPECT_TRUE(host.printer.empty());
+  EXPECT_EQ(host.printer.opens, 0);
+  EXPECT_TRUE(host.printer.sent.empty());
   EXPECT_EQ(ListNow(8), original);
   EXPECT_TRUE(host.HomeShown());
 }

@@ -252,32 +252,6 @@ DateTime TestHost::Now() {
   return t;
 }
 
-bool TestHost::PrinterOpen(std::string_view target) {
-  printer_target = std::string(target);
-  ++printer_opens;
-  printer_fault = PrinterFault::None;
-  if (printer_open_fails) {
-    printer_fault = printer_open_fault;
-    return false;
-  }
-  printer_open = true;
-  return true;
-}
-
-void TestHost::PrinterWrite(std::string_view bytes) {
-  if (!printer_open || printer_fault != PrinterFault::None) return;
-  if (printer_fail_at >= 0 && static_cast<long>(printer.size() + bytes.size()) > printer_fail_at) {
-    printer_fault = printer_write_fault;
-    return;
-  }
-  printer.append(bytes);
-}
-
-void TestHost::PrinterClose() {
-  if (printer_open && printer_close_fails && printer_fault == PrinterFault::None) printer_fault = PrinterFault::Refused;
-  printer_open = false;
-}
-
 int TestHost::RunCommandInterpreter() {
   ++interpreter_runs;
   return interpreter_result;

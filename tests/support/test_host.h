@@ -13,6 +13,7 @@
 
 #include "platform/host.h"
 #include "support/strings.h"
+#include "support/test_printer.h"
 
 // Thrown when the program waits for input that the script no longer supplies.
 struct HostStopped {
@@ -77,22 +78,7 @@ class TestHost : public Host {
   int bells = 0;
   std::string console;  // code page 437 bytes written to the console
   int console_clears = 0;
-  std::string printer;  // bytes sent to the printer channel
-  std::string printer_target;  // target of the last open
-  int printer_opens = 0;
-  bool printer_open = false;
-  std::uint8_t printer_status = 0x90;  // status byte the printer answers with
-  bool printer_open_fails = false;
-  PrinterFault printer_open_fault = PrinterFault::Denied;  // the reason of a failing open
-  bool printer_reachable = true;  // what PrinterReachable answers
-  int reachable_queries = 0;
-  bool printer_paged = false;  // the target lays out sheets itself (a PDF)
-  std::string printer_title;  // title given before the last open
-  // A write fails once the channel holds this many bytes (-1: never); later writes are lost.
-  long printer_fail_at = -1;
-  PrinterFault printer_write_fault = PrinterFault::DiskFull;
-  bool printer_close_fails = false;  // the close finds a fault (a job refused, a full disk)
-  PrinterFault printer_fault = PrinterFault::None;
+  TestPrinter printer;  // what the program sent to the printer, and how the printer answers
   int interpreter_runs = 0;
   int interpreter_result = 0;  // what RunCommandInterpreter returns
   bool mouse_present = true;
@@ -120,17 +106,7 @@ class TestHost : public Host {
   DateTime Now() override;
   void ConsoleWrite(std::string_view text) override { console.append(text); }
   void ConsoleClear() override { ++console_clears; }
-  std::uint8_t PrinterStatus(std::string_view) override { return printer_status; }
-  bool PrinterOpen(std::string_view target) override;
-  void PrinterWrite(std::string_view bytes) override;
-  void PrinterClose() override;
-  bool PrinterReachable(std::string_view) override {
-    ++reachable_queries;
-    return printer_reachable;
-  }
-  void PrinterTitle(std::string_view title) override { printer_title = std::string(title); }
-  bool PrinterPaged() override { return printer_paged; }
-  PrinterFault PrinterFaultSeen() override { return printer_fault; }
+  PrinterPort& Printer() override { return printer; }
   int RunCommandInterpreter() override;
   [[noreturn]] void Exit(int code) override;
 

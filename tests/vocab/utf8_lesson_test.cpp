@@ -184,7 +184,7 @@ TEST(Utf8LessonPrintout, SampleAndItsUtf8CopyPrintTheSame) {
       } catch (const HostStopped&) {
         FAIL() << "the printout waited for input\n" << host.ScreenDump();
       }
-      printed[k] = host.printer;
+      printed[k] = host.printer.sent;
     }
     EXPECT_GT(printed[0].size(), original.size() / 2);
     EXPECT_EQ(printed[1], printed[0]);
