@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/long_names.h"
 
@@ -463,16 +465,86 @@ int SyncDirectory(std::string_view dir) {
 // ---- directory search ----
 
 namespace {
-int NextMatch(FileSearch& s, Text<12>& name);  // the next entry that fits the search's mask
+
+using FoundFiles = std::vector<FoundFile>;
+
+// Whether a listed name fits the search: the mask, and for an alias the real extension, since the
+// alias keeps three characters of a longer one and x.wfkk is no *.WFK.
+bool Fits(const FileSearch& s, std::string_view entry, const Text<12>& shown) {
+  if (shown.view() != entry) {
+    std::size_t dot = entry.rfind('.');
+    bool anyExtension = s.mask[8] == '?' && s.mask[9] == '?' && s.mask[10] == '?';
+    if (dot != std::string_view::npos && entry.size() - dot - 1 > 3 && !anyExtension) return false;
+  }
+  return MaskMatches(s.mask, shown);
 }
+
+// One pass over the directory: every entry's name once, the aliases from one sort and a hash of
+// the names taken, then each match looked up by a binary search.
+int ReadMatches(FileSearch& s, const Path& dir, FoundFiles& out) {
+  DIR* d = opendir(dir.CStr());
+  if (d == nullptr) return errno == ENOENT ? 3 : ErrnoCode(false);
+  struct Entry {
+    std::string name;
+    unsigned char type;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::string> names;  // for the aliases: short names of any kind, long names of files
+  int code = kNoMoreFiles;
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(d);
+    if (e == nullptr) {
+      if (errno != 0) code = ErrnoCode(false);
+      break;
+    }
+    std::string_view entry(e->d_name);
+    if (entry.empty() || entry.front() == '.') continue;
+    bool isShort = IsShortFileName(entry);
+    if (!isShort && !IsRegularEntry(d, e)) continue;
+    names.emplace_back(entry);
+    entries.push_back({std::string(entry), e->d_type});
+  }
+  LongNameAliases aliases;
+  AssignAliases(names, aliases);
+  for (const Entry& e : entries) {
+    Text<12> shown = IsShortFileName(e.name) ? Text<12>(std::string_view(e.name)) : AliasOf(aliases, e.name);
+    if (shown.empty() || !Fits(s, e.name, shown) || e.name.size() > Str::capacity()) continue;
+    struct stat st;
+    if (fstatat(dirfd(d), e.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    FoundFile f;
+    f.name = shown;
+    f.on_disk = Str(std::string_view(e.name));
+    f.device = static_cast<std::uint64_t>(st.st_dev);
+    f.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.push_back(f);
+  }
+  closedir(d);
+  return code;
+}
+
+int NextMatch(FileSearch& s, Text<12>& name) {
+  auto* matches = static_cast<FoundFiles*>(s.matches);
+  if (matches == nullptr) return kNoMoreFiles;
+  if (s.next == matches->size()) {
+    int code = s.end_code;
+    EndFileSearch(s);
+    return code;
+  }
+  s.found = (*matches)[s.next++];
+  name = s.found.name;
+  return 0;
+}
+
+}  // namespace
 
 FileSearch::~FileSearch() { EndFileSearch(*this); }
 
 void EndFileSearch(FileSearch& s) {
-  if (s.dir != nullptr) closedir(static_cast<DIR*>(s.dir));
-  s.dir = nullptr;
-  delete static_cast<LongNameAliases*>(s.aliases);
-  s.aliases = nullptr;
+  delete static_cast<FoundFiles*>(s.matches);
+  s.matches = nullptr;
+  s.next = 0;
+  s.end_code = kNoMoreFiles;
 }
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
@@ -484,6 +556,7 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
 int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name) {
   EndFileSearch(s);
   name.clear();
+  s.found = FoundFile{};
   s.pattern = Str(pattern);
   if (int code = Injected(FileOp::Search, pattern)) return code;
   std::size_t slash = pattern.rfind('/');
@@ -493,56 +566,23 @@ int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name) {
     if (int code = ResolvePath(dir, Resolve::Existing, p)) return code == 2 ? 3 : code;
   }
   DosMask(pattern.substr(dir.size()), s.mask);
-  DIR* d = opendir(p.CStr());
-  if (d == nullptr) return errno == ENOENT ? 3 : ErrnoCode(false);
-  s.dir = d;
-  auto* aliases = new LongNameAliases;
-  ListLongNameAliases(p.CStr(), *aliases);
-  s.aliases = aliases;
+  auto* matches = new FoundFiles;
+  s.matches = matches;
+  s.end_code = ReadMatches(s, p, *matches);
+  if (matches->empty() && s.end_code != kNoMoreFiles && s.end_code != 0) {
+    int code = s.end_code;
+    EndFileSearch(s);
+    return code;
+  }
   return NextMatch(s, name);
 }
 
 int FindNextFile(FileSearch& s, Text<12>& name) {
   name.clear();
-  if (s.dir == nullptr) return kNoMoreFiles;
+  if (s.matches == nullptr) return kNoMoreFiles;
   if (int code = Injected(FileOp::Search, s.pattern)) return code;
   return NextMatch(s, name);
 }
-
-namespace {
-
-int NextMatch(FileSearch& s, Text<12>& name) {
-  DIR* d = static_cast<DIR*>(s.dir);
-  for (;;) {
-    errno = 0;
-    dirent* e = readdir(d);
-    if (e == nullptr) {
-      int code = errno != 0 ? ErrnoCode(false) : kNoMoreFiles;
-      EndFileSearch(s);
-      return code;
-    }
-    std::string_view entry(e->d_name);
-    if (entry.front() == '.') continue;
-    Text<12> shown;
-    if (IsShortFileName(entry)) {
-      shown = Text<12>(entry);
-    } else {
-      // A long name is listed under its alias, if the directory held it when the search began.
-      for (const LongNameAlias& a : *static_cast<LongNameAliases*>(s.aliases))
-        if (a.long_name == entry) shown = a.alias;
-      if (shown.empty()) continue;
-      // The alias keeps three characters of a longer extension, but x.wfkk is no *.WFK.
-      std::size_t dot = entry.rfind('.');
-      bool anyExtension = s.mask[8] == '?' && s.mask[9] == '?' && s.mask[10] == '?';
-      if (dot != std::string_view::npos && entry.size() - dot - 1 > 3 && !anyExtension) continue;
-    }
-    if (!MaskMatches(s.mask, shown) || !IsRegularEntry(d, e)) continue;
-    name = shown;
-    return 0;
-  }
-}
-
-}  // namespace
 
 // ---- current directory and free space ----
 

@@ -105,18 +105,28 @@ int SyncDirectory(std::string_view dir);
 // letter case ignored. Only regular files are found; no hidden files (leading dot), no
 // directories. Names come in the order the system delivers them, 8.3 names as they stand on the
 // disk, long names as their short aliases (platform/long_names.h), which the pattern is matched
-// against and which every operation here accepts in place of the long name.
+// against. The directory is read once, when the search begins; each match also tells the file's
+// name on the disk and which file it is, so that what was listed can be opened as the very file
+// listed, whatever its alias names later.
 // The pattern may start with a directory ("../*.WFK"); else the current directory is searched.
+struct FoundFile {
+  Text<12> name;  // as listed: the 8.3 name or the alias
+  Str on_disk;  // the name in its directory (a long name as it stands)
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
 struct FileSearch {
   FileSearch() = default;
   FileSearch(const FileSearch&) = delete;
   FileSearch& operator=(const FileSearch&) = delete;
   ~FileSearch();
 
-  void* dir = nullptr;
   char mask[11] = {};  // name and extension, blank-padded, ? for any character
   Str pattern;
-  void* aliases = nullptr;  // the directory's long names and their aliases while the search runs
+  FoundFile found;  // the last match
+  void* matches = nullptr;  // what the search found, while it runs
+  std::size_t next = 0;
+  int end_code = kNoMoreFiles;  // what comes after the last match (a read error of the directory)
 };
 int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name);  // 18: none found
 int FindNextFile(FileSearch& s, Text<12>& name);  // 18: no more

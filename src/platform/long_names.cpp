@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -57,9 +59,31 @@ Shape ShapeOf(std::string_view name) {
   return s;
 }
 
-Text<12> Candidate(const Shape& s, int n) {
+// The tail of the nth alias of a shape: "~1" to "~<last_decimal>", then a letter and up to five
+// letters or digits ("~A", "~Z", "~A0", ...), which no decimal tail can equal. "" when even those
+// are used up.
+std::string Tail(long n, long last_decimal) {
   std::string tail(1, '~');
-  tail += std::to_string(n);
+  if (n <= last_decimal) return tail + std::to_string(n);
+  constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  long m = n - last_decimal - 1;
+  long count = 26;
+  for (int len = 1; len <= 6; ++len, count *= 36) {
+    if (m >= count) {
+      m -= count;
+      continue;
+    }
+    std::string rest;
+    for (int k = 1; k < len; ++k, m /= 36) rest.insert(rest.begin(), kDigits[static_cast<std::size_t>(m % 36)]);
+    tail += static_cast<char>('A' + m);
+    return tail + rest;
+  }
+  return "";
+}
+
+Text<12> Candidate(const Shape& s, long n, long last_decimal) {
+  std::string tail = Tail(n, last_decimal);
+  if (tail.empty()) return Text<12>();
   std::string name = s.base.substr(0, 8 - std::min<std::size_t>(tail.size(), 8));
   name += tail;
   if (!s.ext.empty()) {
@@ -69,34 +93,43 @@ Text<12> Candidate(const Shape& s, int n) {
   return Text<12>(std::string_view(name));
 }
 
-bool Taken(const std::vector<std::string>& shortNames, std::string_view alias) {
-  for (const std::string& n : shortNames)
-    if (SameIgnoringCase(n, alias)) return true;
-  return false;
+std::string CaseKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
 }
 
-// Aliases for every long name among names; the long names come back sorted.
-void Assign(const std::vector<std::string>& names, LongNameAliases& out) {
+}  // namespace
+
+void AssignAliases(const std::vector<std::string>& names, LongNameAliases& out, long last_decimal) {
   out.clear();
-  std::vector<std::string> shortNames, longNames;
-  for (const std::string& n : names) (IsShortFileName(n) ? shortNames : longNames).push_back(n);
-  std::sort(longNames.begin(), longNames.end());
-  struct Next {
-    Shape shape;
-    int n;
-  };
-  std::vector<Next> counters;
-  for (const std::string& name : longNames) {
-    Shape shape = ShapeOf(name);
-    auto it = std::find_if(counters.begin(), counters.end(),
-                           [&](const Next& c) { return c.shape.base == shape.base && c.shape.ext == shape.ext; });
-    if (it == counters.end()) it = counters.insert(counters.end(), Next{shape, 1});
+  // Every name an alias may not take, letter case ignored: the short names, then each alias given.
+  std::unordered_set<std::string> taken;
+  std::vector<const std::string*> longNames;
+  for (const std::string& n : names) {
+    if (IsShortFileName(n))
+      taken.insert(CaseKey(n));
+    else
+      longNames.push_back(&n);
+  }
+  std::sort(longNames.begin(), longNames.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+  // Where the numbering of each shape (its six characters and its extension) goes on.
+  std::unordered_map<std::string, long> next;
+  out.reserve(longNames.size());
+  for (const std::string* name : longNames) {
+    Shape shape = ShapeOf(*name);
+    long& n = next.try_emplace(shape.base + '.' + shape.ext, 1).first->second;
     Text<12> alias;
-    do alias = Candidate(shape, it->n++);
-    while (Taken(shortNames, alias) && it->n < 1000000);
-    out.push_back({name, alias});
+    for (;;) {
+      alias = Candidate(shape, n++, last_decimal);
+      if (alias.empty() || taken.insert(CaseKey(alias.view())).second) break;
+    }
+    out.push_back({*name, alias});
   }
 }
+
+namespace {
 
 bool IsListable(DIR* d, const dirent* e) {
   if (e->d_type == DT_REG) return true;
@@ -107,31 +140,31 @@ bool IsListable(DIR* d, const dirent* e) {
 
 }  // namespace
 
+Text<12> AliasOf(const LongNameAliases& aliases, std::string_view long_name) {
+  auto it = std::lower_bound(aliases.begin(), aliases.end(), long_name,
+                             [](const LongNameAlias& a, std::string_view n) { return a.long_name < n; });
+  return it != aliases.end() && it->long_name == long_name ? it->alias : Text<12>();
+}
+
 Text<12> AliasAmong(std::string_view long_name, const std::vector<std::string>& names) {
   LongNameAliases all;
-  Assign(names, all);
-  for (const LongNameAlias& a : all)
-    if (a.long_name == long_name) return a.alias;
-  return Text<12>();
+  AssignAliases(names, all);
+  return AliasOf(all, long_name);
 }
 
 void ListLongNameAliases(const char* dir, LongNameAliases& out) {
   out.clear();
   DIR* d = opendir(dir == nullptr || *dir == '\0' ? "." : dir);
   if (d == nullptr) return;
-  // Every entry's name counts against collisions; only regular files get an alias.
+  // Every entry's short name counts against collisions; only regular files get an alias.
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) {
     std::string_view name(e->d_name);
     if (name.empty() || name.front() == '.') continue;
-    if (IsShortFileName(name)) {
-      names.emplace_back(name);
-    } else if (IsListable(d, e)) {
-      names.emplace_back(name);
-    }
+    if (IsShortFileName(name) || IsListable(d, e)) names.emplace_back(name);
   }
   closedir(d);
-  Assign(names, out);
+  AssignAliases(names, out);
 }
 
 std::string LongNameOfAlias(const char* dir, std::string_view alias) {
@@ -141,6 +174,23 @@ std::string LongNameOfAlias(const char* dir, std::string_view alias) {
   for (const LongNameAlias& a : all)
     if (SameIgnoringCase(a.alias, alias)) return a.long_name;
   return "";
+}
+
+Str ScreenFormOfName(std::string_view name) {
+  Str out;
+  std::size_t i = 0;
+  while (i < name.size() && out.size() < Str::capacity()) {
+    char32_t c = 0;
+    std::size_t at = i;
+    if (!DecodeUtf8(name, i, c)) {
+      i = at + 1;
+      out += '?';
+      continue;
+    }
+    Cp437Form f = TextCharToCp437(c);
+    out += std::string_view(f.bytes, f.len);
+  }
+  return out;
 }
 
 bool IsShortFileName(std::string_view name) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return s;
+}
 
 TEST(LongNames, AliasRule) {
   struct Case {
@@ -58,6 +64,74 @@ TEST(LongNames, AliasRule) {
   EXPECT_EQ(AliasAmong("vokabeln_111.wfk", many).view(), "VOKAB~12.WFK");
   // Short names keep their own.
   EXPECT_TRUE(AliasAmong("lektion1.wfk", {"lektion1.wfk"}).empty());
+}
+
+// Whether every listed file has an alias of its own, letter case ignored, none of them a real short name.
+::testing::AssertionResult AllDistinct(const std::vector<std::string>& names, const LongNameAliases& aliases) {
+  std::set<std::string> seen;
+  for (const std::string& n : names)
+    if (IsShortFileName(n)) seen.insert(Upper(n));
+  for (const LongNameAlias& a : aliases) {
+    if (a.alias.empty()) return ::testing::AssertionFailure() << a.long_name << " has no alias";
+    if (!IsShortFileName(a.alias.view())) return ::testing::AssertionFailure() << a.alias.view() << " is no 8.3 name";
+    if (!seen.insert(Upper(std::string(a.alias.view()))).second)
+      return ::testing::AssertionFailure() << a.alias.view() << " (" << a.long_name << ") names two files";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The numbers of two shapes with the same first five characters meet once the tail takes a
+// character of the name (UNIT1A~10 and UNIT1B~10 both cut to UNIT1~10): the second goes on.
+TEST(LongNames, NamesWhoseTailsMeetKeepAliasesOfTheirOwn) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= 12; ++k) {
+    names.push_back("unit1a_part_" + std::to_string(k) + ".wfk");
+    names.push_back("unit1b_part_" + std::to_string(k) + ".wfk");
+  }
+  LongNameAliases aliases;
+  AssignAliases(names, aliases);
+  EXPECT_TRUE(AllDistinct(names, aliases));
+  // The long names sort unit1a_part_1, _10, _11, _12, _2, ...: _7 is the tenth.
+  EXPECT_EQ(AliasOf(aliases, "unit1a_part_7.wfk").view(), "UNIT1~10.WFK");
+  EXPECT_EQ(AliasOf(aliases, "unit1a_part_9.wfk").view(), "UNIT1~12.WFK");
+  EXPECT_EQ(AliasOf(aliases, "unit1b_part_1.wfk").view(), "UNIT1B~1.WFK");
+  EXPECT_EQ(AliasOf(aliases, "unit1b_part_7.wfk").view(), "UNIT1~13.WFK");
+  EXPECT_EQ(AliasOf(aliases, "unit1b_part_9.wfk").view(), "UNIT1~15.WFK");
+}
+
+TEST(LongNames, AThousandLongNamesWithOnePrefixAndNamesThatDifferOnlyInCase) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 1000; ++k) names.push_back("vokabeln_lektion_" + std::to_string(k) + ".wfk");
+  // Case twins: two long names, a long and a short name, two short names.
+  for (std::string n : {"Vokabeln_Lektion_7.wfk", "VOKABELN_LEKTION_7.WFK", "vokab~12.wfk", "VOKAB~13.WFK",
+                        "VOKABE~1.wfk", "vokabe~2.WFK"})
+    names.push_back(n);
+  LongNameAliases aliases;
+  AssignAliases(names, aliases);
+  EXPECT_EQ(aliases.size(), 1002u);
+  EXPECT_TRUE(AllDistinct(names, aliases));
+  EXPECT_NE(AliasOf(aliases, "Vokabeln_Lektion_7.wfk"), AliasOf(aliases, "VOKABELN_LEKTION_7.WFK"));
+  // The same aliases whatever order the directory gives the names in.
+  std::vector<std::string> reversed(names.rbegin(), names.rend());
+  LongNameAliases again;
+  AssignAliases(reversed, again);
+  ASSERT_EQ(again.size(), aliases.size());
+  for (std::size_t k = 0; k < aliases.size(); ++k) EXPECT_EQ(again[k].alias, aliases[k].alias) << aliases[k].long_name;
+}
+
+// Where the digits run out, the tail goes on with a letter, which no number can equal.
+TEST(LongNames, TailsGoOnInLettersWhenTheNumbersRunOut) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 40; ++k) names.push_back("vokabeln_" + std::to_string(100 + k) + ".wfk");
+  names.push_back("VOKABE~A.WFK");
+  LongNameAliases aliases;
+  AssignAliases(names, aliases, 12);
+  EXPECT_TRUE(AllDistinct(names, aliases));
+  EXPECT_EQ(AliasOf(aliases, "vokabeln_111.wfk").view(), "VOKAB~12.WFK");
+  EXPECT_EQ(AliasOf(aliases, "vokabeln_112.wfk").view(), "VOKABE~B.WFK");  // ~A is a real short name
+  EXPECT_EQ(AliasOf(aliases, "vokabeln_136.wfk").view(), "VOKABE~Z.WFK");
+  EXPECT_EQ(AliasOf(aliases, "vokabeln_137.wfk").view(), "VOKAB~A0.WFK");
+  EXPECT_EQ(AliasOf(aliases, "vokabeln_139.wfk").view(), "VOKAB~A2.WFK");
 }
 
 std::string Lesson(const std::string& foreign, const std::string& german) {
