@@ -142,6 +142,17 @@ int ChangeDir(std::string_view path);
 int FreeSpace(std::uint64_t& bytes);
 int FreeSpaceK(std::uint64_t& kbytes);
 
+// The DOS-style codes every file function returns (0 is success); the file-error dialog and the
+// batch commands name them.
+enum DosError : int {
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosAccessDenied = 5,
+  kDosReadFault = 100,
+  kDosWriteFault = 101,
+  kDosWriteProtected = 150,
+  kDosDriveNotReady = 152,
+};
 // A host error number as a DOS-style code; writing decides how an I/O error is reported.
 int DosErrorCode(int err, bool writing);
 

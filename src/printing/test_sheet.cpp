@@ -84,7 +84,7 @@ void SendSheet(int direction) {
   PrinterChannel(escp::DoubleHeightOn);
   PrinterChannel(escp::BoldOn);
   PrinterChannel(escp::NewLine);
-  PrinterChannel(CurrentLanguage == 1 ? "GOOD LUCK!" : "BONNE CHANCE!");
+  PrinterChannel(CurrentLanguage == kEnglish ? "GOOD LUCK!" : "BONNE CHANCE!");
   PrinterChannel(escp::NewLine);
 
   ResetPrinter();

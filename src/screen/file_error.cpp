@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen/file_error.h"
 
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/text.h"
 #include "screen/attrs.h"
@@ -8,13 +9,13 @@
 
 std::string_view FileErrorText(int code) {
   switch (code) {
-    case 2: return "Dateifehler."_cp;
-    case 3: return "Pfad nicht gefunden."_cp;
-    case 5: return "Dateizugriff verweigert."_cp;
-    case 100: return "Fehler beim Lesen von der Diskette/Festplatte."_cp;
-    case 101: return "Fehler beim Schreiben auf Diskette/Festplatte."_cp;
-    case 150: return "Diskette ist schreibgeschützt."_cp;
-    case 152: return "Laufwerk nicht betriebsbereit."_cp;
+    case kDosFileNotFound: return "Dateifehler."_cp;
+    case kDosPathNotFound: return "Pfad nicht gefunden."_cp;
+    case kDosAccessDenied: return "Dateizugriff verweigert."_cp;
+    case kDosReadFault: return "Fehler beim Lesen von der Diskette/Festplatte."_cp;
+    case kDosWriteFault: return "Fehler beim Schreiben auf Diskette/Festplatte."_cp;
+    case kDosWriteProtected: return "Diskette ist schreibgeschützt."_cp;
+    case kDosDriveNotReady: return "Laufwerk nicht betriebsbereit."_cp;
     default: return "Allgemeiner Dateifehler."_cp;
   }
 }

@@ -54,21 +54,21 @@ void QuizEntry() {
   ShowMessage(25, 0, attr::Black, "");
   ChooseExistingFile();
   FillBackground(1, 24);
-  if (CurrentLanguage == 9) {
+  if (CurrentLanguage == kChoiceCancelled) {
     RedrawHome();
     return;
   }
   QuizMenu();
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
 }
 
 void ListPrintEntry() {
   ShowMessage(25, 0, attr::Black, "");
   ChooseExistingFile();
   RedrawHome();
-  if (CurrentLanguage == 9) return;
+  if (CurrentLanguage == kChoiceCancelled) return;
   PrintVocabList();
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
 }
 
 void RunEntry(int entry) {

@@ -103,5 +103,5 @@ void InfoSequence() {
   Delay(3600);
   ShowMessage(25, 3, attr::Normal, "(Verwendete Marken- und Firmennamen unterliegen dem gesetzlichen Schutz)");
   Delay(2900);
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
 }

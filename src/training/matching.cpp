@@ -121,11 +121,11 @@ void NormaliseForMatch(Str& text, int language, Side answerSide) {
   FoldFirstLetter(text);
   CollapseBlanks(text, 3);
 
-  if (answerSide == Side::Foreign && language == 1) {
+  if (answerSide == Side::Foreign && language == kEnglish) {
     EnglishRules(text);
     FoldFirstLetter(text);
   }
-  if (answerSide == Side::Foreign && language == 2) FrenchRules(text);
+  if (answerSide == Side::Foreign && language == kFrench) FrenchRules(text);
   if (answerSide == Side::German) {
     FoldWhole(text);
     GermanRules(text);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string_view LanguageWord() { return CurrentLanguage == 1 ? "Englisch"_cp : "Französisch"_cp; }
+std::string_view LanguageWord() { return CurrentLanguage == kEnglish ? "Englisch"_cp : "Französisch"_cp; }
 
 void DrawDirectionMenu() {
   MouseHide();
@@ -82,7 +82,7 @@ int Choose(int firstColumn, int lastColumn, int firstRow) {
 void QuizMenu() {
   DrawDirectionMenu();
   int direction = Choose(3, 48, 3);
-  if (direction == 0) {
+  if (direction == kNoDirection) {
     RedrawHome();
     return;
   }

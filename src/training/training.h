@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "vocab/vocab_list.h"
 
-extern int QuizDirection;  // 1 German to foreign, 2 foreign to German, 3 mixed
+extern int QuizDirection;  // a QuizWay (vocab_list.h)
 extern Side AnswerSide;  // the column the user supplies
 
 extern int CurrentEntry;  // the slot being asked or shown

@@ -14,7 +14,7 @@ int CurrentEntry = 0;
 void ShowGoodbye(unsigned pauseMs) {
   MouseHide();
   FillBackground(1, 24);
-  WriteAt(26, 15, CurrentLanguage == 1 ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp,
+  WriteAt(26, 15, CurrentLanguage == kEnglish ? " Okay!? That's all for now. "_cp : "   D'accord?! C'est tout.   "_cp,
           attr::Inverse);
   FillAt(28, 16, 28, kShade, attr::Normal);
   MouseShow();

@@ -89,7 +89,7 @@ void DrawQuizScreen(int pass) {
   MouseMoveTo(2, 5);
   MouseHide();
   WriteAt(40 - static_cast<int>(CurrentFileName.size()), 6, " ABFRAGE - " + CurrentFileName + " ", attr::Inverse);
-  if (CurrentLanguage == 1) FillAt(5, 15, 75, kShade, attr::Normal);
+  if (CurrentLanguage == kEnglish) FillAt(5, 15, 75, kShade, attr::Normal);
   DrawStatisticsBox(pass);
   MouseShow();
 }
@@ -205,7 +205,7 @@ bool AskEntry(int i, int direction) {
     WriteAt(5, 9, "Deutsche Vokabel    :", attr::Inverse);
     WriteAt(27, 9, VocabList.German[i], attr::Normal);
   } else {
-    WriteAt(5, 9, CurrentLanguage == 1 ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, attr::Inverse);
+    WriteAt(5, 9, CurrentLanguage == kEnglish ? "Englische Vokabel   :"_cp : "Französische Vokabel:"_cp, attr::Inverse);
     WriteAt(27, 9, VocabList.Foreign[i], attr::Normal);
   }
   WriteAt(5, 11, "Deine Übersetzung   :"_cp, attr::Inverse);

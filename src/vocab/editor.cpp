@@ -23,7 +23,7 @@ constexpr int kFieldWidth = 49;
 constexpr int kRemarkColumn = 18;
 constexpr int kRemarkWidth = 58;
 
-bool English() { return CurrentLanguage == 1; }
+bool English() { return CurrentLanguage == kEnglish; }
 
 template <std::size_t N>
 void StripBlanks(Text<N>& t) {
@@ -318,7 +318,7 @@ void VocabEditor() {
   ClearVocabList();
   ShowMessage(25, 0, attr::Black, "");
   ChooseOrCreateFile();
-  if (CurrentLanguage == 9) return;
+  if (CurrentLanguage == kChoiceCancelled) return;
 
   FillBackground(1, 24);
   EditRemarks(Remark1, Remark2);
@@ -355,6 +355,6 @@ void VocabEditor() {
   }
   SaveEditedList(clearedSlot);
   RedrawHome();
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
   LastKey = keys::NoKey;
 }

@@ -297,7 +297,7 @@ void FileDialog(int mode) {
       RemoveStrayCharacters(input);
       if (LastKey == keys::Esc) {
         RedrawHome();
-        CurrentLanguage = 9;
+        CurrentLanguage = kChoiceCancelled;
         MouseMoveTo(38, 14);
         MouseShow();
         return;
@@ -341,7 +341,7 @@ void FilePreview(std::string_view name) {
   bool got = false;
   ReadLessonLine(f, header, got);
   CurrentLanguage = LanguageOfHeader(header);
-  if (CurrentLanguage == 0) {
+  if (CurrentLanguage == kNoLanguage) {
     ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
     Beep(220, 1400);
     ShowMessage(25, 3, attr::Normal, kAskForName);
@@ -384,28 +384,28 @@ void ChooseLanguage() {
   WriteAt(21, 17, " ╔═[■]"_cp + Repeat('\xCD', 36), attr::Normal);
   MouseShow();
 
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
   ShowMessage(25, 3, attr::Normal, "Wähle bitte zwischen Englisch und Französisch aus."_cp);
-  while (CurrentLanguage == 0) {
+  while (CurrentLanguage == kNoLanguage) {
     ClearButtons();
     MouseRead();
     int col = MouseCol + 1, row = MouseRow + 1;
     if (MouseRight != 0) {
       Delay(290);
       RedrawHome();
-      CurrentLanguage = 9;
+      CurrentLanguage = kChoiceCancelled;
       Delay(100);
     } else if ((MouseLeft != 0 || MouseMiddle != 0) && col >= 20 && col <= 57) {
       Delay(290);
-      if (row == 13) CurrentLanguage = 1;
-      if (row == 15) CurrentLanguage = 2;
+      if (row == 13) CurrentLanguage = kEnglish;
+      if (row == 15) CurrentLanguage = kFrench;
     } else if (KeyPressed()) {
       LastKey = ReadKey();
-      if (LastKey == '1') CurrentLanguage = 1;
-      if (LastKey == '2') CurrentLanguage = 2;
+      if (LastKey == '1') CurrentLanguage = kEnglish;
+      if (LastKey == '2') CurrentLanguage = kFrench;
       if (LastKey == keys::Esc) {
         RedrawHome();
-        CurrentLanguage = 9;
+        CurrentLanguage = kChoiceCancelled;
       }
     }
   }
@@ -414,9 +414,9 @@ void ChooseLanguage() {
 
 void ChooseOrCreateFile() {
   do {
-    CurrentLanguage = 0;
+    CurrentLanguage = kNoLanguage;
     FileDialog(1);
-    if (CurrentLanguage == 9) return;
+    if (CurrentLanguage == kChoiceCancelled) return;
     bool exists = FileExists(CurrentFileName);
     if (exists && IsVocabFile(CurrentFileName)) {
       LoadVocabFile(CurrentFileName);
@@ -424,19 +424,19 @@ void ChooseOrCreateFile() {
     } else if (exists) {
       ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
       Beep(260, 1600);
-      CurrentLanguage = 9;
+      CurrentLanguage = kChoiceCancelled;
     } else {
       NoteNewVocabFile(CurrentFileName);
       ChooseLanguage();
     }
-  } while (CurrentLanguage == 9);
+  } while (CurrentLanguage == kChoiceCancelled);
 }
 
 void ChooseExistingFile() {
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
   for (;;) {
     FileDialog(2);
-    if (CurrentLanguage == 9) return;
+    if (CurrentLanguage == kChoiceCancelled) return;
     bool exists = FileExists(CurrentFileName);
     bool vocab = exists && IsVocabFile(CurrentFileName);
     if (exists && !vocab) {

@@ -553,7 +553,7 @@ std::string ExportWordList(ExportFormat format, std::string_view credit) {
   const bool csv = format == ExportFormat::Csv;
   const char sep = csv ? ';' : '\t';
   const std::string_view end = csv ? "\r\n" : "\n";
-  const std::string foreignName = CurrentLanguage == 1 ? "Englisch" : "Französisch";
+  const std::string foreignName = CurrentLanguage == kEnglish ? "Englisch" : "Französisch";
   auto field = [&](std::string_view cp437) {
     std::string text = Utf8OfCp437(cp437);
     bool quote = text.find_first_of(std::string("\"\r\n") + sep) != std::string::npos ||
@@ -692,7 +692,7 @@ int RunImport(const std::vector<std::string_view>& args) {
     Say("Keine verwendbaren Vokabeln gefunden; nichts geschrieben.");
     return 2;
   }
-  if (CurrentLanguage == 0) {
+  if (CurrentLanguage == kNoLanguage) {
     Say("Die Sprache der Liste ist unbekannt: gib --sprache englisch oder --sprache französisch an "
         "(oder eine Kopfzeile wie \"Englisch;Deutsch\").");
     return 2;

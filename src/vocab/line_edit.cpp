@@ -113,7 +113,7 @@ PollResult Poll(EditField& f, const CharSet& allowed, const LineEditHooks& hooks
       f.Draw();
     }
     // The accent palette, active for every French list.
-    if (CurrentLanguage == 2 && rules.palette && down && row == kAccentPaletteRow) {
+    if (CurrentLanguage == kFrench && rules.palette && down && row == kAccentPaletteRow) {
       mouse_action = true;
       ClickPalette(f, allowed);
       key = keys::NoKey;
@@ -148,7 +148,7 @@ void EmptyKeyboard(std::uint8_t& key) {
 }
 
 MouseOutcome InputWindowCloseBox(EditField&, std::uint8_t& key) {
-  if ((CurrentLanguage == 1 || CurrentLanguage == 2) && AnyButton() && PointerRow() == 6 && PointerColumn() >= 5 &&
+  if ((CurrentLanguage == kEnglish || CurrentLanguage == kFrench) && AnyButton() && PointerRow() == 6 && PointerColumn() >= 5 &&
       PointerColumn() <= 7) {
     key = keys::Esc;
     HideCursor();
@@ -158,7 +158,7 @@ MouseOutcome InputWindowCloseBox(EditField&, std::uint8_t& key) {
   return MouseOutcome::None;
 }
 
-int InputWindowBottomRow() { return CurrentLanguage == 1 ? 14 : 16; }
+int InputWindowBottomRow() { return CurrentLanguage == kEnglish ? 14 : 16; }
 
 void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key,
               const LineEditHooks& hooks) {
@@ -235,14 +235,14 @@ void InputWindow() {
   side += '\xBA';
   for (int r = 7; r <= 12; ++r) WriteAt(3, r, side, attr::Inverse);
 
-  if (CurrentLanguage == 2) {
+  if (CurrentLanguage == kFrench) {
     WriteAt(3, 13, side, attr::Inverse);
     WriteAt(3, 14, side, attr::Inverse);
     WriteAt(6, 14, " '    à    â    é    è    ê    ë    î    ï    ô    ù    û    Ç    ç  "_cp, attr::Normal);
     for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 4, 14, "\xDF\xDB", attr::Normal);
     WriteAt(3, 15, side, attr::Inverse);
     for (int i = 1; i <= 14; ++i) WriteAt(5 * i + 2, 15, "\xDC\xDC\xDC", attr::Normal);
-  } else if (CurrentLanguage == 1) {
+  } else if (CurrentLanguage == kEnglish) {
     WriteAt(3, 13, side, attr::Inverse);
     FillAt(5, 15, 75, '\xB0', attr::Normal);
   }
@@ -256,7 +256,7 @@ void InputWindow() {
   ShowClock(bottom);
 
   for (int r = 7; r <= 14; ++r) FillAt(78, r, 2, '\xB0', attr::Normal);
-  if (CurrentLanguage == 2) {
+  if (CurrentLanguage == kFrench) {
     FillAt(78, 15, 2, '\xB0', attr::Normal);
     FillAt(78, 16, 2, '\xB0', attr::Normal);
     FillAt(5, 17, 75, '\xB0', attr::Normal);

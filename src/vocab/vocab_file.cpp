@@ -72,7 +72,7 @@ int ReadVocabFile(std::string_view name, ReadResult& r) {
   if (int code = OpenLesson(lesson, name)) return code;
   FileHandle& f = lesson.file;
   StampOfOpenFile(f, r.stamp);
-  r.language = 0;
+  r.language = kNoLanguage;
   r.remark1.clear();
   r.remark2.clear();
   r.filled = 0;
@@ -237,9 +237,9 @@ void ShowChangedNotice(const Str& backup) {
 }  // namespace
 
 std::uint8_t LanguageOfHeader(std::string_view line) {
-  if (line == kEnglishHeader) return 1;
-  if (line == kFrenchHeader) return 2;
-  return 0;
+  if (line == kEnglishHeader) return kEnglish;
+  if (line == kFrenchHeader) return kFrench;
+  return kNoLanguage;
 }
 
 // Only a name that is not there is no file: one that is there but cannot be read (no
@@ -268,7 +268,7 @@ bool IsVocabFile(std::string_view name) {
   std::uint8_t language = 0;
   RetryLoop([&] { return ReadHeaderLanguage(name, language); });
   CurrentLanguage = language;
-  return language == 1 || language == 2;
+  return language == kEnglish || language == kFrench;
 }
 
 void LoadVocabFile(std::string_view name) {
@@ -309,7 +309,7 @@ void AppendVocabEntries(std::string_view name) {
 // the new one takes the file's name, each in one step. At every moment the name holds a whole
 // version, old or new, and no other program's save can meet this one's scratch files.
 void SaveVocabFile() {
-  std::string_view header = CurrentLanguage == 1 ? kEnglishHeader : kFrenchHeader;
+  std::string_view header = CurrentLanguage == kEnglish ? kEnglishHeader : kFrenchHeader;
   SaveTarget target;
   Str scratch, backup;
   bool redo = false, changed = false;

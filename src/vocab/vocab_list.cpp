@@ -6,7 +6,7 @@
 VocabColumns VocabList;
 Str Remark1;
 Str Remark2;
-std::uint8_t CurrentLanguage = 0;
+std::uint8_t CurrentLanguage = kNoLanguage;
 Text<12> CurrentFileName;
 Str KeptCreditLine;
 
@@ -24,7 +24,7 @@ void ClearVocabList() {
 }
 
 Side AnswerSideFor(int direction) {
-  if (direction == 1) return Side::Foreign;
-  if (direction == 2) return Side::German;
+  if (direction == kGermanToForeign) return Side::Foreign;
+  if (direction == kForeignToGerman) return Side::German;
   return Random(2) == 0 ? Side::Foreign : Side::German;
 }

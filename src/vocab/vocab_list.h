@@ -21,7 +21,10 @@ extern VocabColumns VocabList;
 
 extern Str Remark1;
 extern Str Remark2;
-extern std::uint8_t CurrentLanguage;  // 0 none, 1 English, 2 French, 9 file choice cancelled
+// The language of the list in memory. Kept as a byte, as the lesson files and the screens compare it;
+// kChoiceCancelled is what the file dialog leaves when the user turned back.
+enum Language : std::uint8_t { kNoLanguage = 0, kEnglish = 1, kFrench = 2, kChoiceCancelled = 9 };
+extern std::uint8_t CurrentLanguage;
 extern Text<12> CurrentFileName;
 // When not empty, the credit line saves write instead of the program's own: an import keeps the
 // one its source came with, so that a lesson exported and imported again is the same file.
@@ -29,7 +32,7 @@ extern Str KeptCreditLine;
 
 int VocabCount();  // the first slot with an empty side
 void ClearVocabList();
-// 1 for the English header line, 2 for the French one, 0 for anything else.
+// kEnglish for the English header line, kFrench for the French one, kNoLanguage for anything else.
 std::uint8_t LanguageOfHeader(std::string_view line);
 // True for a file that can be read, false for a name that is not there; any other failure goes
 // through the file-error dialog until one of the two holds.
@@ -45,7 +48,10 @@ void SaveVocabFile();
 
 // The two sides of an entry.
 enum class Side : std::uint8_t { Foreign, German };
-// The side to be answered for a quiz direction: foreign for 1, German for 2, drawn for 3.
+// Which way a quiz asks: the German side given and the foreign word asked, the other way round, or
+// either way at random per entry.
+enum QuizWay : int { kNoDirection = 0, kGermanToForeign = 1, kForeignToGerman = 2, kMixedDirection = 3 };
+// The side to be answered for a quiz direction: drawn anew for each entry when mixed.
 Side AnswerSideFor(int direction);
 // Shuffles the entries before the first half-empty slot in place.
 void ShuffleList();
