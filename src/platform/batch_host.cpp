@@ -11,11 +11,6 @@
 
 DateTime BatchHost::Now() { return LocalDateTime(); }
 
-void BatchHost::ConsoleWrite(std::string_view cp437) {
-  std::string out;
-  char buf[3];
-  for (char c : cp437) out.append(buf, static_cast<std::size_t>(Cp437TextToUtf8(static_cast<std::uint8_t>(c), buf)));
-  WriteStandardOutput(out);
-}
+void BatchHost::ConsoleWrite(std::string_view cp437) { WriteStandardOutput(Utf8OfCp437(cp437)); }
 
 void BatchHost::Exit(int code) { std::exit(code); }

@@ -101,8 +101,3 @@ class Host {
 
 // The host in use; set once by main or by a test.
 extern Host* TheHost;
-
-// Command-line parameters as the program was started with them (1-based, like ParamStr).
-int ParamCount();
-Str ParamStr(int index);
-void SetProgramParams(int argc, const char* const* argv);

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,15 +20,16 @@
 namespace {
 
 // cairo and fontconfig are opened at the first printout that is rendered.
-#define WFALK_CAIRO_FUNCTIONS(X)                                                                                       \
-  X(cairo_create)                                                                                                      \
-  X(cairo_debug_reset_static_data)                                                                                     \
-  X(cairo_destroy)                                                                                                     \
-  X(cairo_font_face_destroy) X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream)                  \
-      X(cairo_pdf_surface_set_metadata) X(cairo_restore) X(cairo_save) X(cairo_scale) X(cairo_set_font_face)           \
-          X(cairo_set_font_size) X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) \
-              X(cairo_stroke) X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status)                 \
-                  X(cairo_toy_font_face_create) X(cairo_translate)
+#define WFALK_CAIRO_FUNCTIONS(X)                                                                                     \
+  X(cairo_create)                                                                                                    \
+  X(cairo_debug_reset_static_data)                                                                                   \
+  X(cairo_destroy)                                                                                                   \
+  X(cairo_font_face_destroy)                                                                                         \
+  X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata)         \
+      X(cairo_restore) X(cairo_save) X(cairo_scale) X(cairo_set_font_face) X(cairo_set_font_size)                    \
+          X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) X(cairo_stroke)      \
+              X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status) X(cairo_toy_font_face_create) \
+                  X(cairo_translate)
 struct CairoApi {
   WFALK_CAIRO_FUNCTIONS(WFALK_LATE_POINTER)
   decltype(&::FcFini) FcFini = nullptr;
@@ -189,42 +189,26 @@ PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::
   return PrinterFault::None;
 }
 
-int RunPdfConverter(int argc, const char* const* argv) {
-  auto fail = [](const std::string& message) {
-    std::fprintf(stderr, "wfalk: %s\n", message.c_str());
-    return 2;
-  };
-  if (argc != 4) return fail("Aufruf: wfalk --pdf EINGABE AUSGABE.pdf");
-  std::string input = argv[2], output = argv[3];
-  int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return fail("Eingabedatei nicht gefunden: " + input);
-    return fail("Eingabedatei nicht lesbar: " + input);
-  }
+PrinterFileState ReadPrinterFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? PrinterFileState::Missing : PrinterFileState::Unreadable;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return fail("Eingabedatei nicht lesbar: " + input);
+    return PrinterFileState::Unreadable;
   }
-  std::string bytes;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
-      return fail("Eingabedatei nicht lesbar: " + input);
+      return PrinterFileState::Unreadable;
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (bytes.empty()) return fail("Eingabedatei ist leer: " + input);
-  std::string name = input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1);
-  std::string title;
-  // The title is the input's name; bytes that are not code page 437 text stay out of it.
-  for (char c : name)
-    if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) title += c;
-  if (WritePdfFile(output, bytes, title) != PrinterFault::None) return fail("Ausgabedatei nicht schreibbar: " + output);
-  return 0;
+  return PrinterFileState::Read;
 }

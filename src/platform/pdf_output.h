@@ -2,6 +2,7 @@
 // Printouts as PDF: the laid-out sheets drawn with cairo in an embedded monospaced font.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,7 @@ PrinterFault PrinterFaultOfErrno(int err);
 // Renders printer bytes into a new PDF file, written whole or not at all; the fault says why not.
 PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::string_view title);
 
-// wfalk --pdf EINGABE AUSGABE.pdf: a file of printer bytes into a PDF. Returns the exit code.
-int RunPdfConverter(int argc, const char* const* argv);
+// A file of printer bytes read whole. Only a regular file is read: a pipe or a device could
+// block or never end.
+enum class PrinterFileState : std::uint8_t { Read, Missing, Unreadable };
+PrinterFileState ReadPrinterFile(const std::string& path, std::string& bytes);

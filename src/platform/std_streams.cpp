@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/text.h"
+
 namespace {
 
 void WriteAllTo(int fd, std::string_view bytes) {
@@ -21,3 +23,10 @@ void WriteAllTo(int fd, std::string_view bytes) {
 
 void WriteStandardOutput(std::string_view bytes) { WriteAllTo(STDOUT_FILENO, bytes); }
 void WriteStandardError(std::string_view bytes) { WriteAllTo(STDERR_FILENO, bytes); }
+
+std::string Utf8OfCp437(std::string_view cp437) {
+  std::string out;
+  char buf[3];
+  for (char c : cp437) out.append(buf, static_cast<std::size_t>(Cp437TextToUtf8(static_cast<std::uint8_t>(c), buf)));
+  return out;
+}

@@ -13,9 +13,18 @@ namespace {
 // Bits 7 (not busy) and 4 (selected) of a parallel-port status byte; the others do not matter.
 constexpr std::uint8_t kReadyBits = 0x90;
 
+Str g_target;
+Str g_typeface;
+
 }  // namespace
 
-Str PrinterTarget() { return ParamStr(1); }
+void SetPrinterSettings(std::string_view target, std::string_view typeface) {
+  g_target = Str(target);
+  g_typeface = Str(typeface);
+}
+
+Str PrinterTarget() { return g_target; }
+Str PrinterTypeface() { return g_typeface; }
 
 bool PrinterReady() {
   Str target = PrinterTarget();
@@ -120,7 +129,7 @@ void SetPrinterFont(const Str& parameter) {
 
 void SelectPrinterFont() {
   bool fontsOff = PrinterFont == "NO";
-  Str typeface = ParamStr(2);  // the whole parameter, not only the two characters kept in PrinterFont
+  const Str& typeface = g_typeface;  // the whole setting, not only the two characters kept in PrinterFont
   if (!typeface.empty() && !fontsOff) {
     char command[2 + Str::capacity()];
     command[0] = '\x1B';

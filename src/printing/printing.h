@@ -8,16 +8,20 @@
 #include "platform/printer_port.h"
 #include "platform/text.h"
 
-// The first command-line parameter, read again at every printout ("" means the printer device).
+// Where printouts go ("" means the printer device) and the typeface asked for (a font number,
+// NO, or "" for the printer's own), as the start settings give them.
+void SetPrinterSettings(std::string_view target, std::string_view typeface);
+// The target of the settings, read again at every printout.
 Str PrinterTarget();
+Str PrinterTypeface();
 
 bool PrinterReady();
 bool PreparePrinter();
 // Opens the channel for the printout named title; on a failure the reason stands on row 25 for a
 // while, the main screen is redrawn and the result is false.
 bool OpenPrinterChannel(std::string_view title);
-// The font choice of the second command-line parameter: its first two characters, "NO" in any
-// spelling for no font commands at all.
+// The font choice of the typeface setting: its first two characters, "NO" in any spelling for no
+// font commands at all.
 extern Text<2> PrinterFont;
 void SetPrinterFont(const Str& parameter);
 void SelectPrinterFont();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of a start: the settings file, the command-line options and the positional
-// parameters, in this order of strength; and the option parser that main calls first.
+// parameters, in this order of strength.
 #pragma once
 
 #include <cstdint>
@@ -32,35 +32,13 @@ struct StartSettings {
   SettingsFileState fileState = SettingsFileState::Missing;
 };
 
-enum class StartRequest : std::uint8_t { Run, Help, Version, ShowSettings, WrongCall };
-
-// The command line taken apart: the request, the options and the positional parameters.
-struct CommandLine {
-  StartRequest request = StartRequest::Run;
-  bool window = false;
-  bool aspect43 = false;
-  bool lessonsGiven = false;
-  std::string lessons;
-  std::vector<std::string> positional;  // the parameters without the options, in their order
-  std::string error;  // why the call is wrong
-};
-
 void DefaultSettings(StartSettings& s);
 // Reads the settings file at path into s. Every unknown key, bad value or line that is no entry
 // adds one German line naming the file, the line and the key to messages; the value stays.
 void ReadSettings(StartSettings& s, const std::string& path, std::string& messages);
-CommandLine ParseCommandLine(int argc, const char* const* argv);
-// The options over the file, the positional printer target and font over both.
-void ApplyCommandLine(StartSettings& s, const CommandLine& c);
-
 std::string SettingsReport(const StartSettings& s);  // what --einstellungen prints
-std::string UsageText();  // what --help prints
-std::string VersionLine();  // what --version prints
+std::string SettingsUsage();  // the settings file's part of --help
 
-// Everything before a host starts: options, settings file, the lesson directory, the global
-// settings and the positional parameters. Returns kStartProgram when the program is to run,
-// otherwise the exit code; out and err receive what belongs on the standard streams.
-inline constexpr int kStartProgram = -1;
-int PrepareStart(int argc, const char* const* argv, std::string& out, std::string& err);
-// PrepareStart with its output written to the standard streams.
-int StartFromCommandLine(int argc, const char* const* argv);
+// Enters the lesson directory the settings name (none: the current one stays). 0, or 2 with the
+// German line that says why it cannot be entered added to err.
+int EnterLessonDirectory(const StartSettings& s, std::string& err);

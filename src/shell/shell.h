@@ -14,6 +14,8 @@ extern std::uint8_t QuitRequested;
 // The opening sequence: in full, only the product name and the credit line, or none at all.
 enum class IntroMode : std::uint8_t { Full, Short, Off };
 extern IntroMode OpeningMode;
+// The first parameter asked for the program's own help screen (/?).
+extern bool HelpScreenRequested;
 
 int RunWortfalke();  // the whole program; returns only on paths that end it (exit code)
 void OpeningSequence();

@@ -11,6 +11,7 @@
 
 Str StartDirectory;
 IntroMode OpeningMode = IntroMode::Full;
+bool HelpScreenRequested = false;
 
 namespace {
 
@@ -48,8 +49,6 @@ void ShowHelpScreen() {
   ConsoleLine("");
   for (std::string_view line : kLines) ConsoleLine(line);
 }
-
-bool IsHelpRequest(const Str& p) { return p == "/?" || p == "/help" || p == "/hilfe"; }
 
 // The opening sequence is paced by a counter of 10 ms ticks: each step acts on the ticks first ..
 // last, in the order listed; a moved pointer, a button or a key jumps to the end tick at once.
@@ -135,7 +134,6 @@ int RunWortfalke() {
   Randomize();
   SetCreditYear(TheHost->Now().year);
 
-  Str first = ParamStr(1);
   TheHost->ConsoleClear();
   ConsoleLine(CreditLine());
   ConsoleLine("");
@@ -153,12 +151,12 @@ int RunWortfalke() {
     return 0;
   }
   HideCursor();
-  if (IsHelpRequest(first)) {
+  if (HelpScreenRequested) {
     ShowHelpScreen();
     ShowCursor();
     return 1;
   }
-  SetPrinterFont(ParamStr(2));
+  SetPrinterFont(PrinterTypeface());
   DrawMainScreen();
   MouseMoveTo(38, 14);
   MouseTextCursor(0);

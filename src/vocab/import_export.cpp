@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vocab/import_export.h"
 
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/batch_host.h"
-#include "platform/files.h"
-#include "platform/long_names.h"
+#include "platform/std_streams.h"
 #include "screen/credits.h"
-#include "screen/file_error.h"
 #include "screen/screen.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -22,8 +17,6 @@ int ImportNotesLeftOut = 0;
 namespace {
 
 constexpr std::size_t kSideLength = 49;
-// A word list larger than this is no word list; 501 entries fit many times over.
-constexpr std::size_t kMaxSourceBytes = std::size_t{16} << 20;
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 void Note(int line, const Str& text) {
@@ -428,13 +421,6 @@ int LanguageOfColumns(const Format& f, const std::vector<std::u32string>& cells)
   return (foreign == 1 || foreign == 2) && LanguageNamed(sides[1]) == 3 ? foreign : 0;
 }
 
-std::string Utf8OfCp437(std::string_view cp437) {
-  std::string out;
-  char buf[3];
-  for (char c : cp437) out.append(buf, static_cast<std::size_t>(Cp437TextToUtf8(static_cast<std::uint8_t>(c), buf)));
-  return out;
-}
-
 }  // namespace
 
 int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_view source_name) {
@@ -579,250 +565,4 @@ std::string ExportWordList(ExportFormat format, std::string_view credit) {
   for (int i = 0; i < VocabCount(); ++i)
     out += field(VocabList.Foreign[i]) + sep + field(VocabList.German[i]) + std::string(end);
   return out;
-}
-
-// ---------------------------------------------------------------- the commands
-
-namespace {
-
-void Say(std::string_view utf8) { WriteStandardError(std::string("wfalk: ") + std::string(utf8) + "\n"); }
-
-void EndAfterFileError(int code) {
-  Say(Utf8OfCp437(FileErrorText(code)));
-  TheHost->Exit(2);
-}
-
-constexpr std::string_view kUsage =
-    "Aufruf: wfalk --import QUELLE ZIEL.WFK [--sprache englisch|französisch] [--ersetzen]\n"
-    "        wfalk --export LEKTION.WFK [ZIEL] [--format tsv|csv] [--ersetzen]";
-
-int UsageError(std::string_view what) {
-  Say(what);
-  WriteStandardError(std::string(kUsage) + "\n");
-  return 2;
-}
-
-// What both batch runs take: file names, --ersetzen, and one option with a value of their own.
-struct BatchArgs {
-  std::vector<std::string_view> names;
-  bool replace = false;
-};
-
-// False after the usage error was said; take answers whether it accepts the option's value.
-bool ReadBatchArgs(const std::vector<std::string_view>& args, std::string_view option,
-                   const std::function<bool(std::string_view)>& take, std::string_view wrong_value, BatchArgs& out) {
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    if (args[k] == option) {
-      if (k + 1 == args.size() || !take(args[k + 1])) {
-        UsageError(wrong_value);
-        return false;
-      }
-      ++k;
-    } else if (args[k] == "--ersetzen") {
-      out.replace = true;
-    } else if (args[k].substr(0, 2) == "--") {
-      UsageError("Unbekannte Angabe " + std::string(args[k]) + ".");
-      return false;
-    } else {
-      out.names.push_back(args[k]);
-    }
-  }
-  return true;
-}
-
-bool Exists(std::string_view path, Str& actual) { return LookupFile(path, actual) == 0; }
-
-std::uint8_t LanguageArgument(std::string_view v) {
-  Str lower;
-  for (char c : v) lower += AsciiLower(c);
-  for (std::string_view e : {"englisch", "english", "en"})
-    if (lower == e) return 1;
-  for (std::string_view f : {"französisch", "franzoesisch", "franzosisch", "french", "fr", "français", "francais"})
-    if (lower == f) return 2;
-  return 0;
-}
-
-int ReadWholeFile(std::string_view name, std::string& bytes) {
-  FileHandle f;
-  if (int code = OpenFileForReading(f, name)) return code;
-  char buf[8192];
-  for (;;) {
-    std::size_t n = 0;
-    if (int code = ReadFileChunk(f, buf, sizeof buf, n)) {
-      CloseFile(f);
-      return code;
-    }
-    if (n == 0) break;
-    bytes.append(buf, n);
-    if (bytes.size() > kMaxSourceBytes) {
-      CloseFile(f);
-      return -1;
-    }
-  }
-  return CloseFile(f);
-}
-
-int RunImport(const std::vector<std::string_view>& args) {
-  std::uint8_t language = 0;
-  auto take = [&](std::string_view v) { return (language = LanguageArgument(v)) != 0; };
-  BatchArgs batch;
-  if (!ReadBatchArgs(args, "--sprache", take, "--sprache braucht englisch oder französisch.", batch)) return 2;
-  const std::vector<std::string_view>& names = batch.names;
-  const bool replace = batch.replace;
-  if (names.size() != 2) return UsageError("--import braucht eine Quelle und ein Ziel.");
-  if (names[0].size() > 255 || names[1].size() > 250) return UsageError("Der Dateiname ist zu lang.");
-
-  std::string bytes;
-  int code = ReadWholeFile(names[0], bytes);
-  if (code == -1) {
-    Say("Die Quelle ist größer als 16 MB und damit keine Wortliste.");
-    return 2;
-  }
-  if (code != 0) {
-    Say(std::string(names[0]) + ": " + Utf8OfCp437(FileErrorText(code)));
-    return 2;
-  }
-  int count = ImportWordList(bytes, language, names[0]);
-  for (int k = 0; k < ImportNoteCount; ++k) {
-    std::string where = ImportNotes[k].line > 0 ? "Zeile " + std::to_string(ImportNotes[k].line) + ": " : "";
-    Say(where + Utf8OfCp437(ImportNotes[k].text));
-  }
-  if (ImportNotesLeftOut > 0) Say("… und " + std::to_string(ImportNotesLeftOut) + " weitere Meldungen.");
-  if (count == 0) {
-    Say("Keine verwendbaren Vokabeln gefunden; nichts geschrieben.");
-    return 2;
-  }
-  if (CurrentLanguage == kNoLanguage) {
-    Say("Die Sprache der Liste ist unbekannt: gib --sprache englisch oder --sprache französisch an "
-        "(oder eine Kopfzeile wie \"Englisch;Deutsch\").");
-    return 2;
-  }
-
-  // The target: its directory becomes the current one, where the save works as always.
-  std::string target(names[1]);
-  std::size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = target.substr(dir.size());
-  if (base.empty() || base == "." || base == "..") return UsageError("Das Ziel braucht einen Dateinamen.");
-  if (base.find('.') == std::string::npos) base += ".WFK";
-  Str actual;
-  bool exists = Exists(dir + base, actual);
-  if (exists && !replace) {
-    Say(dir + base + " gibt es schon; --ersetzen ersetzt es (die alte Fassung bleibt als .BAK).");
-    return 2;
-  }
-  if (!dir.empty() && ChangeDir(dir.size() == 1 ? dir : dir.substr(0, dir.size() - 1)) != 0) {
-    Say(dir + ": " + Utf8OfCp437(FileErrorText(3)));
-    return 2;
-  }
-  std::string_view onDisk = exists ? actual.view().substr(actual.view().rfind('/') + 1) : std::string_view(base);
-  std::string temporary;
-  if (IsShortFileName(onDisk)) {
-    CurrentFileName = Text<12>(onDisk);
-  } else if (exists) {
-    // A long name is saved through its alias, so that its backup lies beside it.
-    LongNameAliases aliases;
-    ListLongNameAliases("", aliases);
-    for (const LongNameAlias& a : aliases)
-      if (a.long_name == onDisk) CurrentFileName = a.alias;
-  } else {
-    // A new long name: saved under a free short name, which then moves to the long one in one step.
-    for (int n = 0; n < 1000 && temporary.empty(); ++n) {
-      std::string name = "WFIMP" + std::to_string(1000 + n).substr(1) + ".WFK";
-      if (!Exists(name, actual)) temporary = name;
-    }
-    CurrentFileName = Text<12>(std::string_view(temporary));
-  }
-  if (CurrentFileName.empty()) {
-    Say(std::string(base) + ": " + Utf8OfCp437(FileErrorText(5)));
-    return 2;
-  }
-  CurrentFileEncoding = LessonEncoding::Cp437;
-  SaveVocabFile();
-  if (!temporary.empty()) {
-    if (int rc = RenameFile(temporary, base); rc != 0) EndAfterFileError(rc);
-    if (int rc = SyncDirectory(""); rc != 0) EndAfterFileError(rc);
-  }
-  WriteStandardOutput(std::to_string(count) + " Vokabel(n) nach " + target + " geschrieben.\n");
-  return 0;
-}
-
-int RunExport(const std::vector<std::string_view>& args) {
-  ExportFormat format = ExportFormat::Tsv;
-  auto take = [&](std::string_view v) {
-    if (v != "tsv" && v != "csv") return false;
-    format = v == "csv" ? ExportFormat::Csv : ExportFormat::Tsv;
-    return true;
-  };
-  BatchArgs batch;
-  if (!ReadBatchArgs(args, "--format", take, "--format braucht tsv oder csv.", batch)) return 2;
-  const std::vector<std::string_view>& names = batch.names;
-  const bool replace = batch.replace;
-  if (names.empty() || names.size() > 2) return UsageError("--export braucht eine Lektion und höchstens ein Ziel.");
-  if (names[0].size() > 255 || (names.size() == 2 && names[1].size() > 255))
-    return UsageError("Der Dateiname ist zu lang.");
-  if (!FileExists(names[0])) {
-    Say(std::string(names[0]) + ": " + Utf8OfCp437(FileErrorText(2)));
-    return 2;
-  }
-  if (!IsVocabFile(names[0])) {
-    Say(std::string(names[0]) + " ist keine Wortfalke-Vokabeldatei.");
-    return 2;
-  }
-  LoadVocabFile(names[0]);
-  if (LoadChangedCharacters > 0)
-    Say(std::to_string(LoadChangedCharacters) + " Zeichen ohne DOS-Form wurden umgeschrieben oder durch ? ersetzt.");
-  Str credit;
-  RetryLoop([&] {
-    LessonReader lesson;
-    if (int code = OpenLesson(lesson, names[0])) return code;
-    bool got = false;
-    int code = ReadLessonLine(lesson, credit, got);
-    if (code == 0) code = ReadLessonLine(lesson, credit, got);
-    int closed = CloseLesson(lesson);
-    return code != 0 ? code : closed;
-  });
-  std::string out = ExportWordList(format, credit);
-  if (names.size() == 1 || names[1] == "-") {
-    WriteStandardOutput(out);
-    return 0;
-  }
-  Str actual;
-  if (Exists(names[1], actual) && !replace) {
-    Say(std::string(names[1]) + " gibt es schon; --ersetzen überschreibt es.");
-    return 2;
-  }
-  FileHandle f;
-  int code = CreateFileForWriting(f, names[1]);
-  if (code == 0) code = WriteFileText(f, out);
-  if (code == 0) code = SyncFile(f);
-  if (f.IsOpen()) {
-    int closed = CloseFile(f);
-    if (code == 0) code = closed;
-  }
-  if (code != 0) {
-    Say(std::string(names[1]) + ": " + Utf8OfCp437(FileErrorText(code)));
-    return 2;
-  }
-  return 0;
-}
-
-}  // namespace
-
-bool IsImportExportCommand(const char* arg) {
-  return arg != nullptr && (std::strcmp(arg, "--import") == 0 || std::strcmp(arg, "--export") == 0);
-}
-
-int RunImportExport(int argc, char** argv) {
-  BatchHost host;
-  TheHost = &host;
-  UnscrambleCredits();
-  SetCreditYear(host.Now().year);
-  SetUnattendedFileError(EndAfterFileError);
-  std::vector<std::string_view> args;
-  for (int k = 2; k < argc; ++k) args.emplace_back(argv[k]);
-  int code = std::string_view(argv[1]) == "--import" ? RunImport(args) : RunExport(args);
-  SetUnattendedFileError(nullptr);
-  TheHost = nullptr;
-  return code;
 }

@@ -5,6 +5,7 @@
 // Anki's header lines or as CSV for spreadsheets. An export imported again gives the same file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ extern ImportNote ImportNotes[kMaxImportNotes];
 extern int ImportNoteCount;  // notes in the table
 extern int ImportNotesLeftOut;  // further notes that did not fit in it
 
+// A word list larger than this is no word list; 501 entries fit many times over.
+inline constexpr std::size_t kMaxWordListBytes = std::size_t{16} << 20;
+
 // Reads the bytes of a word list into VocabList, Remark1, Remark2 and KeptCreditLine. language 1
 // or 2 is taken as given; 0 takes it from the source's header row or column names, and stays 0
 // when the source names none. Sets CurrentLanguage; returns the number of entries read.
@@ -30,9 +34,3 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
 enum class ExportFormat { Tsv, Csv };
 // The list in memory as a UTF-8 word list; credit is the lesson's second line.
 std::string ExportWordList(ExportFormat format, std::string_view credit);
-
-// The command line of an import or an export, which runs without a terminal.
-bool IsImportExportCommand(const char* arg);
-// Exit code 0 on success, 2 when nothing usable was found, a file cannot be read or written, or
-// the command line is wrong.
-int RunImportExport(int argc, char** argv);

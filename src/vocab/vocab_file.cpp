@@ -3,8 +3,10 @@
 // through the file-error dialog: it is repeated until it succeeds.
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "platform/files.h"
+#include "platform/long_names.h"
 #include "screen/attrs.h"
 #include "screen/credits.h"
 #include "screen/file_error.h"
@@ -333,4 +335,35 @@ void SaveVocabFile() {
   if (changed) ShowChangedNotice(backup);
   // What the save wrote is no load: a later save without one compares with nothing.
   g_loaded = LoadedFile{};
+}
+
+int SaveVocabFileAs(std::string_view base) {
+  Str actual;
+  bool exists = LookupFile(base, actual) == 0;
+  std::string_view onDisk = exists ? actual.view().substr(actual.view().rfind('/') + 1) : base;
+  std::string temporary;
+  CurrentFileName.clear();
+  if (IsShortFileName(onDisk)) {
+    CurrentFileName = Text<12>(onDisk);
+  } else if (exists) {
+    // A long name is saved through its alias, so that its backup lies beside it.
+    LongNameAliases aliases;
+    ListLongNameAliases("", aliases);
+    for (const LongNameAlias& a : aliases)
+      if (a.long_name == onDisk) CurrentFileName = a.alias;
+  } else {
+    // A new long name: saved under a free short name, which then moves to the long one in one step.
+    for (int n = 0; n < 1000 && temporary.empty(); ++n) {
+      std::string name = "WFIMP" + std::to_string(1000 + n).substr(1) + ".WFK";
+      if (LookupFile(name, actual) != 0) temporary = name;
+    }
+    CurrentFileName = Text<12>(std::string_view(temporary));
+  }
+  if (CurrentFileName.empty()) return kDosAccessDenied;
+  SaveVocabFile();
+  if (!temporary.empty()) {
+    RetryLoop([&] { return RenameFile(temporary, base); });
+    RetryLoop([&] { return SyncDirectory(""); });
+  }
+  return 0;
 }

@@ -45,6 +45,10 @@ void LoadVocabFile(std::string_view name);
 void WriteVocabHeader(std::string_view name, std::string_view header);
 void AppendVocabEntries(std::string_view name);
 void SaveVocabFile();
+// Saves the list as the lesson base (a name without a directory, long or short) in the current
+// directory, as SaveVocabFile saves CurrentFileName. 0, or kDosAccessDenied when no name to save under
+// is free.
+int SaveVocabFileAs(std::string_view base);
 
 // The two sides of an entry.
 enum class Side : std::uint8_t { Foreign, German };

@@ -60,7 +60,7 @@ const RealHost kRealHosts[] = {
 enum class Printout { List, Sheet };
 
 void Prepare() {
-  SetProgramParams(0, nullptr);
+  SetPrinterSettings("", "");
   ClearVocabList();
   CurrentFileName = Text<12>("E5SCHULE.WFK");
   CurrentLanguage = 1;
@@ -73,8 +73,7 @@ void Prepare() {
 
 // Runs one printout to target on host: the prompt is answered, page prompts too.
 void PrintTo(TestHost& host, Printout printout, const std::string& target) {
-  const char* argv[] = {"wfalk", target.c_str()};
-  SetProgramParams(2, argv);
+  SetPrinterSettings(target, "");
   host.capture_row = 25;
   host.After(5).Key('x').After(2000).Key('x').After(2000).Key('x');
   if (printout == Printout::List)

@@ -264,7 +264,7 @@ TEST_F(PrinterChannelTest, SelectPrinterFontSendsTheWholeParameter) {
     SetCommandLine(c.args);
     h.printer.Open("PRN");
     SelectPrinterFont();
-    EXPECT_EQ(h.printer.sent, c.bytes) << ParamStr(2).view();
+    EXPECT_EQ(h.printer.sent, c.bytes) << PrinterTypeface().view();
     // Each command is one piece: the typeface command whole, then letter quality.
     if (c.bytes.size() > 3) {
       ASSERT_EQ(h.writes.size(), 2u);

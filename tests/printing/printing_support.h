@@ -98,12 +98,12 @@ class PrintHost : public TestHost {
   bool capture_box_ = false;
 };
 
-// Sets the command line as the program would see it and keeps the font as start-up does.
+// Sets the printer target and typeface as the command line gives them and keeps the font as
+// start-up does.
 inline void SetCommandLine(std::initializer_list<const char*> args) {
-  std::vector<const char*> argv{"wfalk"};
-  argv.insert(argv.end(), args);
-  SetProgramParams(static_cast<int>(argv.size()), argv.data());
-  SetPrinterFont(ParamStr(2));
+  std::vector<const char*> argv(args);
+  SetPrinterSettings(argv.size() > 0 ? argv[0] : "", argv.size() > 1 ? argv[1] : "");
+  SetPrinterFont(PrinterTypeface());
 }
 
 inline void SetEntry(int slot, std::string_view foreign, std::string_view german) {

@@ -393,7 +393,7 @@ TEST_F(ListPrintTest, FontCommandsFollowEachResetBeforeText) {
     SetEntry(0, "a", "b");
     h.After(5).Key('x');
     PrintVocabList();
-    EXPECT_EQ(h.printer.sent, ListHeader("", "", c.font) + OneLine("a", "b") + kClosing) << ParamStr(2).view();
+    EXPECT_EQ(h.printer.sent, ListHeader("", "", c.font) + OneLine("a", "b") + kClosing) << PrinterTypeface().view();
     if (c.font.empty()) {
       EXPECT_EQ(h.printer.sent.find(Bytes({27, 'k'})), std::string::npos);
       EXPECT_EQ(h.printer.sent.find(Bytes({27, 'x'})), std::string::npos);

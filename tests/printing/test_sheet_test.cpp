@@ -190,7 +190,7 @@ TEST_F(TestSheetTest, FileTargetAndFonts) {
     h.After(5).Key('x');
     PrintTestSheet(2);
     EXPECT_EQ(h.printer.target, "/tmp/test.prn");
-    EXPECT_EQ(h.printer.sent, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!")) << ParamStr(2).view();
+    EXPECT_EQ(h.printer.sent, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!")) << PrinterTypeface().view();
     EXPECT_EQ(h.MessageAt(" "), "Druckversuch nach: /tmp/test.prn");
     EXPECT_EQ(h.MessageAt(Bytes({27, '@'})), "Im Druck...");
   }

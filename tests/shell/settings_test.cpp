@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/settings.h"
+#include "shell/command_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -209,10 +209,9 @@ class PrepareStartTest : public ::testing::Test {
     err.clear();
     return PrepareStart(static_cast<int>(args.size()), args.data(), out, err);
   }
+  // The printer target and typeface the program was handed.
   static std::vector<std::string> Params() {
-    std::vector<std::string> p;
-    for (int i = 1; i <= ParamCount(); ++i) p.emplace_back(ParamStr(i).view());
-    return p;
+    return {std::string(PrinterTarget().view()), std::string(PrinterTypeface().view())};
   }
   ScratchDir dir;
   fs::path home;
@@ -223,15 +222,16 @@ TEST_F(PrepareStartTest, OptionsAreTakenOutOfTheParameters) {
   fs::create_directories(dir.path() / "5b");
   std::string lessons = (dir.path() / "5b").string();
   EXPECT_EQ(Start({"--fenster", "liste.prn", "--lektionen", lessons.c_str(), "12", "drei"}), kStartProgram);
-  EXPECT_EQ(Params(), (std::vector<std::string>{"liste.prn", "12", "drei"}));
+  EXPECT_EQ(Params(), (std::vector<std::string>{"liste.prn", "12"}));
   EXPECT_TRUE(WindowRequested);
   EXPECT_EQ(fs::current_path(), fs::path(lessons));
   EXPECT_EQ(err, "");
 
   EXPECT_EQ(Start({"--window", "/?"}), kStartProgram);
-  EXPECT_EQ(Params(), std::vector<std::string>{"/?"});  // the old help screen still answers it
+  EXPECT_TRUE(HelpScreenRequested);  // the old help screen still answers it
   EXPECT_EQ(Start({"--", "--lektionen"}), kStartProgram);
-  EXPECT_EQ(Params(), std::vector<std::string>{"--lektionen"});
+  EXPECT_FALSE(HelpScreenRequested);
+  EXPECT_EQ(Params(), (std::vector<std::string>{"--lektionen", ""}));
 }
 
 TEST_F(PrepareStartTest, TheFileGivesTheParametersAndTheGlobals) {
@@ -256,7 +256,7 @@ TEST_F(PrepareStartTest, TheFileGivesTheParametersAndTheGlobals) {
 
   WriteSettings("");
   EXPECT_EQ(Start({}), kStartProgram);
-  EXPECT_EQ(ParamCount(), 0);
+  EXPECT_EQ(Params(), (std::vector<std::string>{"", ""}));
   EXPECT_EQ(OpeningMode, IntroMode::Full);
 }
 

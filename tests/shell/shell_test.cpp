@@ -10,7 +10,7 @@
 #include "screen/credits.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
-#include "shell/settings.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 #include "support/test_host.h"
 
@@ -303,10 +303,14 @@ TEST_F(ShellTest, PrinterFontForms) {
 
 class StartupTest : public ShellTest {
  protected:
+  // The words of a command line reach the program as the front hands them over; the intro and
+  // sound a test chose stay as they are.
   int Run(std::initializer_list<const char*> args) {
     std::vector<const char*> argv{"wfalk"};
     argv.insert(argv.end(), args);
-    SetProgramParams(static_cast<int>(argv.size()), argv.data());
+    CommandLine c = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    HelpScreenRequested = c.helpScreen;
+    SetPrinterSettings(c.printer, c.font);
     try {
       return RunWortfalke();
     } catch (const HostExit& e) {

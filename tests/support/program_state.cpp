@@ -34,7 +34,8 @@ void ResetProgramState() {
   StartDirectory.clear();
   QuitRequested = 0;
   PrinterFont.clear();
-  SetProgramParams(0, nullptr);
+  HelpScreenRequested = false;
+  SetPrinterSettings("", "");
   SetUnattendedFileError(nullptr);
   UnscrambleCredits();
   SetCreditYear(2026);

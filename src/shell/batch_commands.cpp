@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/batch_commands.h"
+
+#include <string>
+
+#include "platform/batch_host.h"
+#include "platform/files.h"
+#include "platform/pdf_output.h"
+#include "platform/std_streams.h"
+#include "screen/credits.h"
+#include "screen/file_error.h"
+#include "vocab/import_export.h"
+#include "vocab/utf8_lesson.h"
+#include "vocab/vocab_list.h"
+
+namespace {
+
+void Say(std::string_view utf8) { WriteStandardError(std::string("wfalk: ") + std::string(utf8) + "\n"); }
+
+void EndAfterFileError(int code) {
+  Say(Utf8OfCp437(FileErrorText(code)));
+  TheHost->Exit(2);
+}
+
+constexpr std::string_view kWordListUsage =
+    "Aufruf: wfalk --import QUELLE ZIEL.WFK [--sprache englisch|französisch] [--ersetzen]\n"
+    "        wfalk --export LEKTION.WFK [ZIEL] [--format tsv|csv] [--ersetzen]";
+
+int UsageError(std::string_view what, std::string_view usage) {
+  Say(what);
+  WriteStandardError(std::string(usage) + "\n");
+  return 2;
+}
+
+bool Exists(std::string_view path, Str& actual) { return LookupFile(path, actual) == 0; }
+
+std::uint8_t LanguageArgument(std::string_view v) {
+  Str lower;
+  for (char c : v) lower += AsciiLower(c);
+  for (std::string_view e : {"englisch", "english", "en"})
+    if (lower == e) return kEnglish;
+  for (std::string_view f : {"französisch", "franzoesisch", "franzosisch", "french", "fr", "français", "francais"})
+    if (lower == f) return kFrench;
+  return kNoLanguage;
+}
+
+int ReadWholeFile(std::string_view name, std::string& bytes) {
+  FileHandle f;
+  if (int code = OpenFileForReading(f, name)) return code;
+  char buf[8192];
+  for (;;) {
+    std::size_t n = 0;
+    if (int code = ReadFileChunk(f, buf, sizeof buf, n)) {
+      CloseFile(f);
+      return code;
+    }
+    if (n == 0) break;
+    bytes.append(buf, n);
+    if (bytes.size() > kMaxWordListBytes) {
+      CloseFile(f);
+      return -1;
+    }
+  }
+  return CloseFile(f);
+}
+
+// The value of the option a command takes besides its names, kept for the command.
+std::uint8_t g_language = kNoLanguage;
+ExportFormat g_format = ExportFormat::Tsv;
+
+}  // namespace
+
+bool ReadBatchArgs(std::span<const std::string_view> args, std::string_view option, bool (*take)(std::string_view),
+                   std::string_view wrong_value, std::string_view usage, BatchArgs& out) {
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == option) {
+      if (k + 1 == args.size() || !take(args[k + 1])) {
+        UsageError(wrong_value, usage);
+        return false;
+      }
+      ++k;
+    } else if (args[k] == "--ersetzen") {
+      out.replace = true;
+    } else if (args[k].substr(0, 2) == "--") {
+      UsageError("Unbekannte Angabe " + std::string(args[k]) + ".", usage);
+      return false;
+    } else {
+      out.names.push_back(args[k]);
+    }
+  }
+  return true;
+}
+
+int RunUnattended(int (*command)(std::span<const std::string_view>), std::span<const std::string_view> args) {
+  BatchHost host;
+  TheHost = &host;
+  UnscrambleCredits();
+  SetCreditYear(host.Now().year);
+  SetUnattendedFileError(EndAfterFileError);
+  int code = command(args);
+  SetUnattendedFileError(nullptr);
+  TheHost = nullptr;
+  return code;
+}
+
+int RunPdfCommand(std::span<const std::string_view> args) {
+  if (args.size() != 2) {
+    Say("Aufruf: wfalk --pdf EINGABE AUSGABE.pdf");
+    return 2;
+  }
+  std::string input(args[0]), output(args[1]);
+  std::string bytes;
+  switch (ReadPrinterFile(input, bytes)) {
+    case PrinterFileState::Missing: Say("Eingabedatei nicht gefunden: " + input); return 2;
+    case PrinterFileState::Unreadable: Say("Eingabedatei nicht lesbar: " + input); return 2;
+    case PrinterFileState::Read: break;
+  }
+  if (bytes.empty()) {
+    Say("Eingabedatei ist leer: " + input);
+    return 2;
+  }
+  std::string name = input.substr(input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1);
+  std::string title;
+  // The title is the input's name; bytes that are not code page 437 text stay out of it.
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) title += c;
+  if (WritePdfFile(output, bytes, title) != PrinterFault::None) {
+    Say("Ausgabedatei nicht schreibbar: " + output);
+    return 2;
+  }
+  return 0;
+}
+
+int RunImportCommand(std::span<const std::string_view> args) {
+  g_language = kNoLanguage;
+  auto take = [](std::string_view v) { return (g_language = LanguageArgument(v)) != 0; };
+  BatchArgs batch;
+  if (!ReadBatchArgs(args, "--sprache", take, "--sprache braucht englisch oder französisch.", kWordListUsage, batch))
+    return 2;
+  const std::vector<std::string_view>& names = batch.names;
+  if (names.size() != 2) return UsageError("--import braucht eine Quelle und ein Ziel.", kWordListUsage);
+  if (names[0].size() > 255 || names[1].size() > 250) return UsageError("Der Dateiname ist zu lang.", kWordListUsage);
+
+  std::string bytes;
+  int code = ReadWholeFile(names[0], bytes);
+  if (code == -1) {
+    Say("Die Quelle ist größer als 16 MB und damit keine Wortliste.");
+    return 2;
+  }
+  if (code != 0) {
+    Say(std::string(names[0]) + ": " + Utf8OfCp437(FileErrorText(code)));
+    return 2;
+  }
+  int count = ImportWordList(bytes, g_language, names[0]);
+  for (int k = 0; k < ImportNoteCount; ++k) {
+    std::string where = ImportNotes[k].line > 0 ? "Zeile " + std::to_string(ImportNotes[k].line) + ": " : "";
+    Say(where + Utf8OfCp437(ImportNotes[k].text));
+  }
+  if (ImportNotesLeftOut > 0) Say("… und " + std::to_string(ImportNotesLeftOut) + " weitere Meldungen.");
+  if (count == 0) {
+    Say("Keine verwendbaren Vokabeln gefunden; nichts geschrieben.");
+    return 2;
+  }
+  if (CurrentLanguage == kNoLanguage) {
+    Say("Die Sprache der Liste ist unbekannt: gib --sprache englisch oder --sprache französisch an "
+        "(oder eine Kopfzeile wie \"Englisch;Deutsch\").");
+    return 2;
+  }
+
+  // The target: its directory becomes the current one, where the save works as always.
+  std::string target(names[1]);
+  std::size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = target.substr(dir.size());
+  if (base.empty() || base == "." || base == "..")
+    return UsageError("Das Ziel braucht einen Dateinamen.", kWordListUsage);
+  if (base.find('.') == std::string::npos) base += ".WFK";
+  Str actual;
+  if (Exists(dir + base, actual) && !batch.replace) {
+    Say(dir + base + " gibt es schon; --ersetzen ersetzt es (die alte Fassung bleibt als .BAK).");
+    return 2;
+  }
+  if (!dir.empty() && ChangeDir(dir.size() == 1 ? dir : dir.substr(0, dir.size() - 1)) != 0) {
+    Say(dir + ": " + Utf8OfCp437(FileErrorText(kDosPathNotFound)));
+    return 2;
+  }
+  CurrentFileEncoding = LessonEncoding::Cp437;
+  if (int failed = SaveVocabFileAs(base)) {
+    Say(std::string(base) + ": " + Utf8OfCp437(FileErrorText(failed)));
+    return 2;
+  }
+  WriteStandardOutput(std::to_string(count) + " Vokabel(n) nach " + target + " geschrieben.\n");
+  return 0;
+}
+
+int RunExportCommand(std::span<const std::string_view> args) {
+  g_format = ExportFormat::Tsv;
+  auto take = [](std::string_view v) {
+    if (v != "tsv" && v != "csv") return false;
+    g_format = v == "csv" ? ExportFormat::Csv : ExportFormat::Tsv;
+    return true;
+  };
+  BatchArgs batch;
+  if (!ReadBatchArgs(args, "--format", take, "--format braucht tsv oder csv.", kWordListUsage, batch)) return 2;
+  const std::vector<std::string_view>& names = batch.names;
+  if (names.empty() || names.size() > 2)
+    return UsageError("--export braucht eine Lektion und höchstens ein Ziel.", kWordListUsage);
+  if (names[0].size() > 255 || (names.size() == 2 && names[1].size() > 255))
+    return UsageError("Der Dateiname ist zu lang.", kWordListUsage);
+  if (!FileExists(names[0])) {
+    Say(std::string(names[0]) + ": " + Utf8OfCp437(FileErrorText(kDosFileNotFound)));
+    return 2;
+  }
+  if (!IsVocabFile(names[0])) {
+    Say(std::string(names[0]) + " ist keine Wortfalke-Vokabeldatei.");
+    return 2;
+  }
+  LoadVocabFile(names[0]);
+  if (LoadChangedCharacters > 0)
+    Say(std::to_string(LoadChangedCharacters) + " Zeichen ohne DOS-Form wurden umgeschrieben oder durch ? ersetzt.");
+  Str credit;
+  RetryLoop([&] {
+    LessonReader lesson;
+    if (int code = OpenLesson(lesson, names[0])) return code;
+    bool got = false;
+    int code = ReadLessonLine(lesson, credit, got);
+    if (code == 0) code = ReadLessonLine(lesson, credit, got);
+    int closed = CloseLesson(lesson);
+    return code != 0 ? code : closed;
+  });
+  std::string out = ExportWordList(g_format, credit);
+  if (names.size() == 1 || names[1] == "-") {
+    WriteStandardOutput(out);
+    return 0;
+  }
+  Str actual;
+  if (Exists(names[1], actual) && !batch.replace) {
+    Say(std::string(names[1]) + " gibt es schon; --ersetzen überschreibt es.");
+    return 2;
+  }
+  FileHandle f;
+  int code = CreateFileForWriting(f, names[1]);
+  if (code == 0) code = WriteFileText(f, out);
+  if (code == 0) code = SyncFile(f);
+  if (f.IsOpen()) {
+    int closed = CloseFile(f);
+    if (code == 0) code = closed;
+  }
+  if (code != 0) {
+    Say(std::string(names[1]) + ": " + Utf8OfCp437(FileErrorText(code)));
+    return 2;
+  }
+  return 0;
+}

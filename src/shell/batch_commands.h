@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands that run without a terminal: --pdf, --import, --export. Each takes the words
+// after its name and returns the exit code: 0 done, 2 a wrong call or a failure, said on
+// standard error in German.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+int RunPdfCommand(std::span<const std::string_view> args);
+int RunImportCommand(std::span<const std::string_view> args);
+int RunExportCommand(std::span<const std::string_view> args);
+
+// Runs a batch command on the host without a terminal, where a file error that would open the
+// dialog is said on standard error and ends the command with exit code 2.
+int RunUnattended(int (*command)(std::span<const std::string_view>), std::span<const std::string_view> args);
+
+// What a batch command takes besides its file names: --ersetzen, and one option with a value of
+// its own, which take accepts or refuses.
+struct BatchArgs {
+  std::vector<std::string_view> names;
+  bool replace = false;
+};
+// False after the usage error (wrong_value, or an unknown option) was said with usage below it.
+bool ReadBatchArgs(std::span<const std::string_view> args, std::string_view option, bool (*take)(std::string_view),
+                   std::string_view wrong_value, std::string_view usage, BatchArgs& out);
