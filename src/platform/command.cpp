@@ -69,6 +69,14 @@ int SearchPath(const char* name, std::string& found) {
 
 }  // namespace
 
+const char* CommandInterpreter() {
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    const char* program = std::getenv(name);
+    if (program != nullptr && *program != '\0') return program;
+  }
+  return nullptr;
+}
+
 int RunProgram(const char* path, int tty_fd) {
   if (path == nullptr || *path == '\0') return 2;
   std::string searched;

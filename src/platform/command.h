@@ -8,3 +8,6 @@
 // (2 not found, 5 access denied, 8 not enough memory, 11 invalid format).
 // tty_fd: the terminal whose foreground is taken back afterwards, or -1.
 int RunProgram(const char* path, int tty_fd);
+
+// The user's command interpreter: COMSPEC, or else SHELL; nullptr when neither names one.
+const char* CommandInterpreter();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/text.h"
@@ -26,6 +27,12 @@ struct ScreenState {
   bool cursor_shown = false;
 };
 extern ScreenState Screen;
+
+// Whether two screens look the same: cells, and the cursor where it is shown.
+inline bool SameScreen(const ScreenState& a, const ScreenState& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_shown == b.cursor_shown &&
+         (!a.cursor_shown || (a.cursor_col == b.cursor_col && a.cursor_row == b.cursor_row));
+}
 
 class PrinterPort;  // platform/printer_port.h
 

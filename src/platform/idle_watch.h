@@ -31,6 +31,23 @@ class IdleWatch {
   }
   // The program took input or waited: what follows is a new stretch of polling.
   void Busy() { since_us_ = 0; }
+
+  // The kinds of polls a loop makes; a loop that reads mouse and keys waits once per pass, not twice.
+  enum class Poll : std::uint8_t { Keys, Mouse };
+  // A poll of this kind found nothing: true when it may wait for input. That is when the program
+  // is polling in vain and no wait has come since this kind of poll last ran (one wait per pass).
+  bool MayWait(std::uint64_t now_us, Poll kind) {
+    std::uint32_t& seen = seen_waits_[static_cast<int>(kind)];
+    bool waited_meanwhile = seen != waits_;
+    if (!PollingInVain(now_us) || waited_meanwhile) {
+      seen = waits_;
+      return false;
+    }
+    return true;
+  }
+  // The program waited: a delay, a wait for a key, or the idle wait of a poll of that kind.
+  void Waited() { ++waits_; }
+  void Waited(Poll kind) { seen_waits_[static_cast<int>(kind)] = ++waits_; }
   // Output that shows no change on the screen (the printer channel) is work as well.
   void Worked() { worked_ = true; }
 
@@ -67,6 +84,8 @@ class IdleWatch {
   bool worked_ = false;
   std::uint64_t since_us_ = 0;  // 0: the last poll found something, or the program waited since
   std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
+  std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
+  std::uint32_t seen_waits_[2] = {};  // waits_ as each kind of poll last saw it
 };
 
 // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect:

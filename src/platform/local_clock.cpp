@@ -19,3 +19,9 @@ DateTime LocalDateTime() {
   d.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
   return d;
 }
+
+std::uint64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(ts.tv_nsec);
+}

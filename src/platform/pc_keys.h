@@ -1,9 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The PC keyboard's extended keys as both hosts deliver them: one table of scan codes for the
-// terminal decoder and the window's key events.
+// The PC keyboard as every host delivers it: one table of scan codes for the terminal decoder, the
+// window's key events and the program's key names, and the key a typed character with modifiers
+// gives. Needs nothing of the machine it runs on.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/text.h"
+
+// What one key press gives the program: nothing, a character, or an extended key (0 and the scan
+// code).
+struct KeyStroke {
+  enum Kind : std::uint8_t { None, Char, Extended } kind = None;
+  std::uint8_t code = 0;
+  bool operator==(const KeyStroke&) const = default;
+};
 
 // Keys with PC scan codes: plain, Shift, Ctrl, Alt (the BIOS gives Alt, then Ctrl, then Shift
 // precedence). Shift on the cursor block keeps the plain code, as on the PC.
@@ -58,6 +69,8 @@ constexpr std::uint8_t PcScanCode(PcKey key, int mods) {
 
 // Scan codes of Tab with modifiers: Shift-Tab, Ctrl-Tab, Alt-Tab.
 inline constexpr std::uint8_t kShiftTabScan = 15, kCtrlTabScan = 148, kAltTabScan = 165;
+// Ctrl-@ (and Ctrl-2, Ctrl-Space): the PC gives NUL as an extended key of its own.
+inline constexpr std::uint8_t kCtrlAtScan = 3;
 
 // PC scan codes of the letter keys a..z (for Alt combinations).
 inline constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -75,4 +88,47 @@ constexpr std::uint8_t AltCode(char32_t c) {
   if (c == '\r') return 28;  // Alt-Enter
   if (c == '\t') return kAltTabScan;
   return 0;
+}
+
+// The key a character typed with modifiers gives on the PC. c is a Unicode character or a control
+// code as the keyboard sends it (Tab 9, Enter 13, Esc 27, Backspace 8 or 127, Ctrl-letters 1-26).
+// Characters outside code page 437 and combinations the PC has no code for give nothing.
+constexpr KeyStroke PcKeyForChar(char32_t c, int mods) {
+  constexpr auto ext = [](std::uint8_t code) { return KeyStroke{KeyStroke::Extended, code}; };
+  constexpr auto chr = [](std::uint32_t code) { return KeyStroke{KeyStroke::Char, static_cast<std::uint8_t>(code)}; };
+  const bool alt = (mods & (kModAlt | kModMeta)) != 0, ctrl = (mods & kModCtrl) != 0;
+  // A control code as typed: Backspace and DEL are the PC's Backspace, NUL its Ctrl-@.
+  constexpr auto control = [](char32_t code) {
+    if (code == 0x7F || code == 0x08) return KeyStroke{KeyStroke::Char, 8};
+    if (code == 0) return KeyStroke{KeyStroke::Extended, kCtrlAtScan};
+    return KeyStroke{KeyStroke::Char, static_cast<std::uint8_t>(code)};
+  };
+  if (c == '\t') {
+    if (alt) return ext(kAltTabScan);
+    if (ctrl) return ext(kCtrlTabScan);
+    if (mods & kModShift) return ext(kShiftTabScan);
+    return chr(c);
+  }
+  if (c == '\r' || c == 0x1B || c == 0x7F || c == 0x08) {
+    if (alt) {
+      std::uint8_t a = AltCode(c);
+      return a != 0 ? ext(a) : KeyStroke{};
+    }
+    if (ctrl && c == '\r') return chr('\n');
+    if (ctrl && c != 0x1B) return chr(0x7F);  // Ctrl-Backspace
+    return control(c);
+  }
+  if (c < 0x20) return control(c);
+  if (alt) {
+    std::uint8_t a = AltCode(c);
+    return a != 0 ? ext(a) : KeyStroke{};
+  }
+  if (ctrl) {
+    if (c >= '@' && c <= '_') return control(c - '@');
+    if (c >= 'a' && c <= 'z') return chr(c - 'a' + 1);
+    if (c == ' ' || c == '2') return ext(kCtrlAtScan);
+    return {};
+  }
+  int cp = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
+  return cp >= 0x20 && cp != 0x7F ? chr(static_cast<std::uint32_t>(cp)) : KeyStroke{};
 }

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/local_clock.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ std::uint32_t RandomWord() {
   std::uint32_t r = 0;
   if (getrandom(&r, sizeof r, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof r)) return r;
   static std::uint32_t counter = 0;
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint32_t>(ts.tv_nsec) ^ (static_cast<std::uint32_t>(getpid()) << 16) ^
+  return static_cast<std::uint32_t>(MonotonicNs()) ^ (static_cast<std::uint32_t>(getpid()) << 16) ^
          ++counter * 2654435761u;
 }
 

@@ -3,7 +3,6 @@
 
 #include <alsa/asoundlib.h>
 #include <signal.h>
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +10,8 @@
 #include <initializer_list>
 #include <mutex>
 #include <thread>
+
+#include "platform/local_clock.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ constexpr double kClickAmplitude = 14000;
 constexpr double kClickDecay = 0.93;  // per sample: the pulse is gone after about a millisecond
 constexpr int kPrefillMs = 20;  // silence ahead of the first samples: room against underruns
 constexpr std::uint64_t kIdleStopMs = 400;  // the stream closes after this much silence
-
-std::uint64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(ts.tv_nsec);
-}
 
 struct Event {
   std::uint64_t at_ns;

@@ -170,12 +170,6 @@ void InstallHandlers() {
   std::atexit(AtExitRestore);
 }
 
-std::uint64_t MonotonicUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
-}
-
 bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
 // Whether the compiled terminfo entry for term has the key_mouse string (kmous).
@@ -231,11 +225,6 @@ bool TerminalReportsMouse(bool has_terminal) {
 }
 
 bool g_mouse_present = false;
-
-bool SameScreen(const ScreenState& a, const ScreenState& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_shown == b.cursor_shown &&
-         (!a.cursor_shown || (a.cursor_col == b.cursor_col && a.cursor_row == b.cursor_row));
-}
 
 }  // namespace
 
@@ -423,12 +412,7 @@ void TermHost::Flush(bool force) {
 void TermHost::OnKey(bool extended, std::uint8_t code) {
   // Keys typed while the notice hides the screen would act unseen.
   if (too_small_ && entered_) return;
-  int need = extended ? 2 : 1;
-  if (key_count_ + need > kKeyQueue) return;  // the buffer is full: the key is lost, as on the PC
-  if (extended) {
-    keys_[(key_head_ + key_count_++) % kKeyQueue] = 0;
-  }
-  keys_[(key_head_ + key_count_++) % kKeyQueue] = code;
+  keys_.Push(extended, code);
 }
 
 void TermHost::OnMouse(const MouseReport& report) {
@@ -485,9 +469,9 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
   for (;;) {
     std::uint64_t now = MonotonicUs();
     if (decoder_.Pending() && quiet_ms_ >= decoder_.Deadline()) {
-      int before = key_count_;
+      std::uint32_t before = keys_.arrived();
       decoder_.Tick(quiet_ms_, *this);
-      if (key_count_ != before) return true;
+      if (keys_.arrived() != before) return true;
     }
     if (now >= deadline_us) return false;
     std::uint64_t wait = deadline_us - now;
@@ -525,19 +509,13 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
   }
 }
 
-void TermHost::IdlePoll(std::uint32_t& seen_waits) {
+void TermHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = MonotonicUs();
-  // After the program took input, every poll that finds nothing shows what it has made of it
-  // so far, until it waits again; otherwise a loop that never waits is shown at most about 60
-  // times a second.
-  bool reacted = reacted_;
-  // One wait per pass of a polling loop: a poll waits only when no wait has come since this
-  // kind of poll last ran (a loop reading mouse and keys waits once, not twice).
-  bool waited_meanwhile = seen_waits != waits_;
-  if (!idle_.PollingInVain(now) || waited_meanwhile) {
-    // The program may be stepping through a sequence that has no waits: keep up with it.
-    Flush(reacted);
-    seen_waits = waits_;
+  if (!idle_.MayWait(now, kind)) {
+    // The program may be stepping through a sequence that has no waits: keep up with it. After
+    // it took input, every poll that finds nothing shows what it has made of it so far, until it
+    // waits again; otherwise a loop that never waits is shown at most about 60 times a second.
+    Flush(reacted_);
     return;
   }
   // Polling in vain: wait until input comes, or the moment the program said something is due.
@@ -545,31 +523,28 @@ void TermHost::IdlePoll(std::uint32_t& seen_waits) {
   Flush(true);
   reacted_ = false;
   WaitInput(until);
-  seen_waits = ++waits_;
+  idle_.Waited(kind);
 }
 
 void TermHost::DueIn(unsigned ms) { idle_.DueIn(MonotonicUs(), ms); }
 
 bool TermHost::KeyWaiting() {
   Pump();
-  if (key_count_ > 0) {
+  if (keys_.Ready()) {
     Busy();
     return true;
   }
-  IdlePoll(key_poll_waits_);
-  return key_count_ > 0;
+  IdlePoll(IdleWatch::Poll::Keys);
+  return keys_.Ready();
 }
 
 std::uint8_t TermHost::ReadKey() {
   Busy();
   for (;;) {
     Pump();
-    if (key_count_ > 0) {
-      std::uint8_t k = keys_[key_head_];
-      key_head_ = (key_head_ + 1) % kKeyQueue;
-      --key_count_;
+    if (keys_.Ready()) {
       reacted_ = true;
-      return k;
+      return keys_.Take();
     }
     if (!has_terminal_) {
       // Nothing can ever be typed: answer Esc rather than wait for ever.
@@ -580,7 +555,7 @@ std::uint8_t TermHost::ReadKey() {
     Flush(true);
     reacted_ = false;
     WaitInput(~0ULL);
-    ++waits_;
+    idle_.Waited();
   }
 }
 
@@ -598,7 +573,7 @@ MouseSample TermHost::MouseRead() {
     Busy();
     reacted_ = true;
   } else {
-    IdlePoll(mouse_poll_waits_);
+    IdlePoll(IdleWatch::Poll::Mouse);
   }
   return s;
 }
@@ -626,7 +601,7 @@ void TermHost::Delay(unsigned ms) {
   reacted_ = false;
   std::uint64_t deadline = timeline_.Deadline(MonotonicUs(), ms);
   while (MonotonicUs() < deadline) WaitInput(deadline);
-  ++waits_;
+  idle_.Waited();
   Busy();
 }
 
@@ -668,9 +643,8 @@ void TermHost::ConsoleClear() {
 // ---- command interpreter ----
 
 int TermHost::RunCommandInterpreter() {
-  const char* program = std::getenv("COMSPEC");
-  if (program == nullptr || *program == '\0') program = std::getenv("SHELL");
-  if (program == nullptr || *program == '\0') return 2;
+  const char* program = CommandInterpreter();
+  if (program == nullptr) return 2;
   SpeakerOff();
   bool taken = entered_;
   if (taken) {

@@ -11,6 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/idle_watch.h"
+#include "platform/key_queue.h"
 #include "platform/printer.h"
 #include "platform/term_charset.h"
 #include "platform/term_input.h"
@@ -60,7 +61,7 @@ class TermHost : public Host, private InputSink {
   bool WaitInput(std::uint64_t deadline_ms);
   // A poll that found nothing new: flushes, and once the program has polled in vain for a while,
   // waits until input comes or the next due moment (see the .cpp for which poll of a pass waits).
-  void IdlePoll(std::uint32_t& seen_waits);
+  void IdlePoll(IdleWatch::Poll kind);
   void Busy() { idle_.Busy(); }
 
   // Shows the program's screen if it has changed since it was last shown (or was never shown).
@@ -97,10 +98,7 @@ class TermHost : public Host, private InputSink {
   // What the screen held when the program started or the screen was last left.
   ScreenState left_state_;
 
-  // The key queue: characters, extended keys as 0 and the scan code.
-  static constexpr int kKeyQueue = 256;
-  std::uint8_t keys_[kKeyQueue] = {};
-  int key_head_ = 0, key_count_ = 0;
+  KeyQueue keys_;
 
   // Terminal size and where the 80 x 25 screen stands in it.
   int term_cols_ = 80, term_rows_ = 25;
@@ -109,8 +107,6 @@ class TermHost : public Host, private InputSink {
   bool notice_shown_ = false;
   bool size_asked_ = false;
 
-  std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
-  std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;  // waits_ as each kind of poll last saw it
   IdleWatch idle_;
   SystemPrinterPort printer_{&idle_};
   bool reacted_ = false;  // the program took input and has not waited since

@@ -37,71 +37,17 @@ bool SendLetterKey(InputSink& sink, std::uint8_t final_byte, int mods) {
 // rxvt spells the arrows with Shift as CSI a-d and with Ctrl as SS3 a-d, without parameters.
 constexpr Key kRxvtArrows[4] = {kUp, kDown, kRight, kLeft};
 
-void SendControl(InputSink& sink, std::uint8_t b) {
-  if (b == 0x7F || b == 0x08)
-    sink.OnKey(false, 8);
-  else if (b == 0)
-    sink.OnKey(true, 3);
-  else
-    sink.OnKey(false, b);
+// A key as the PC gives it, if it gives one.
+void Send(InputSink& sink, KeyStroke k) {
+  if (k.kind != KeyStroke::None) sink.OnKey(k.kind == KeyStroke::Extended, k.code);
 }
+
+// A control character or DEL as typed (Backspace → 8, NUL → Ctrl-@ as on the PC).
+void SendControl(InputSink& sink, std::uint8_t b) { Send(sink, PcKeyForChar(b, 0)); }
 
 // A typed character with xterm modifier bits (CSI u and modifyOtherKeys forms).
 void SendCharWithMods(InputSink& sink, int code, int mods) {
-  if (code == 9) {
-    if (mods & (kAlt | kMeta))
-      sink.OnKey(true, 165);
-    else if (mods & kCtrl)
-      sink.OnKey(true, 148);
-    else if (mods & kShift)
-      sink.OnKey(true, 15);
-    else
-      sink.OnKey(false, 9);
-    return;
-  }
-  if (code == 13 || code == 27 || code == 127 || code == 8) {
-    if (mods & (kAlt | kMeta)) {
-      std::uint8_t a = AltCode(static_cast<char32_t>(code));
-      if (a != 0) sink.OnKey(true, a);
-      return;
-    }
-    if (code == 13 && (mods & kCtrl)) {
-      sink.OnKey(false, 10);
-      return;
-    }
-    if ((code == 127 || code == 8) && (mods & kCtrl)) {
-      sink.OnKey(false, 127);
-      return;
-    }
-    SendControl(sink, static_cast<std::uint8_t>(code));
-    return;
-  }
-  if (code < 32) {
-    SendControl(sink, static_cast<std::uint8_t>(code));
-    return;
-  }
-  if (mods & (kAlt | kMeta)) {
-    std::uint8_t a = AltCode(static_cast<char32_t>(code));
-    if (a != 0) sink.OnKey(true, a);
-    return;
-  }
-  if (mods & kCtrl) {
-    if (code >= '@' && code <= '_') {
-      SendControl(sink, static_cast<std::uint8_t>(code - '@'));
-      return;
-    }
-    if (code >= 'a' && code <= 'z') {
-      SendControl(sink, static_cast<std::uint8_t>(code - 'a' + 1));
-      return;
-    }
-    if (code == ' ') {
-      sink.OnKey(true, 3);
-      return;
-    }
-    return;
-  }
-  int cp = code < 0x80 ? code : UnicodeToCp437(static_cast<char32_t>(code));
-  if (cp >= 32) sink.OnKey(false, static_cast<std::uint8_t>(cp));
+  if (code >= 0) Send(sink, PcKeyForChar(static_cast<char32_t>(code), mods));
 }
 
 }  // namespace
@@ -162,10 +108,7 @@ void TermDecoder::Byte(std::uint8_t b, InputSink& sink) {
       if (--utf8_left_ > 0) return;
       state_ = State::Ground;
       if (utf8_code_ < utf8_min_ || utf8_code_ > 0x10FFFF || (utf8_code_ >= 0xD800 && utf8_code_ <= 0xDFFF)) return;
-      {
-        int cp = UnicodeToCp437(utf8_code_);
-        if (cp >= 32) sink.OnKey(false, static_cast<std::uint8_t>(cp));
-      }
+      Send(sink, PcKeyForChar(utf8_code_, 0));
       return;
 
     case State::Esc:
@@ -413,7 +356,7 @@ void TermDecoder::FinishCsi(std::uint8_t final_byte, InputSink& sink) {
   }
   if (SendLetterKey(sink, final_byte, mods)) return;
   switch (final_byte) {
-    case 'Z': sink.OnKey(true, 15); return;  // Shift-Tab
+    case 'Z': sink.OnKey(true, kShiftTabScan); return;
     case 'u': SendCharWithMods(sink, param(0, 0), mods); return;
     case '~':
     case '^':

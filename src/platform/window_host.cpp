@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,16 +18,17 @@
 namespace {
 
 // SDL is opened when a window is asked for.
-#define WFALK_SDL_FUNCTIONS(X)                                                                                        \
-  X(SDL_CloseAudioDevice)                                                                                             \
-  X(SDL_ConvertPixels)                                                                                                \
-  X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) \
-      X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init)                  \
-          X(SDL_InitSubSystem) X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice)         \
-              X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen)          \
-                  X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput)               \
-                      X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects)                   \
-                          X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+#define WFALK_SDL_FUNCTIONS(X)                                                                                    \
+  X(SDL_CloseAudioDevice)                                                                                         \
+  X(SDL_ConvertPixels)                                                                                            \
+  X(SDL_CreateWindow)                                                                                             \
+  X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) \
+      X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem)         \
+          X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice)  \
+              X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize)  \
+                  X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice)              \
+                      X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout)                \
+                          X(SDL_WarpMouseInWindow)
 struct SdlApi {
   WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -46,17 +46,6 @@ constexpr int kAudioRate = 48000;
 constexpr int kAudioSamples = 512;
 constexpr std::uint64_t kAudioIdleStopUs = 400000;  // the device closes after this much silence
 const char kTitle[] = "Wortfalke";
-
-std::uint64_t MonotonicUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
-}
-
-bool SameScreen(const ScreenState& a, const ScreenState& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_shown == b.cursor_shown &&
-         (!a.cursor_shown || (a.cursor_col == b.cursor_col && a.cursor_row == b.cursor_row));
-}
 
 // ---- speaker ----
 // The speaker's switches as the program made them, waiting for the audio callback.
@@ -121,7 +110,6 @@ void RenderSpeakerSpan(SpeakerWave& wave, const SpeakerSwitch* switches, int cou
 KeyStroke KeyStrokeForSdl(int sym, unsigned mod) {
   int mods = ModBitsForSdl(mod);
   auto ext = [](std::uint8_t code) { return KeyStroke{KeyStroke::Extended, code}; };
-  auto chr = [](std::uint8_t code) { return KeyStroke{KeyStroke::Char, code}; };
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return ext(PcScanCode(static_cast<PcKey>(kF1 + (sym - SDLK_F1)), mods));
   static constexpr struct {
     int sym;
@@ -141,32 +129,21 @@ KeyStroke KeyStrokeForSdl(int sym, unsigned mod) {
     if (b.keypad && (mod & KMOD_NUM) != 0) return {};  // a digit: it comes as text
     return ext(PcScanCode(b.key, mods));
   }
+  // Keys that stand for a character, and characters typed with Ctrl or Alt (plain ones come as
+  // text input).
+  char32_t c;
   switch (sym) {
-    case SDLK_TAB:
-      if (mods & kModAlt) return ext(kAltTabScan);
-      if (mods & kModCtrl) return ext(kCtrlTabScan);
-      if (mods & kModShift) return ext(kShiftTabScan);
-      return chr(9);
+    case SDLK_TAB: c = '\t'; break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (mods & kModAlt) return ext(AltCode('\r'));
-      return chr((mods & kModCtrl) ? 10 : 13);
-    case SDLK_ESCAPE: return (mods & kModAlt) ? KeyStroke{} : chr(27);
-    case SDLK_BACKSPACE:
-      if (mods & kModAlt) return ext(AltCode(8));
-      return chr((mods & kModCtrl) ? 127 : 8);
-    default: break;
+    case SDLK_KP_ENTER: c = '\r'; break;
+    case SDLK_ESCAPE: c = 0x1B; break;
+    case SDLK_BACKSPACE: c = 0x08; break;
+    default:
+      if ((mods & (kModAlt | kModCtrl)) == 0 || sym < 0x20 || sym >= 0x80) return {};
+      c = static_cast<char32_t>(sym);
+      break;
   }
-  if (mods & kModAlt) {
-    std::uint8_t a = sym < 128 ? AltCode(static_cast<char32_t>(sym)) : 0;
-    return a != 0 ? ext(a) : KeyStroke{};
-  }
-  if (mods & kModCtrl) {
-    if (sym >= 'a' && sym <= 'z') return chr(static_cast<std::uint8_t>(sym - 'a' + 1));
-    if (sym >= '[' && sym <= '_') return chr(static_cast<std::uint8_t>(sym - '@'));
-    if (sym == ' ' || sym == '2') return ext(3);  // Ctrl-@, the PC's NUL key
-  }
-  return {};
+  return PcKeyForChar(c, mods);
 }
 
 FrameRect FitFrame(int window_w, int window_h, bool aspect43) {
@@ -404,16 +381,9 @@ void WindowHost::ToggleFullscreen() {
   g_sdl.SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void WindowHost::PushKey(bool extended, std::uint8_t code) {
-  int need = extended ? 2 : 1;
-  if (key_count_ + need > kKeyQueue) return;  // the buffer is full: the key is lost, as on the PC
-  if (extended) keys_[(key_head_ + key_count_++) % kKeyQueue] = 0;
-  keys_[(key_head_ + key_count_++) % kKeyQueue] = code;
-}
-
 void WindowHost::RequestClose() {
   if (close_answer() == CloseAnswer::Confirm && close_pending_ == 0) {
-    PushKey(false, 'j');  // the quit box stands: a second close ends as "j" does
+    keys_.Push(false, 'j');  // the quit box stands: a second close ends as "j" does
     return;
   }
   ++close_pending_;
@@ -428,14 +398,14 @@ void WindowHost::OfferCloseKey() {
       --close_pending_;
       if (close_pending_ > 0) {
         close_pending_ = 0;
-        PushKey(false, 'j');
+        keys_.Push(false, 'j');
       }
       return;
     case CloseAnswer::Leave:
     case CloseAnswer::Advance:
-      if (!close_armed_ || key_count_ > 0) return;
+      if (!close_armed_ || keys_.Ready()) return;
       close_armed_ = false;
-      PushKey(false, close_answer() == CloseAnswer::Leave ? 27 : 13);
+      keys_.Push(false, close_answer() == CloseAnswer::Leave ? 27 : 13);
       return;
   }
 }
@@ -453,7 +423,7 @@ void WindowHost::Handle(const SDL_Event& e, bool& input) {
       }
       KeyStroke k = KeyStrokeForSdl(sym, mod);
       if (k.kind == KeyStroke::None) return;
-      PushKey(k.kind == KeyStroke::Extended, k.code);
+      keys_.Push(k);
       if (mod & (KMOD_CTRL | KMOD_LALT)) {
         // The same press may also come as text: it is taken already.
         suppress_text_ = true;
@@ -466,22 +436,12 @@ void WindowHost::Handle(const SDL_Event& e, bool& input) {
       if (suppress_text_ && e.text.timestamp - suppress_text_ts_ < 50) return;
       suppress_text_ = false;
       // UTF-8 as the user's layout typed it, one character after the other, into code page 437.
-      const auto* p = reinterpret_cast<const unsigned char*>(e.text.text);
-      while (*p != 0) {
-        char32_t c = *p;
-        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        if (len == 2)
-          c &= 0x1F;
-        else if (len == 3)
-          c &= 0x0F;
-        else if (len == 4)
-          c &= 0x07;
-        int i = 1;
-        for (; i < len && (p[i] & 0xC0) == 0x80; ++i) c = (c << 6) | (p[i] & 0x3F);
-        p += i;
-        if (i < len || c < 32 || c == 127) continue;
-        int cp = UnicodeToCp437(c);
-        if (cp >= 32) PushKey(false, static_cast<std::uint8_t>(cp));
+      std::string_view text(e.text.text);
+      for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        if (!DecodeUtf8(text, i, c) || c < 0x20 || c == 0x7F) continue;
+        KeyStroke k = PcKeyForChar(c, 0);
+        if (k.kind == KeyStroke::Char) keys_.Push(k);
       }
       input = true;
       return;
@@ -551,14 +511,10 @@ bool WindowHost::Pump(std::uint64_t deadline_us) {
   }
 }
 
-void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
+void WindowHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = MonotonicUs();
-  // One wait per pass of a polling loop: a poll waits only when no wait has come since this
-  // kind of poll last ran.
-  bool waited_meanwhile = seen_waits != waits_;
-  if (!idle_.PollingInVain(now) || waited_meanwhile) {
+  if (!idle_.MayWait(now, kind)) {
     Flush(false);
-    seen_waits = waits_;
     return;
   }
   Flush(true);
@@ -567,7 +523,7 @@ void WindowHost::IdlePoll(std::uint32_t& seen_waits) {
   std::uint64_t until = idle_.WaitEnd(now);
   Pump(until);
   close_armed_ = true;
-  seen_waits = ++waits_;
+  idle_.Waited(kind);
 }
 
 void WindowHost::DueIn(unsigned ms) { idle_.DueIn(MonotonicUs(), ms); }
@@ -575,13 +531,13 @@ void WindowHost::DueIn(unsigned ms) { idle_.DueIn(MonotonicUs(), ms); }
 bool WindowHost::KeyWaiting() {
   Pump(0);
   OfferCloseKey();
-  if (key_count_ > 0) {
+  if (keys_.Ready()) {
     Busy();
     return true;
   }
-  IdlePoll(key_poll_waits_);
+  IdlePoll(IdleWatch::Poll::Keys);
   OfferCloseKey();
-  return key_count_ > 0;
+  return keys_.Ready();
 }
 
 std::uint8_t WindowHost::ReadKey() {
@@ -589,18 +545,13 @@ std::uint8_t WindowHost::ReadKey() {
   for (;;) {
     Pump(0);
     OfferCloseKey();
-    if (key_count_ > 0) {
-      std::uint8_t k = keys_[key_head_];
-      key_head_ = (key_head_ + 1) % kKeyQueue;
-      --key_count_;
-      return k;
-    }
+    if (keys_.Ready()) return keys_.Take();
     if (window_ == nullptr) return 27;  // nothing can ever be typed
     Flush(true);
     PauseSilentAudio(MonotonicUs());
     Pump(~0ULL);
     close_armed_ = true;
-    ++waits_;
+    idle_.Waited();
   }
 }
 
@@ -612,7 +563,7 @@ MouseSample WindowHost::MouseRead() {
   if (changed)
     Busy();
   else
-    IdlePoll(mouse_poll_waits_);
+    IdlePoll(IdleWatch::Poll::Mouse);
   return s;
 }
 
@@ -671,7 +622,7 @@ void WindowHost::Delay(unsigned ms) {
   std::uint64_t deadline = timeline_.Deadline(MonotonicUs(), ms);
   while (MonotonicUs() < deadline) Pump(deadline);
   close_armed_ = true;
-  ++waits_;
+  idle_.Waited();
   Busy();
 }
 
@@ -700,9 +651,8 @@ void WindowHost::ConsoleWrite(std::string_view text) {
 int WindowHost::RunCommandInterpreter() {
   // The interpreter needs a terminal; a window started from one lends it that terminal.
   if (isatty(0) != 1) return 2;
-  const char* program = std::getenv("COMSPEC");
-  if (program == nullptr || *program == '\0') program = std::getenv("SHELL");
-  if (program == nullptr || *program == '\0') return 2;
+  const char* program = CommandInterpreter();
+  if (program == nullptr) return 2;
   SpeakerOff();
   Flush(true);
   int result = RunProgram(program, 0);

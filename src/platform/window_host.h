@@ -10,6 +10,8 @@
 
 #include "platform/host.h"
 #include "platform/idle_watch.h"
+#include "platform/key_queue.h"
+#include "platform/pc_keys.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/term_input.h"
@@ -19,14 +21,8 @@
 struct SDL_Window;
 union SDL_Event;
 
-// What one key press gives the program: nothing (its text comes as text input), a character,
-// or an extended key (0 and the scan code).
-struct KeyStroke {
-  enum Kind : std::uint8_t { None, Char, Extended } kind = None;
-  std::uint8_t code = 0;
-  bool operator==(const KeyStroke&) const = default;
-};
-// sym is the SDL key code, mod the SDL modifier state.
+// What one key press gives the program: nothing (its text comes as text input), a character, or
+// an extended key. sym is the SDL key code, mod the SDL modifier state.
 KeyStroke KeyStrokeForSdl(int sym, unsigned mod);
 
 // Where the 720 x 400 frame stands in a window of the given size: the largest whole factor that
@@ -109,7 +105,6 @@ class WindowHost : public Host {
   // waking at blink edges to redraw; true when input arrived.
   bool Pump(std::uint64_t deadline_us);
   void Handle(const SDL_Event& e, bool& input);
-  void PushKey(bool extended, std::uint8_t code);
   // Redraws when the screen, the pointer or the blink phase differs from what is shown.
   void Flush(bool force);
   // Sends the changed cells of the frame (all: the whole window) to the window.
@@ -117,7 +112,7 @@ class WindowHost : public Host {
   void Resized();
   void PauseSilentAudio(std::uint64_t now_us);
   void ToggleFullscreen();
-  void IdlePoll(std::uint32_t& seen_waits);
+  void IdlePoll(IdleWatch::Poll kind);
   void Busy() { idle_.Busy(); }
   // Offers the next key of a pending close request when the program polls the keyboard.
   void OfferCloseKey();
@@ -148,17 +143,13 @@ class WindowHost : public Host {
 
   MouseTracker mouse_;
 
-  static constexpr int kKeyQueue = 256;
-  std::uint8_t keys_[kKeyQueue] = {};
-  int key_head_ = 0, key_count_ = 0;
+  KeyQueue keys_;
   std::uint32_t suppress_text_ts_ = 0;  // the text input of a key already taken as Ctrl or Alt
   bool suppress_text_ = false;
 
   int close_pending_ = 0;  // close requests not yet answered
   bool close_armed_ = true;  // one close key per pass of a polling loop
 
-  std::uint32_t waits_ = 0;
-  std::uint32_t key_poll_waits_ = 0, mouse_poll_waits_ = 0;
   IdleWatch idle_;
   SystemPrinterPort printer_{&idle_};
   DelayTimeline timeline_;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/pc_keys.h"
+
 namespace keys {
 inline constexpr std::uint8_t Extended = 0;  // an extended key: its scan code follows
 // What a mouse action leaves in the key byte: a code no loop takes as a key.
@@ -15,19 +17,19 @@ inline constexpr std::uint8_t Tab = 9;
 inline constexpr std::uint8_t Enter = 13;
 inline constexpr std::uint8_t Esc = 27;
 
-// Scan codes.
-inline constexpr std::uint8_t ShiftTab = 15;
-inline constexpr std::uint8_t F1 = 59;
-inline constexpr std::uint8_t F5 = 63;
-inline constexpr std::uint8_t Home = 71;
-inline constexpr std::uint8_t Up = 72;
-inline constexpr std::uint8_t PgUp = 73;
-inline constexpr std::uint8_t Left = 75;
-inline constexpr std::uint8_t Right = 77;
-inline constexpr std::uint8_t End = 79;
-inline constexpr std::uint8_t Down = 80;
-inline constexpr std::uint8_t PgDn = 81;
-inline constexpr std::uint8_t Del = 83;
-inline constexpr std::uint8_t ShiftF1 = 84;
-inline constexpr std::uint8_t CtrlF10 = 103;
+// Scan codes, from the one table the hosts decode with.
+inline constexpr std::uint8_t ShiftTab = kShiftTabScan;
+inline constexpr std::uint8_t F1 = kPcScan[kF1].plain;
+inline constexpr std::uint8_t F5 = kPcScan[kF5].plain;
+inline constexpr std::uint8_t Home = kPcScan[kHome].plain;
+inline constexpr std::uint8_t Up = kPcScan[kUp].plain;
+inline constexpr std::uint8_t PgUp = kPcScan[kPgUp].plain;
+inline constexpr std::uint8_t Left = kPcScan[kLeft].plain;
+inline constexpr std::uint8_t Right = kPcScan[kRight].plain;
+inline constexpr std::uint8_t End = kPcScan[kEnd].plain;
+inline constexpr std::uint8_t Down = kPcScan[kDown].plain;
+inline constexpr std::uint8_t PgDn = kPcScan[kPgDn].plain;
+inline constexpr std::uint8_t Del = kPcScan[kDel].plain;
+inline constexpr std::uint8_t ShiftF1 = kPcScan[kF1].shift;
+inline constexpr std::uint8_t CtrlF10 = kPcScan[kF10].ctrl;
 }  // namespace keys
