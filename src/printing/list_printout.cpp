@@ -216,8 +216,9 @@ void PrintVocabList() {
 
   FlushKeyboard();
   ShowMessage(25, 3, attr::Normal, "Vokabeln passend formatieren und (farbig) ausdrucken."_cp);
-  // The list ends at the first empty foreign side, even where a German side is missing earlier.
-  for (int i = 0; i < kVocabSlots && !VocabList.Foreign[i].empty(); ++i) {
+  // The entries of the list, counted as everywhere else (lines with an empty side are no entries).
+  const int entries = VocabCount();
+  for (int i = 0; i < entries; ++i) {
     const VocabText& foreign = VocabList.Foreign[i];
     Str line = IntText(i + 1);
     line += ". Vokabel wird an den Drucker geschickt: "_cp;

@@ -70,14 +70,15 @@ void SendSheet(int direction) {
   PrinterChannel(escp::UnderlineOff);
   PrinterChannel(escp::BoldOff);
 
-  // Slot 0 is always printed; the words end at ten or at a slot with both sides empty.
+  // Slot 0 is always printed; the words end at ten or with the entries, counted as everywhere else.
+  const int entries = VocabCount();
   int slot = 0;
   do {
     PrinterChannel(ShownSide(slot, direction));
     PrinterChannel(" - ");
     PrinterNewLines(3);
     ++slot;
-  } while (slot < kTestWords && !(VocabList.Foreign[slot].empty() && VocabList.German[slot].empty()));
+  } while (slot < kTestWords && slot < entries);
 
   PrinterChannel(escp::Centred);
   PrinterChannel(escp::NewLine);

@@ -216,8 +216,8 @@ int RunExportCommand(std::span<const std::string_view> args) {
     return 2;
   }
   LoadVocabFile(names[0]);
-  if (LoadChangedCharacters > 0)
-    Say(std::to_string(LoadChangedCharacters) + " Zeichen ohne DOS-Form wurden umgeschrieben oder durch ? ersetzt.");
+  Str notices[kMaxLoadNotices];
+  for (int k = 0, n = LoadNotices(notices); k < n; ++k) Say(Utf8OfCp437(notices[k]));
   Str credit;
   RetryLoop([&] {
     LessonReader lesson;

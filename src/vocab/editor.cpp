@@ -128,27 +128,36 @@ void ClearProgressBox() {
   FillAt(26, 4, 31, '\xB0', attr::Inverse);
 }
 
-// Closes up the list before it is sorted: every slot with an empty side in front of the last slot
-// holding text goes, so that no entry is lost behind a gap (a slot emptied in its foreign-word
-// field, the slots Ctrl-F10 emptied in front of the one it kept). Returns how many of them had
-// exactly one empty side, not counting skip, the slot that kept its field's text after Ctrl-F10.
-int RemoveIncompleteEntries(int skip) {
-  int end = kMaxVocabEntries;  // one behind the last slot that holds any text
-  while (end > 0 && VocabList.Foreign[end - 1].empty() && VocabList.German[end - 1].empty()) --end;
-  int dropped = 0;
-  for (int k = 0; k < end;) {
+// Closes up the list before it is sorted: the entries first, then the lines read with an empty
+// side that nobody touched (a save writes them back as they were read); every other slot with an
+// empty side goes, so that no entry is lost behind a gap (a slot emptied in its foreign-word
+// field, the slots Ctrl-F10 emptied in front of the one it kept). Returns how many of those had
+// exactly one empty side, not counting skip, the slot that kept its field's text after Ctrl-F10;
+// kept tells how many read lines stay.
+int RemoveIncompleteEntries(int skip, int& kept) {
+  static VocabColumns keptSlots;
+  kept = 0;
+  int dropped = 0, entries = 0;
+  ForgetKeptLineUse();
+  for (int k = 0; k < kMaxVocabEntries; ++k) {
     bool noForeign = VocabList.Foreign[k].empty(), noGerman = VocabList.German[k].empty();
     if (!noForeign && !noGerman) {
-      ++k;
-      continue;
+      VocabList.Foreign[entries] = VocabList.Foreign[k];
+      VocabList.German[entries] = VocabList.German[k];
+      ++entries;
+    } else if (KeptLineOf(k, true) != nullptr) {
+      keptSlots.Foreign[kept] = VocabList.Foreign[k];
+      keptSlots.German[kept] = VocabList.German[k];
+      ++kept;
+    } else if (noForeign != noGerman && k != skip) {
+      ++dropped;
     }
-    if (noForeign != noGerman && k != skip) ++dropped;
-    if (skip > k)
-      --skip;
-    else if (skip == k)
-      skip = -1;
-    RemoveSlot(k);
-    --end;
+  }
+  ForgetKeptLineUse();
+  for (int k = entries; k < kVocabSlots; ++k) {
+    bool fromKept = k - entries < kept;
+    VocabList.Foreign[k] = fromKept ? keptSlots.Foreign[k - entries] : VocabText();
+    VocabList.German[k] = fromKept ? keptSlots.German[k - entries] : VocabText();
   }
   return dropped;
 }
@@ -231,6 +240,8 @@ void EditRemarks(Str& remark1, Str& remark2) {
 namespace {
 
 bool HasForeign(const VocabColumns& list, int slot) { return !list.Foreign[slot].empty(); }
+// A slot the cursor may move to: a line read with only its translation is reached to be mended.
+bool HasText(const VocabColumns& list, int slot) { return HasForeign(list, slot) || !list.German[slot].empty(); }
 
 // On from a translation to the foreign word of the next slot, or to the end behind the last one.
 EditorCursor NextEntry(int slot) {
@@ -240,7 +251,7 @@ EditorCursor NextEntry(int slot) {
 
 // Down from the translation of slot: never into the empty entry behind the list.
 EditorCursor Down(int slot, const VocabColumns& list) {
-  if (slot < kMaxVocabEntries - 1 && !HasForeign(list, slot + 1)) return {EditorField::German, slot < 0 ? 0 : slot};
+  if (slot < kMaxVocabEntries - 1 && !HasText(list, slot + 1)) return {EditorField::German, slot < 0 ? 0 : slot};
   return NextEntry(slot + 1);
 }
 
@@ -262,7 +273,9 @@ void ShowCursorField(EditorCursor at, EditorCursor from, bool removed) {
 // The end of editing: incomplete entries out, sorted, duplicates filtered, saved; an emptied list
 // deletes its file.
 void SaveEditedList(int clearedSlot) {
-  int dropped = RemoveIncompleteEntries(clearedSlot);
+  int kept = 0;
+  int dropped = RemoveIncompleteEntries(clearedSlot, kept);
+  ShowCutNoticeBeforeSave();
   int last = VocabCount() - 1;
   if (last >= 1) SortVocabList(0, last);
   ClearProgressBox();
@@ -273,10 +286,15 @@ void SaveEditedList(int clearedSlot) {
   // with its header (and the previous version as the backup), whatever is left of the list.
   bool anyForeign = false;
   for (int k = 0; k < kMaxVocabEntries; ++k) anyForeign |= HasForeign(VocabList, k);
-  if (!anyForeign && dropped == 0) DeleteFile(CurrentFileName);
+  if (!anyForeign && dropped == 0 && kept == 0) DeleteFile(CurrentFileName);
   if (dropped > 0) {
     ShowMessage(25, 3, attr::Bright,
                 "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);
+    Delay(3000);
+  }
+  if (kept > 0) {
+    ShowMessage(25, 3, attr::Bright,
+                "Hinweis: "_cp + IntText(kept) + " Vokabel(n) mit leerer Seite unverändert gespeichert."_cp);
     Delay(3000);
   }
 }
@@ -290,9 +308,8 @@ EditorCursor Move(EditorCursor at, std::uint8_t key, const VocabColumns& list) {
     case EditorField::End: return at;
     case EditorField::Foreign:
       switch (key) {
-        case keys::PgDn:
-          return {EditorField::German, i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i};
-        case keys::PgUp: return {EditorField::German, i >= 10 && HasForeign(list, i - 10) ? i - 10 : i};
+        case keys::PgDn: return {EditorField::German, i + 10 <= kMaxVocabEntries && HasText(list, i + 10) ? i + 10 : i};
+        case keys::PgUp: return {EditorField::German, i >= 10 && HasText(list, i - 10) ? i - 10 : i};
         case keys::Up: return i == 0 ? EditorCursor{EditorField::Remarks, 0} : EditorCursor{EditorField::German, i - 1};
         default: return {EditorField::German, i};
       }
@@ -302,8 +319,8 @@ EditorCursor Move(EditorCursor at, std::uint8_t key, const VocabColumns& list) {
         case keys::Esc: return {EditorField::End, i + 1};
         case keys::Down: return Down(i, list);
         // The page keys act as Down from ten entries further on, or from ten back and one more.
-        case keys::PgDn: return Down(i + 10 <= kMaxVocabEntries && HasForeign(list, i + 10) ? i + 10 : i, list);
-        case keys::PgUp: return Down(i >= 10 && HasForeign(list, i - 10) ? i - 11 : i - 1, list);
+        case keys::PgDn: return Down(i + 10 <= kMaxVocabEntries && HasText(list, i + 10) ? i + 10 : i, list);
+        case keys::PgUp: return Down(i >= 10 && HasText(list, i - 10) ? i - 11 : i - 1, list);
         default: return NextEntry(i + 1);
       }
   }
@@ -315,6 +332,7 @@ void VocabEditor() {
   Remark2.clear();
   CurrentFileName.clear();
   CurrentFileEncoding = LessonEncoding::Cp437;  // a new file is code page 437; a load sets its own
+  LastLoad = LoadReport{};
   ClearVocabList();
   ShowMessage(25, 0, attr::Black, "");
   ChooseOrCreateFile();

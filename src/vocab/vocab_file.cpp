@@ -11,6 +11,7 @@
 #include "screen/credits.h"
 #include "screen/file_error.h"
 #include "screen/screen.h"
+#include "vocab/editor.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kEnglishHeader = "Englische Vokabeln."_cp;
 constexpr std::string_view kFrenchHeader = "Französische Vokabeln."_cp;
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kSideLength = 49;
 constexpr int kLastEntrySlot = kMaxVocabEntries - 1;  // slot 500
 
 // The directory part of a path with its trailing slash, "" when there is none.
@@ -40,33 +40,56 @@ struct ReadResult {
   Str remark1;
   Str remark2;
   FileStamp stamp;
-  VocabColumns slots;
+  VocabColumns slots;  // the entries first, then the lines with an empty side
   int filled = 0;
+  ReadIncompleteLine incomplete[kMaxVocabEntries];
+  int incompleteCount = 0;
   LessonEncoding encoding = LessonEncoding::Cp437;
-  int changed = 0;  // characters without a code page 437 form of their own
+  LoadReport report;
 };
 ReadResult g_read;
 
-// Foreign side: what stands before the first separator; German side: every other character
-// except further separators. Each side keeps its first 49 characters.
-void SplitEntryLine(std::string_view line, VocabText& foreign, VocabText& german) {
-  foreign.clear();
-  german.clear();
-  std::size_t i = 0;
-  for (; i < line.size() && line[i] != EntrySeparator; ++i)
-    if (foreign.size() < kSideLength) foreign += line[i];
-  for (; i < line.size(); ++i)
-    if (line[i] != EntrySeparator && german.size() < kSideLength) german += line[i];
+// The header may stand in the other encoding than the entries (an editor that saved the rest
+// anew): a line that names no language as read is tried as code page 437 and as UTF-8.
+std::uint8_t HeaderLanguage(const LessonReader& r, const LessonLine& line) {
+  std::uint8_t language = LanguageOfHeader(line.view());
+  if (language == 0) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Cp437));
+  if (language == 0) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Utf8));
+  return language;
 }
 
 int ReadHeaderLanguage(std::string_view name, std::uint8_t& language) {
   LessonReader lesson;
   if (int code = OpenLesson(lesson, name)) return code;
-  Str line;
+  LessonLine line;
   bool got = false;
   int code = ReadLessonLine(lesson, line, got);
-  language = LanguageOfHeader(line);
+  language = HeaderLanguage(lesson, line);
   return CloseAfter(lesson.file, code);
+}
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
+// The lines with an empty side are put behind the entries, so that every entry of the file is in
+// the list however the lines are ordered.
+void PutIncompleteBehindEntries(ReadResult& r) {
+  static VocabColumns incomplete;
+  int entries = 0, others = 0;
+  for (int i = 0; i < r.filled; ++i) {
+    if (!r.slots.Foreign[i].empty() && !r.slots.German[i].empty()) {
+      r.slots.Foreign[entries] = r.slots.Foreign[i];
+      r.slots.German[entries] = r.slots.German[i];
+      ++entries;
+    } else {
+      incomplete.Foreign[others] = r.slots.Foreign[i];
+      incomplete.German[others] = r.slots.German[i];
+      ++others;
+    }
+  }
+  for (int k = 0; k < others; ++k) {
+    r.slots.Foreign[entries + k] = incomplete.Foreign[k];
+    r.slots.German[entries + k] = incomplete.German[k];
+  }
 }
 
 int ReadVocabFile(std::string_view name, ReadResult& r) {
@@ -78,27 +101,50 @@ int ReadVocabFile(std::string_view name, ReadResult& r) {
   r.remark1.clear();
   r.remark2.clear();
   r.filled = 0;
+  r.incompleteCount = 0;
+  r.report = LoadReport{};
   for (int i = 0; i < kVocabSlots; ++i) {
     r.slots.Foreign[i].clear();
     r.slots.German[i].clear();
   }
-  Str line;
+  LessonLine line;
   bool got = false;
   int code = ReadLessonLine(lesson, line, got);
-  r.language = LanguageOfHeader(line);
+  r.language = HeaderLanguage(lesson, line);
   for (int n = 2; n <= 5 && code == 0; ++n) {
     code = ReadLessonLine(lesson, line, got);
-    if (n == 4) r.remark1 = line;
-    if (n == 5) r.remark2 = line;
+    Str& remark = n == 4 ? r.remark1 : r.remark2;
+    if (n < 4) continue;
+    remark = Str(line.view().substr(0, Str::capacity()));
+    r.report.remarks_cut += line.cut || line.size > Str::capacity();
   }
-  while (code == 0 && r.filled <= kLastEntrySlot) {
+  while (code == 0) {
     code = ReadLessonLine(lesson, line, got);
     if (code != 0 || !got) break;
-    SplitEntryLine(line, r.slots.Foreign[r.filled], r.slots.German[r.filled]);
+    if (IsBlankLine(line.view())) continue;
+    if (r.filled == kMaxVocabEntries) {
+      ++r.report.lines_over;  // read on only to say how many
+      continue;
+    }
+    VocabText& foreign = r.slots.Foreign[r.filled];
+    VocabText& german = r.slots.German[r.filled];
+    r.report.sides_cut += SplitEntryLine(line.view(), foreign, german);
+    if (foreign.empty() && german.empty()) continue;  // separators alone hold nothing either
+    if (foreign.empty() || german.empty()) {
+      ReadIncompleteLine& kept = r.incomplete[r.incompleteCount++];
+      kept.foreign = foreign;
+      kept.german = german;
+      kept.line = Str(line.view().substr(0, Str::capacity()));
+      kept.used = false;
+    }
     ++r.filled;
   }
+  PutIncompleteBehindEntries(r);
   r.encoding = lesson.encoding;
-  r.changed = lesson.changed;
+  r.report.changed = lesson.changed;
+  r.report.not_utf8 = lesson.not_utf8;
+  r.report.controls = lesson.controls;
+  r.report.incomplete = r.incompleteCount;
   return CloseAfter(f, code);
 }
 
@@ -134,6 +180,14 @@ bool IsEntry(int slot) {
 
 int WriteEntryLine(FileHandle& f, int slot) {
   return WriteLine(f, VocabList.Foreign[slot], std::string_view(&EntrySeparator, 1), VocabList.German[slot]);
+}
+
+// The lines read with an empty side that a slot still holds untouched, as they were read.
+int WriteKeptLines(FileHandle& f, int code) {
+  ForgetKeptLineUse();
+  for (int slot = 0; code == 0 && slot < kMaxVocabEntries; ++slot)
+    if (const ReadIncompleteLine* kept = KeptLineOf(slot, true)) code = WriteLine(f, kept->line);
+  return code;
 }
 
 // What the list was loaded from: the save compares the file on the disk with it, to notice
@@ -175,6 +229,7 @@ int WriteScratchFile(const SaveTarget& t, std::string_view header, Str& scratch)
   }
   code = WriteHeaderLines(f, header);
   for (int slot = 0; code == 0 && IsEntry(slot); ++slot) code = WriteEntryLine(f, slot);
+  code = WriteKeptLines(f, code);
   if (code == 0) code = SetOwnerAndMode(f, t);
   if (code == 0) code = SyncFile(f);
   code = CloseAfter(f, code);
@@ -238,6 +293,34 @@ void ShowChangedNotice(const Str& backup) {
 
 }  // namespace
 
+const ReadIncompleteLine* KeptLineOf(int slot, bool take) {
+  const VocabText& f = VocabList.Foreign[slot];
+  const VocabText& g = VocabList.German[slot];
+  if (f.empty() == g.empty()) return nullptr;  // complete, or no text at all
+  for (int k = 0; k < ReadIncompleteCount; ++k) {
+    ReadIncompleteLine& r = ReadIncompleteLines[k];
+    if (r.used) continue;
+    // A field the user only passed through is tidied on the way: still untouched.
+    VocabText tf = r.foreign, tg = r.german;
+    TidyText(tf);
+    TidyText(tg);
+    if (!(r.foreign == f && r.german == g) && !(tf == f && tg == g)) continue;
+    if (take) r.used = true;
+    return &r;
+  }
+  return nullptr;
+}
+
+void ForgetKeptLineUse() {
+  for (int k = 0; k < ReadIncompleteCount; ++k) ReadIncompleteLines[k].used = false;
+}
+
+int VocabCount() {
+  int n = 0;
+  while (n < kMaxVocabEntries && !VocabList.Foreign[n].empty() && !VocabList.German[n].empty()) ++n;
+  return n;
+}
+
 std::uint8_t LanguageOfHeader(std::string_view line) {
   if (line == kEnglishHeader) return kEnglish;
   if (line == kFrenchHeader) return kFrench;
@@ -280,7 +363,8 @@ void LoadVocabFile(std::string_view name) {
   g_loaded.stamp = g_read.stamp;
   CurrentLanguage = g_read.language;
   CurrentFileEncoding = g_read.encoding;
-  LoadChangedCharacters = g_read.changed;
+  LastLoad = g_read.report;
+  LoadChangedCharacters = LastLoad.changed;
   Remark1 = g_read.remark1;
   Remark2 = g_read.remark2;
   ClearVocabList();
@@ -288,6 +372,8 @@ void LoadVocabFile(std::string_view name) {
     VocabList.Foreign[i] = g_read.slots.Foreign[i];
     VocabList.German[i] = g_read.slots.German[i];
   }
+  ReadIncompleteCount = g_read.incompleteCount;
+  for (int k = 0; k < ReadIncompleteCount; ++k) ReadIncompleteLines[k] = g_read.incomplete[k];
 }
 
 void WriteVocabHeader(std::string_view name, std::string_view header) {
@@ -303,6 +389,7 @@ void AppendVocabEntries(std::string_view name) {
   RetryLoop([&] { return OpenFileForAppending(f, name); });
   // A failed line leaves nothing of itself behind, so writing it again gives one whole line.
   for (int slot = 0; IsEntry(slot); ++slot) RetryLoop([&] { return WriteEntryLine(f, slot); });
+  RetryLoop([&] { return WriteKeptLines(f, 0); });
   CloseFile(f);
 }
 

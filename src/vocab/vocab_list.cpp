@@ -9,14 +9,38 @@ Str Remark2;
 std::uint8_t CurrentLanguage = kNoLanguage;
 Text<12> CurrentFileName;
 Str KeptCreditLine;
+ReadIncompleteLine ReadIncompleteLines[kMaxVocabEntries];
+int ReadIncompleteCount = 0;
 
-int VocabCount() {
-  int n = 0;
-  while (n < kMaxVocabEntries && !VocabList.Foreign[n].empty() && !VocabList.German[n].empty()) ++n;
-  return n;
+namespace {
+constexpr std::size_t kSideLength = 49;
+}
+
+int SplitEntryLine(std::string_view line, VocabText& foreign, VocabText& german) {
+  foreign.clear();
+  german.clear();
+  int cut = 0;
+  bool foreignCut = false, germanCut = false;
+  std::size_t i = 0;
+  for (; i < line.size() && line[i] != EntrySeparator; ++i) {
+    if (foreign.size() < kSideLength)
+      foreign += line[i];
+    else
+      foreignCut = true;
+  }
+  for (; i < line.size(); ++i) {
+    if (line[i] == EntrySeparator) continue;
+    if (german.size() < kSideLength)
+      german += line[i];
+    else
+      germanCut = true;
+  }
+  cut = int{foreignCut} + int{germanCut};
+  return cut;
 }
 
 void ClearVocabList() {
+  ReadIncompleteCount = 0;
   for (int i = 0; i < kVocabSlots; ++i) {
     VocabList.Foreign[i].clear();
     VocabList.German[i].clear();

@@ -30,8 +30,31 @@ extern Text<12> CurrentFileName;
 // one its source came with, so that a lesson exported and imported again is the same file.
 extern Str KeptCreditLine;
 
+// The one rule for what a lesson's entries are: a line with text on both sides of its first
+// separator is an entry, wherever it stands; blank lines are none, and a line with an empty side
+// is no entry either, though it is kept. The loader puts the entries first, in file order, then
+// the lines with an empty side, so the entries are always slots 0 .. VocabCount() - 1: the
+// editor, the quiz, the flashcards, the printouts and the export all count them alike.
 int VocabCount();  // the first slot with an empty side
-void ClearVocabList();
+void ClearVocabList();  // also forgets the lines kept as they were read
+
+// A line the loader read with one side empty: kept as it was read, and written back as such by a
+// save as long as a slot still holds exactly its sides (nobody touched it).
+struct ReadIncompleteLine {
+  VocabText foreign, german;
+  Str line;
+  bool used = false;  // matched to a slot by the save under way
+};
+extern ReadIncompleteLine ReadIncompleteLines[kMaxVocabEntries];
+extern int ReadIncompleteCount;
+// The read line whose sides a slot still holds, or nullptr; marks it used when take is set.
+const ReadIncompleteLine* KeptLineOf(int slot, bool take);
+void ForgetKeptLineUse();
+
+// Splits an entry line: the foreign side is what stands before the first separator, the German
+// side every other character but further separators. Each side keeps its first 49 characters;
+// returns how many sides were longer.
+int SplitEntryLine(std::string_view line, VocabText& foreign, VocabText& german);
 // kEnglish for the English header line, kFrench for the French one, kNoLanguage for anything else.
 std::uint8_t LanguageOfHeader(std::string_view line);
 // True for a file that can be read, false for a name that is not there; any other failure goes

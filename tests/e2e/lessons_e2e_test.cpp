@@ -110,8 +110,8 @@ TEST_F(LessonsE2ETest, Utf8CopyOfASampleLessonIsPreviewedQuizzedAndStaysUtf8) {
   EXPECT_EQ(dir.Read("SCHULE.BAK"), copy);
 }
 
-// Lines without a separator load as half-empty entries: left with Esc, the lesson is saved with
-// its header and a notice, never deleted.
+// Lines without a separator load as half-empty entries: left untouched with Esc, the lesson is
+// saved with every one of them as it was read, and a notice says so.
 TEST_F(LessonsE2ETest, HalfEmptyLessonIsSavedNeverDeleted) {
   const std::string before = Lesson({"apple Apfel", "pear Birne", "plum Pflaume"});
   dir.Write("HALB.WFK", before);
@@ -121,12 +121,68 @@ TEST_F(LessonsE2ETest, HalfEmptyLessonIsSavedNeverDeleted) {
   ASSERT_TRUE(OpenAndLeaveEditor(t, "halb", "HALB.WFK"));
   const auto& history = t.History(25);
   EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const std::string& row) {
-    return row.find("Hinweis: 3 unvollständige Vokabel(n) nicht gespeichert.") != std::string::npos;
+    return row.find("Hinweis: 3 Vokabel(n) mit leerer Seite unverändert gespeichert.") != std::string::npos;
   }));
   auto saved = dir.Read("HALB.WFK");
   ASSERT_TRUE(saved.has_value()) << "the lesson was deleted";
-  EXPECT_EQ(CrLfLines(*saved).size(), 5u);
+  std::vector<std::string> lines = CrLfLines(*saved);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+            (std::vector<std::string>{"apple Apfel", "pear Birne", "plum Pflaume"}));
   EXPECT_EQ(dir.Read("HALB.BAK"), before);
+}
+
+// A UTF-8 lesson of 43 entries to which another editor added one word in Latin-1: every entry is
+// previewed, quizzed, kept by the editor and exported, the lesson stays UTF-8, and the byte that
+// was read as Windows-1252 is told.
+TEST_F(LessonsE2ETest, AUtf8LessonWithOneLatin1WordKeepsAllItsEntries) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 43; ++i) entries.push_back("wörd" + std::to_string(i) + "■Wört" + std::to_string(i));
+  entries.push_back(
+      "Stra\xDF"
+      "e■street");
+  const std::string before = Lesson(entries);
+  dir.Write("MIX.WFK", before);
+  Terminal t(InDir());
+  ASSERT_TRUE(ReachMainMenu(t));
+  t.Send("2");
+  ASSERT_TRUE(WaitForFileDialog(t));
+  t.Click(4, 2, 2);  // the right button previews
+  ASSERT_TRUE(t.WaitForText(24, 22, "44 Vokabel(n)."));
+  ASSERT_TRUE(t.WaitUntil([&] { return Trim(t.Text(24, 22, 54)).empty(); }, "the end of the preview"));
+  t.Watch(25);
+  t.Send("mix\r");
+  ASSERT_TRUE(t.WaitForRow(25, "Hinweis: 1 Zeichen waren kein UTF-8 und wurden als Windows-1252 gelesen."));
+  ASSERT_TRUE(ChooseInQuizMenu(t, '2', '2'));
+  ASSERT_TRUE(t.WaitForText(5, 21, "Es werden 44 Vokabeln abgefragt."));
+  ASSERT_TRUE(WaitForCursor(t, 27, 11));
+  t.Send(std::string(key::kEsc));
+  ASSERT_TRUE(t.WaitFor([&] { return static_cast<bool>(WaitForMainMenu(t, Millis{300})) || (t.Send(" "), false); }));
+
+  ASSERT_TRUE(OpenAndLeaveEditor(t, "mix", "MIX.WFK"));
+  const std::string saved = dir.Read("MIX.WFK").value_or("");
+  std::vector<std::string> lines = CrLfLines(saved);
+  ASSERT_EQ(lines.size(), 5u + 44u) << saved;
+  EXPECT_NE(saved.find("\r\nStraße■street\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nwörd17■Wört17\r\n"), std::string::npos);
+  iconv_t cd = iconv_open("UTF-16", "UTF-8");  // the whole file converts: proper UTF-8
+  std::string out(saved.size() * 4 + 16, '\0');
+  char* src = const_cast<char*>(saved.data());
+  char* dst = out.data();
+  std::size_t left = saved.size(), room = out.size();
+  EXPECT_NE(iconv(cd, &src, &left, &dst, &room), static_cast<std::size_t>(-1));
+  iconv_close(cd);
+  EXPECT_EQ(dir.Read("MIX.BAK"), before);
+
+  dir.Write("MIX2.WFK", before);
+  Captured exported = RunWithoutTerminal(InDir({"--export", "MIX2.WFK"}));
+  ASSERT_TRUE(exported.status && exported.status->Exited(0)) << exported.err;
+  EXPECT_NE(exported.out.find("\nStraße\tstreet\n"), std::string::npos) << exported.out;
+  std::size_t tabs = 0;
+  for (char c : exported.out) tabs += c == '\t';
+  EXPECT_EQ(tabs, 44u + 1u);  // the entries and the #columns line
+  EXPECT_NE(exported.err.find("1 Zeichen waren kein UTF-8 und wurden als Windows-1252 gelesen."), std::string::npos)
+      << exported.err;
 }
 
 // Three long names: three aliases, each opened by a click or by its typed alias, quizzed, and

@@ -155,16 +155,18 @@ TEST_F(ListPrintTest, EntryLinesFollowTheColumnRules) {
   }
 }
 
-TEST_F(ListPrintTest, EmptyGermanSideDoesNotEndTheList) {
+// The printout prints the entries the quiz asks and the export writes: a slot with an empty side
+// ends them (the loader puts every entry of a file in front of such slots).
+TEST_F(ListPrintTest, TheEntriesEndAtAnEmptySideAsEverywhere) {
   SetEntry(0, "one", "eins");
-  SetEntry(1, "two", "");
-  SetEntry(2, "three", "drei");
+  SetEntry(1, "two", "zwei");
+  SetEntry(2, "three", "");
+  SetEntry(3, "", "vier");
   SetEntry(4, "after the gap", "nicht gedruckt");
-  ASSERT_EQ(VocabCount(), 1);
+  ASSERT_EQ(VocabCount(), 2);
   host.After(5).Key('x');
   Run();
-  EXPECT_EQ(host.printer.sent,
-            ListHeader("", "") + OneLine("one", "eins") + OneLine("two", "") + OneLine("three", "drei") + kClosing);
+  EXPECT_EQ(host.printer.sent, ListHeader("", "") + OneLine("one", "eins") + OneLine("two", "zwei") + kClosing);
 }
 
 TEST_F(ListPrintTest, MessageLineNamesEachEntry) {

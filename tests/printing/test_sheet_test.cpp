@@ -120,14 +120,14 @@ TEST_F(TestSheetTest, OneEntryAndEmptyList) {
   }
 }
 
-TEST_F(TestSheetTest, WordsGoOnPastASlotWithOneEmptySide) {
+// The words are the entries the quiz asks: the slots from the first empty side on are none.
+TEST_F(TestSheetTest, WordsEndWithTheEntries) {
   Load({{"a", "A"}, {"b", "B"}, {"c", "C"}, {"only foreign", ""}, {"", "nur deutsch"}, {"", ""}, {"never", "nie"}});
   host.After(5).Key('x');
   Run(1);
   std::vector<std::string> words;
-  for (int i = 0; i < 5; ++i) words.emplace_back(VocabList.German[i].view());
-  EXPECT_EQ(words[3], "");  // the slots from the first empty side on are not shuffled
-  EXPECT_EQ(words[4], "nur deutsch");
+  for (int i = 0; i < 3; ++i) words.emplace_back(VocabList.German[i].view());
+  EXPECT_EQ(VocabList.Foreign[3], "only foreign");  // not shuffled in among the entries
   EXPECT_EQ(host.printer.sent, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!"));
 }
 

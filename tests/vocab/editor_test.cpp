@@ -38,8 +38,9 @@ class EditorTest : public ::testing::Test {
     return extended ? host.ExtKey(end) : host.Key(end);
   }
   TestHost& Ext(std::uint8_t scan) { return Field("", scan, true); }
-  void OpenLesson(const std::string& name) {
+  void OpenLesson(const std::string& name, int noticeMs = 0) {
     host.After(5).Keys(name).Key(13);  // the file dialog
+    if (noticeMs > 0) host.After(noticeMs);  // the notices of the load on row 25
     Field("").After(5).Key(13);  // both remark lines
   }
   // Runs the editor; false when it was still waiting for input at the end of the script.
@@ -276,24 +277,47 @@ TEST_F(EditorTest, HalfEmptyEntriesAreDroppedWithANoticeAndTheRestIsKept) {
   EXPECT_TRUE(notice);
 }
 
-// Lines without the separator load as half-empty entries. Left with Esc, every one is dropped as
-// incomplete; the file is then saved with its header, never deleted, and the backup keeps them.
-TEST_F(EditorTest, ALessonOfOnlyIncompleteEntriesIsSavedNotDeleted) {
+// Lines without the separator load as half-empty entries. Read so and left untouched, they are
+// no typing of the user's: the save keeps them as they were read, and says so.
+TEST_F(EditorTest, ALessonOfOnlyIncompleteEntriesKeepsThemAsRead) {
   const std::string before = "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\napple\tApfel\r\npear\tBirne\r\n";
   WriteFileBytes("HALB.WFK", before);
-  OpenLesson("HALB");
+  OpenLesson("HALB", 3001);
   Field("");
   Field("", 27);
   host.capture_row = 25;
   ASSERT_TRUE(Run()) << host.ScreenDump();
   std::vector<std::string> lines = CrLfLines(ReadFileBytes("HALB.WFK").value_or("(deleted)"));
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "Englische Vokabeln.");
   EXPECT_EQ(lines[3], "R1");
+  EXPECT_EQ(lines[5], "apple\tApfel");
+  EXPECT_EQ(lines[6], "pear\tBirne");
   EXPECT_EQ(ReadFileBytes("HALB.BAK").value_or(""), before);
   bool notice = false;
-  for (const auto& f : host.frames) notice |= Trim(f) == Cp("Hinweis: 2 unvollständige Vokabel(n) nicht gespeichert.");
+  for (const auto& f : host.frames)
+    notice |= Trim(f) == Cp("Hinweis: 2 Vokabel(n) mit leerer Seite unverändert gespeichert.");
   EXPECT_TRUE(notice);
+}
+
+// A read half-empty entry the user changes is the user's own again: left incomplete, it goes.
+TEST_F(EditorTest, AReadIncompleteEntryTheUserChangedIsDropped) {
+  WriteFileBytes("HALB.WFK", "Englische Vokabeln.\r\nWortfalke\r\n\r\nR1\r\nR2\r\napple\r\npear\r\n");
+  OpenLesson("HALB", 3001);
+  Field("s");  // apples: changed, translation still empty
+  Field("", 27);
+  host.capture_row = 25;
+  ASSERT_TRUE(Run()) << host.ScreenDump();
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes("HALB.WFK").value_or("(deleted)"));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[5], "pear");
+  bool dropped = false, kept = false;
+  for (const auto& f : host.frames) {
+    dropped |= Trim(f) == Cp("Hinweis: 1 unvollständige Vokabel(n) nicht gespeichert.");
+    kept |= Trim(f) == Cp("Hinweis: 1 Vokabel(n) mit leerer Seite unverändert gespeichert.");
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(kept);
 }
 
 TEST_F(EditorTest, CtrlF10InAForeignWordKeepsThatFieldsText) {

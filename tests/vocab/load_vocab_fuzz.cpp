@@ -32,24 +32,37 @@ Model ReadModel(std::string_view in) {
     std::string line;
     while (i < in.size() && in[i] != '\r' && in[i] != '\n') line += in[i++];
     if (i < in.size()) i += in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n' ? 2 : 1;
-    lines.push_back(line.substr(0, 255));
+    lines.push_back(line.substr(0, 1024));
   }
   Model m;
   auto line = [&](std::size_t n) { return n < lines.size() ? lines[n] : std::string(); };
   std::string header = line(0);
   if (header == Cp("Englische Vokabeln.")) m.language = 1;
-  if (header == Cp("Französische Vokabeln.")) m.language = 2;
-  m.remark1 = line(3);
-  m.remark2 = line(4);
-  for (std::size_t n = 5; n < lines.size() && m.slots.size() < 501; ++n) {
+  // The French header is also taken in UTF-8 (with or without its mark).
+  if (header == Cp("Französische Vokabeln.") || header == "Französische Vokabeln." ||
+      header ==
+          "\xEF\xBB\xBF"
+          "Französische Vokabeln.")
+    m.language = 2;
+  m.remark1 = line(3).substr(0, 255);
+  m.remark2 = line(4).substr(0, 255);
+  // Blank lines and separators alone are no slot; the entries come first, then the lines with an
+  // empty side, each in file order, 501 slots in all.
+  std::vector<std::pair<std::string, std::string>> incomplete;
+  for (std::size_t n = 5; n < lines.size() && m.slots.size() + incomplete.size() < 501; ++n) {
     const std::string& l = lines[n];
+    if (l.find_first_not_of(' ') == std::string::npos) continue;
     std::size_t sep = l.find('\xFE');
     std::string foreign = l.substr(0, sep), german;
     if (sep != std::string::npos)
       for (char c : l.substr(sep + 1))
         if (c != '\xFE') german += c;
-    m.slots.emplace_back(foreign.substr(0, 49), german.substr(0, 49));
+    foreign = foreign.substr(0, 49);
+    german = german.substr(0, 49);
+    if (foreign.empty() && german.empty()) continue;
+    (foreign.empty() || german.empty() ? incomplete : m.slots).emplace_back(foreign, german);
   }
+  m.slots.insert(m.slots.end(), incomplete.begin(), incomplete.end());
   return m;
 }
 
@@ -73,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static ScratchDir dir;  // the files of every run, removed at the end
   FuzzCheck(!dir.path().empty());
   // Files in UTF-8 are read by other rules; their own fuzz target checks them.
-  if (EncodingOfBytes(std::string_view(reinterpret_cast<const char*>(data), size)) != LessonEncoding::Cp437) return 0;
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  if (EncodingOfBytes(in) != LessonEncoding::Cp437) return 0;
+  // A line with ■ in UTF-8 is read as UTF-8 even here; the UTF-8 target checks those.
+  if (in.find("\xE2\x96\xA0") != std::string_view::npos) return 0;
   WriteFileBytes("FUZZ.WFK", std::string_view(reinterpret_cast<const char*>(data), size));
 
   LoadVocabFile("FUZZ.WFK");
@@ -90,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(f.find('\xFE') == std::string_view::npos && g.find('\xFE') == std::string_view::npos);
   }
   FuzzCheck(VocabCount() <= 501);
+  FuzzCheck(LastLoad.incomplete == static_cast<int>(m.slots.size()) - VocabCount());
 
   // Saved and loaded again, the list is the same; a file of language 0 comes back as French.
   Loaded first = Snapshot();

@@ -32,28 +32,39 @@ Slots ModelSlots(std::string_view in, std::string& remark1, std::string& remark2
     if (i < in.size()) i += in[i] == '\r' && i + 1 < in.size() && in[i + 1] == '\n' ? 2 : 1;
     std::string line;
     std::size_t k = 0;
-    while (k < raw.size() && line.size() < 255) {
+    while (k < raw.size() && line.size() < 1024) {
       char32_t c = 0;
       FuzzCheck(DecodeUtf8(raw, k, c));  // the whole file is proper UTF-8
+      if (c == 0 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+        line += ' ';  // a stray control character
+        continue;
+      }
       Cp437Form f = TextCharToCp437(c);
       line.append(f.bytes, f.len);
     }
-    lines.push_back(line.substr(0, 255));
+    lines.push_back(line.substr(0, 1024));
   }
   auto line = [&](std::size_t n) { return n < lines.size() ? lines[n] : std::string(); };
   language = line(0) == Cp("Englische Vokabeln.") ? 1 : line(0) == Cp("Französische Vokabeln.") ? 2 : 0;
-  remark1 = line(3);
-  remark2 = line(4);
-  Slots slots;
-  for (std::size_t n = 5; n < lines.size() && slots.size() < 501; ++n) {
+  remark1 = line(3).substr(0, 255);
+  remark2 = line(4).substr(0, 255);
+  // Blank lines and separators alone are no slot; the entries come first, then the lines with an
+  // empty side, each in file order, 501 slots in all.
+  Slots slots, incomplete;
+  for (std::size_t n = 5; n < lines.size() && slots.size() + incomplete.size() < 501; ++n) {
     const std::string& l = lines[n];
+    if (l.find_first_not_of(' ') == std::string::npos) continue;
     std::size_t sep = l.find('\xFE');
     std::string foreign = l.substr(0, sep), german;
     if (sep != std::string::npos)
       for (char c : l.substr(sep + 1))
         if (c != '\xFE') german += c;
-    slots.emplace_back(foreign.substr(0, 49), german.substr(0, 49));
+    foreign = foreign.substr(0, 49);
+    german = german.substr(0, 49);
+    if (foreign.empty() && german.empty()) continue;
+    (foreign.empty() || german.empty() ? incomplete : slots).emplace_back(foreign, german);
   }
+  slots.insert(slots.end(), incomplete.begin(), incomplete.end());
   return slots;
 }
 
@@ -76,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LessonEncoding encoding = EncodingOfBytes(in);
   FuzzCheck(CurrentFileEncoding == encoding);
   const Slots first = Loaded();
-  if (encoding != LessonEncoding::Cp437) {
+  bool valid_multibyte = false;
+  if (encoding != LessonEncoding::Cp437 && IsValidUtf8(in, valid_multibyte)) {
     std::string r1, r2;
     int language = 0;
     Slots model = ModelSlots(in, r1, r2, language);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -258,6 +259,140 @@ TEST_F(Utf8LessonTest, PreviewOfAUtf8File) {
   for (const auto& f : host.frames) shown |= Trim(f).find("2 Vokabel(n).") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_EQ(CurrentLanguage, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The evidence decides, line by line: ■ in UTF-8 makes a line UTF-8, byte 254 code page 437;
+// the other lines follow the file; a byte that is no UTF-8 in a UTF-8 line is Windows-1252.
+struct MixedCase {
+  const char* what;
+  std::string bytes;
+  LessonEncoding encoding;
+  Entries entries;
+  int not_utf8;
+  int controls;
+};
+
+TEST_F(Utf8LessonTest, MixedLessonsAreReadByTheEvidenceOfEachLine) {
+  const std::string head = "Englische Vokabeln.\r\nx\r\n\r\nR1\r\nR2\r\n";
+  const std::string headMark = "\xEF\xBB\xBF" + head;
+  const MixedCase cases[] = {
+      {"one Latin-1 word in a UTF-8 lesson",
+       head + "school■Schule\r\nStra\xDF"
+              "e■street\r\n",
+       LessonEncoding::Utf8,
+       {{"school", "Schule"}, {Cp("Straße"), "street"}},
+       1,
+       0},
+      {"Windows-1252 quotes in a UTF-8 lesson",
+       head + "\x93"
+              "a\x94■b\r\ngrün■green\r\n",
+       LessonEncoding::Utf8,
+       {{"\"a\"", "b"}, {Cp("grün"), "green"}},
+       2,
+       0},
+      {"the same with a byte-order mark",
+       headMark + "Stra\xDF"
+                  "e■street\r\nzwei■two\r\n",
+       LessonEncoding::Utf8WithMark,
+       {{Cp("Straße"), "street"}, {"zwei", "two"}},
+       1,
+       0},
+      {"a code page 437 line in a UTF-8 lesson",
+       head + "gr\x81n\xFEgreen\r\nblau■blue\r\nrot■red\r\n",
+       LessonEncoding::Utf8,
+       {{Cp("grün"), "green"}, {"blau", "blue"}, {"rot", "red"}},
+       0,
+       0},
+      {"a UTF-8 line in a code page 437 lesson",
+       head + "gr\x81n\xFEgreen\r\nweiß■white\r\nrot\xFEred\r\n",
+       LessonEncoding::Cp437,
+       {{Cp("grün"), "green"}, {Cp("weiß"), "white"}, {"rot", "red"}},
+       0,
+       0},
+      {"a header in code page 437 before UTF-8 entries",
+       "Franz\x94sische Vokabeln.\r\nx\r\n\r\n\r\n\r\nchat■Katze\r\n",
+       LessonEncoding::Utf8,
+       {{"chat", "Katze"}},
+       1,
+       0},
+      {"NUL and DEL in a UTF-8 lesson are blanks",
+       head +
+           std::string("a\0b■c\x7F"
+                       "d\r\n",
+                       11) +
+           "ü■u\r\n",
+       LessonEncoding::Utf8,
+       {{"a b", "c d"}, {Cp("ü"), "u"}},
+       0,
+       2},
+      {"a code page 437 lesson keeps its bytes 0 and 127",
+       head + std::string("a\0b\xFE"
+                          "c\x7F"
+                          "d\r\n",
+                          9),
+       LessonEncoding::Cp437,
+       {{std::string("a\0b", 3),
+         "c\x7F"
+         "d"}},
+       0,
+       0},
+  };
+  for (const MixedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes("M.WFK", c.bytes);
+    EXPECT_TRUE(IsVocabFile("M.WFK"));
+    LoadVocabFile("M.WFK");
+    EXPECT_EQ(CurrentFileEncoding, c.encoding);
+    EXPECT_EQ(EncodingOfBytes(c.bytes), c.encoding);
+    EXPECT_EQ(ListEntries(), c.entries);
+    EXPECT_EQ(LastLoad.not_utf8, c.not_utf8);
+    EXPECT_EQ(LastLoad.controls, c.controls);
+    // Saved, every entry is there, all in the file's one encoding.
+    CurrentFileName = "M.WFK";
+    SaveVocabFile();
+    const std::string saved = ReadFileBytes("M.WFK").value_or("");
+    bool multibyte = false;
+    EXPECT_EQ(IsValidUtf8(saved, multibyte), c.encoding != LessonEncoding::Cp437) << saved;
+    ClearVocabList();
+    LoadVocabFile("M.WFK");
+    EXPECT_EQ(CurrentFileEncoding, c.encoding);
+    EXPECT_EQ(LastLoad.not_utf8, 0);
+    Entries again = ListEntries(), want = c.entries;
+    std::sort(again.begin(), again.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(again, want);
+    CurrentFileEncoding = LessonEncoding::Cp437;
+  }
+}
+
+// A read that cuts says so, naming the limit it cut at: at the load, and again before a save.
+TEST_F(Utf8LessonTest, EveryCutOfTheReadIsAnnounced) {
+  std::string big = "Englische Vokabeln.\r\nx\r\n\r\n" + std::string(300, 'r') + "\r\n\r\n";
+  for (int i = 0; i < 600; ++i) big += "w" + std::string(66, 'o') + "■" + "ü" + std::string(66, 'u') + "\r\n";
+  WriteFileBytes("BIG.WFK", big);
+  LoadVocabFile("BIG.WFK");
+  EXPECT_EQ(VocabCount(), 501);
+  EXPECT_EQ(LastLoad.lines_over, 99);
+  EXPECT_EQ(LastLoad.sides_cut, 1002);
+  EXPECT_EQ(LastLoad.remarks_cut, 1);
+  host.capture_row = 25;
+  ShowLoadNotice();
+  std::vector<std::string> shown;
+  for (const auto& f : host.frames) shown.push_back(Trim(f));
+  auto said = [&](const std::string& text) { return std::find(shown.begin(), shown.end(), Cp(text)) != shown.end(); };
+  EXPECT_TRUE(said("Hinweis: 99 Zeile(n) über der Grenze von 501 Vokabeln abgeschnitten."));
+  EXPECT_TRUE(said("Hinweis: 1002 Seite(n) über 49 Zeichen nach 49 Zeichen abgeschnitten."));
+  EXPECT_TRUE(said("Hinweis: 1 Anmerkung(en) über 255 Zeichen nach 255 abgeschnitten."));
+  host.frames.clear();
+  ShowCutNoticeBeforeSave();
+  shown.clear();
+  for (const auto& f : host.frames) shown.push_back(Trim(f));
+  EXPECT_TRUE(said("Beim Speichern: 99 Zeile(n) über der Grenze von 501 Vokabeln abgeschnitten."));
+  EXPECT_EQ(shown.size(), 3u);
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ std::vector<ReaderCase> ReaderCases() {
        1,
        "r1",
        "r2",
-       1,
-       {{0, "a", "A"}, {1, "", ""}, {2, "b", "B"}}},
+       2,
+       {{0, "a", "A"}, {1, "b", "B"}, {2, "", ""}}},
       {"header with a trailing blank",
        CrLf({kEnglish + " ", "c", "", "", "", "x" + S + "y"}),
        0,
@@ -162,20 +162,20 @@ std::vector<ReaderCase> ReaderCases() {
        "",
        1,
        {{0, "a", std::string(40, 'b') + std::string(9, 'c')}}},
-      {"empty line after the third entry ends the list",
+      {"an empty line after the third entry is no gap",
        CrLf({kEnglish, "c", "", "", "", "a" + S + "A", "b" + S + "B", "c" + S + "C", "", "d" + S + "D"}),
        1,
        "",
        "",
-       3,
-       {{2, "c", "C"}, {3, "", ""}, {4, "d", "D"}}},
+       4,
+       {{2, "c", "C"}, {3, "d", "D"}, {4, "", ""}}},
       {"line without separator",
        CrLf({kEnglish, "c", "", "", "", "abc", "d" + S + "D"}),
        1,
        "",
        "",
-       0,
-       {{0, "abc", ""}, {1, "d", "D"}}},
+       1,
+       {{0, "d", "D"}, {1, "abc", ""}}},
       {"line beginning with the separator", CrLf({kEnglish, "c", "", "", "", S + "x"}), 1, "", "", 0, {{0, "", "x"}}},
       {"line ending with the separator", CrLf({kEnglish, "c", "", "", "", "x" + S}), 1, "", "", 0, {{0, "x", ""}}},
       {"600 entry lines load 501",
@@ -192,14 +192,14 @@ std::vector<ReaderCase> ReaderCases() {
        "zwei",
        0,
        {}},
-      {"separator beyond the 255th character is lost",
+      {"separator beyond the 255th character still splits the line",
        CrLf({kEnglish, "c", "", "", "", std::string(260, 'a') + S + "b", "x" + S + "y"}),
        1,
        "",
        "",
-       0,
-       {{0, a49, ""}, {1, "x", "y"}}},
-      {"long line cut at 255 before the sides are split",
+       2,
+       {{0, a49, "b"}, {1, "x", "y"}}},
+      {"long line: each side cut at 49",
        CrLf({kEnglish, "c", "", "", "", std::string(200, 'a') + S + std::string(100, 'b')}),
        1,
        "",
@@ -333,14 +333,14 @@ TEST_F(VocabFileTest, HeaderByLanguage) {
 
 TEST_F(VocabFileTest, LoadThenSaveNormalisesTheFile) {
   RetryHost host;
-  // x■y■z comes back as x■yz; the lines behind the empty one are dropped; LF becomes CR LF.
+  // x■y■z comes back as x■yz; an empty line goes, the entries behind it stay; LF becomes CR LF.
   WriteFileBytes(
       "N.WFK",
       CrLf({kEnglish, "alt", "zeile 3", "r1", "r2", "x" + S + "y" + S + "z", "a" + S + "b", "", "c" + S + "d"}, "\n"));
   LoadVocabFile("N.WFK");
   CurrentFileName = "N.WFK";
   SaveVocabFile();
-  EXPECT_EQ(ReadFileBytes("N.WFK"), VocabBytes(kEnglish, "r1", "r2", {{"x", "yz"}, {"a", "b"}}));
+  EXPECT_EQ(ReadFileBytes("N.WFK"), VocabBytes(kEnglish, "r1", "r2", {{"x", "yz"}, {"a", "b"}, {"c", "d"}}));
   // 600 lines come back as 501.
   std::string big = CrLf({kFrench, "", "", "", ""});
   Entries first501;
