@@ -24,13 +24,21 @@ class IdleWatch {
       worked_ = false;
       Remember();
       since_us_ = now_us;
+      still_polls_ = 1;
       return false;
     }
+    if (still_polls_ < 2) ++still_polls_;
     if (since_us_ == 0) since_us_ = now_us;
     return now_us - since_us_ >= kBusyPollUs;
   }
   // The program took input or waited: what follows is a new stretch of polling.
-  void Busy() { since_us_ = 0; }
+  void Busy() {
+    since_us_ = 0;
+    still_polls_ = 0;
+  }
+  // The program has come to wait for input since it last took some: two polls in vain in a row
+  // with nothing drawn or printed between them. A burst's next key is let in then.
+  bool Settled() const { return still_polls_ >= 2; }
 
   // The kinds of polls a loop makes; a loop that reads mouse and keys waits once per pass, not twice.
   enum class Poll : std::uint8_t { Keys, Mouse };
@@ -83,6 +91,7 @@ class IdleWatch {
   bool cursor_ = false;
   bool worked_ = false;
   std::uint64_t since_us_ = 0;  // 0: the last poll found something, or the program waited since
+  int still_polls_ = 0;  // polls in vain in a row with no work between them (counted up to 2)
   std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t seen_waits_[2] = {};  // waits_ as each kind of poll last saw it

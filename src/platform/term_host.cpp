@@ -444,6 +444,7 @@ bool TermHost::Pump() {
     if (n == 0 && (pfd.revents & (POLLHUP | POLLERR)) == 0) break;  // another reader was quicker
     if (n <= 0) TerminalGone();
     std::uint64_t now = NowMs();
+    keys_.NewRead();
     decoder_.Feed(buf, static_cast<std::size_t>(n), now, *this, quiet_ms_);
     any = true;
     if (static_cast<std::size_t>(n) < sizeof buf) {
@@ -451,6 +452,7 @@ bool TermHost::Pump() {
       break;
     }
   }
+  keys_.NewRead();
   decoder_.Tick(quiet_ms_, *this);
   return any;
 }
@@ -470,6 +472,7 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
     std::uint64_t now = MonotonicUs();
     if (decoder_.Pending() && quiet_ms_ >= decoder_.Deadline()) {
       std::uint32_t before = keys_.arrived();
+      keys_.NewRead();
       decoder_.Tick(quiet_ms_, *this);
       if (keys_.arrived() != before) return true;
     }
@@ -511,7 +514,8 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
 
 void TermHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = MonotonicUs();
-  if (!idle_.MayWait(now, kind)) {
+  // Keys of a burst still held back are input already there: no wait for more.
+  if (!idle_.MayWait(now, kind) || keys_.HeldBack()) {
     // The program may be stepping through a sequence that has no waits: keep up with it. After
     // it took input, every poll that finds nothing shows what it has made of it so far, until it
     // waits again; otherwise a loop that never waits is shown at most about 60 times a second.
@@ -535,6 +539,8 @@ bool TermHost::KeyWaiting() {
     return true;
   }
   IdlePoll(IdleWatch::Poll::Keys);
+  // The program has taken the last key and waits: the next of a burst is typed now.
+  if (!keys_.Ready() && keys_.HeldBack() && idle_.Settled()) keys_.Release();
   return keys_.Ready();
 }
 
@@ -542,6 +548,7 @@ std::uint8_t TermHost::ReadKey() {
   Busy();
   for (;;) {
     Pump();
+    if (!keys_.Ready()) keys_.Release();  // waiting for a key lets in the next of a burst at once
     if (keys_.Ready()) {
       reacted_ = true;
       return keys_.Take();

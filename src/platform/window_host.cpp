@@ -18,17 +18,17 @@
 namespace {
 
 // SDL is opened when a window is asked for.
-#define WFALK_SDL_FUNCTIONS(X)                                                                                    \
-  X(SDL_CloseAudioDevice)                                                                                         \
-  X(SDL_ConvertPixels)                                                                                            \
-  X(SDL_CreateWindow)                                                                                             \
-  X(SDL_DestroyWindow) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) \
-      X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem)         \
-          X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice)  \
-              X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize)  \
-                  X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice)              \
-                      X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout)                \
-                          X(SDL_WarpMouseInWindow)
+#define WFALK_SDL_FUNCTIONS(X)                                                                                         \
+  X(SDL_CloseAudioDevice)                                                                                              \
+  X(SDL_ConvertPixels)                                                                                                 \
+  X(SDL_CreateWindow)                                                                                                  \
+  X(SDL_DestroyWindow)                                                                                                 \
+  X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags)     \
+      X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice)             \
+          X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) \
+              X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor)                  \
+                  X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface)                \
+                      X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
 struct SdlApi {
   WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -382,6 +382,7 @@ void WindowHost::ToggleFullscreen() {
 }
 
 void WindowHost::RequestClose() {
+  keys_.NewRead();
   if (close_answer() == CloseAnswer::Confirm && close_pending_ == 0) {
     keys_.Push(false, 'j');  // the quit box stands: a second close ends as "j" does
     return;
@@ -391,6 +392,7 @@ void WindowHost::RequestClose() {
 
 void WindowHost::OfferCloseKey() {
   if (close_pending_ == 0) return;
+  keys_.NewRead();  // a close key is no part of a burst
   switch (close_answer()) {
     case CloseAnswer::Hold: return;
     case CloseAnswer::Confirm:
@@ -403,7 +405,7 @@ void WindowHost::OfferCloseKey() {
       return;
     case CloseAnswer::Leave:
     case CloseAnswer::Advance:
-      if (!close_armed_ || keys_.Ready()) return;
+      if (!close_armed_ || keys_.Ready() || keys_.HeldBack()) return;
       close_armed_ = false;
       keys_.Push(false, close_answer() == CloseAnswer::Leave ? 27 : 13);
       return;
@@ -494,6 +496,7 @@ bool WindowHost::Pump(std::uint64_t deadline_us) {
   if (window_ == nullptr) return false;
   bool input = false;
   SDL_Event e;
+  keys_.NewRead();
   for (;;) {
     while (g_sdl.SDL_PollEvent(&e) != 0) Handle(e, input);
     if (input || dirty_) Flush(true);  // the pointer follows the mouse while the program waits
@@ -506,14 +509,18 @@ bool WindowHost::Pump(std::uint64_t deadline_us) {
     }
     int ms = static_cast<int>((until - now + 999) / 1000);
     if (ms > 1000) ms = 1000;
-    if (g_sdl.SDL_WaitEventTimeout(&e, ms) != 0) Handle(e, input);
+    if (g_sdl.SDL_WaitEventTimeout(&e, ms) != 0) {
+      keys_.NewRead();  // the events that woke the wait and those queued behind it are one read
+      Handle(e, input);
+    }
     if (NeedsBlink()) Flush(true);
   }
 }
 
 void WindowHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = MonotonicUs();
-  if (!idle_.MayWait(now, kind)) {
+  // Keys of a burst still held back are input already there: no wait for more.
+  if (!idle_.MayWait(now, kind) || keys_.HeldBack()) {
     Flush(false);
     return;
   }
@@ -536,6 +543,8 @@ bool WindowHost::KeyWaiting() {
     return true;
   }
   IdlePoll(IdleWatch::Poll::Keys);
+  // The program has taken the last key and waits: the next of a burst is typed now.
+  if (!keys_.Ready() && keys_.HeldBack() && idle_.Settled()) keys_.Release();
   OfferCloseKey();
   return keys_.Ready();
 }
@@ -544,6 +553,7 @@ std::uint8_t WindowHost::ReadKey() {
   Busy();
   for (;;) {
     Pump(0);
+    if (!keys_.Ready()) keys_.Release();  // waiting for a key lets in the next of a burst at once
     OfferCloseKey();
     if (keys_.Ready()) return keys_.Take();
     if (window_ == nullptr) return 27;  // nothing can ever be typed
@@ -646,7 +656,6 @@ void WindowHost::ConsoleWrite(std::string_view text) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
-
 
 int WindowHost::RunCommandInterpreter() {
   // The interpreter needs a terminal; a window started from one lends it that terminal.

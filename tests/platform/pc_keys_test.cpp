@@ -109,6 +109,12 @@ TEST(PcKeys, ProgramKeyNamesAreTheTableCodes) {
 
 // ---- the key buffer ----
 
+// Keys typed one after another: each in a read of its own.
+void Typed(KeyQueue& q, KeyStroke k) {
+  q.NewRead();
+  q.Push(k);
+}
+
 std::string Drain(KeyQueue& q) {
   std::string s;
   while (q.Ready()) s += static_cast<char>(q.Take());
@@ -118,10 +124,10 @@ std::string Drain(KeyQueue& q) {
 TEST(KeyQueueTest, KeysComeOutInOrderExtendedAsZeroAndScanCode) {
   KeyQueue q;
   EXPECT_FALSE(q.Ready());
-  q.Push(false, 'a');
-  q.Push(Ext(72));
-  q.Push(K{});  // nothing
-  q.Push(Chr('b'));
+  Typed(q, Chr('a'));
+  Typed(q, Ext(72));
+  Typed(q, K{});  // nothing
+  Typed(q, Chr('b'));
   EXPECT_EQ(q.arrived(), 3u);
   EXPECT_EQ(Drain(q), std::string("a\0\x48"
                                   "b",
@@ -131,15 +137,57 @@ TEST(KeyQueueTest, KeysComeOutInOrderExtendedAsZeroAndScanCode) {
 TEST(KeyQueueTest, AFullBufferLosesTheNewKeyWholeAndWrapsAround) {
   KeyQueue q;
   for (int round = 0; round < 3; ++round) {  // past the end of the ring
-    for (int i = 0; i < KeyQueue::kCapacity - 1; ++i) q.Push(false, static_cast<std::uint8_t>('a' + i % 26));
-    q.Push(Ext(80));  // needs two bytes, one is left: lost whole, no stray 0
-    q.Push(false, 'z');  // fits the last byte
-    q.Push(false, 'y');  // full
+    for (int i = 0; i < KeyQueue::kCapacity - 1; ++i) Typed(q, Chr('a' + i % 26));
+    Typed(q, Ext(80));  // needs two bytes, one is left: lost whole, no stray 0
+    Typed(q, Chr('z'));  // fits the last byte
+    Typed(q, Chr('y'));  // full
     std::string s = Drain(q);
     ASSERT_EQ(s.size(), static_cast<std::size_t>(KeyQueue::kCapacity));
     EXPECT_EQ(s.find('\0'), std::string::npos);
     EXPECT_EQ(s.back(), 'z');
   }
+}
+
+TEST(KeyQueueTest, KeysOfOneReadAreLetInOneAtATime) {
+  KeyQueue q;
+  q.NewRead();
+  for (int i = 0; i < 3; ++i) q.Push(Ext(80));  // three Down keys in one read
+  q.Push(Chr('x'));
+  ASSERT_TRUE(q.Ready());
+  EXPECT_EQ(q.Take(), 0);
+  EXPECT_EQ(q.Take(), 80);
+  // The rest waits until the program has taken the first and waits again.
+  EXPECT_FALSE(q.Ready());
+  EXPECT_TRUE(q.HeldBack());
+  std::string got;
+  while (q.HeldBack()) {
+    q.Release();
+    ASSERT_TRUE(q.Ready());
+    got += Drain(q);  // an emptying loop takes only what was let in
+  }
+  EXPECT_EQ(got, std::string("\0\x50\0\x50x", 5));
+}
+
+TEST(KeyQueueTest, AKeyOfItsOwnReadIsThereAtOnceUnlessABurstIsStillHeld) {
+  KeyQueue q;
+  q.NewRead();
+  q.Push(Chr('a'));
+  q.NewRead();
+  q.Push(Chr('b'));  // came alone: there at once, so that emptying the buffer drops it
+  EXPECT_EQ(Drain(q), "ab");
+  q.NewRead();
+  q.Push(Chr('c'));
+  q.Push(Chr('d'));
+  q.NewRead();
+  q.Push(Chr('e'));  // behind a held key: keeps its place
+  EXPECT_EQ(Drain(q), "c");
+  q.Release();
+  EXPECT_EQ(Drain(q), "d");
+  q.Release();
+  EXPECT_EQ(Drain(q), "e");
+  EXPECT_FALSE(q.HeldBack());
+  q.Release();  // nothing held: nothing changes
+  EXPECT_FALSE(q.Ready());
 }
 
 }  // namespace
