@@ -12,10 +12,11 @@ declare -A allowed=(
   [screen]="platform"
   [grammar]="screen platform"
   [vocab]="screen platform"
-  [printing]="vocab screen platform"
-  [training]="printing vocab screen platform"
-  [shell]="training printing vocab grammar screen platform"
-  [main]="shell training printing vocab grammar screen platform"
+  [memory]="vocab screen platform"
+  [printing]="memory vocab screen platform"
+  [training]="printing memory vocab screen platform"
+  [shell]="training printing memory vocab grammar screen platform"
+  [main]="shell training printing memory vocab grammar screen platform"
 )
 
 status=0
@@ -66,6 +67,6 @@ rm -f "$edges.err"
 scripts/check-constants.sh || status=1
 
 if [[ $status -eq 0 ]]; then
-  echo "check-layers: ${#files[@]} files, layers platform < screen < grammar, vocab < printing < training < shell, no cycle"
+  echo "check-layers: ${#files[@]} files, layers platform < screen < grammar, vocab < memory < printing < training < shell, no cycle"
 fi
 exit $status

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -446,6 +447,33 @@ int LookupFile(std::string_view name, Str& actual) {
   if (p.n > Str::capacity()) return kGeneralFileError;
   actual = Str(p.View());
   return 0;
+}
+
+int RealFilePath(std::string_view name, Str& path) {
+  path.clear();
+  Str actual;
+  if (int code = LookupFile(name, actual)) return code;
+  char* real = realpath(std::string(actual.view()).c_str(), nullptr);
+  if (real == nullptr) return ErrnoCode(false);
+  std::string_view v(real);
+  int code = v.size() <= Str::capacity() ? 0 : 3;
+  if (code == 0) path = Str(v);
+  std::free(real);
+  return code;
+}
+
+int MakeDirectories(std::string_view path) {
+  if (int code = Injected(FileOp::Create, path)) return code;
+  if (path.empty() || path.size() > Str::capacity()) return 3;
+  std::string p(path);
+  for (std::size_t i = 1; i <= p.size(); ++i) {
+    if (i < p.size() && p[i] != '/') continue;
+    std::string part = p.substr(0, i);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return ErrnoCode(true);
+  }
+  struct stat st {};
+  if (stat(p.c_str(), &st) != 0) return ErrnoCode(false);
+  return S_ISDIR(st.st_mode) ? 0 : 3;
 }
 
 int SyncDirectory(std::string_view dir) {

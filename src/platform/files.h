@@ -97,6 +97,11 @@ int LinkOrCopyFile(std::string_view from, std::string_view to);
 
 // 0 when the file exists, with its path as it stands on the disk; 2 or 3 when it does not.
 int LookupFile(std::string_view name, Str& actual);
+// The absolute path of an existing file with every link followed: one name for one file, however
+// it was reached. Asks the fault hook as a lookup.
+int RealFilePath(std::string_view name, Str& path);
+// Makes the directory and the ones above it that are missing, for the user alone (mode 0700).
+int MakeDirectories(std::string_view path);
 
 // Forces the directory's entries (renames, new names) onto the disk; "" is the current one.
 int SyncDirectory(std::string_view dir);

@@ -92,6 +92,13 @@ std::string SettingsFilePath() {
   return base + "/wortfalke/wfalk.conf";
 }
 
+std::string StateDirectoryPath() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/wortfalke";
+  std::string home = HomeDirectory();
+  return home.empty() ? std::string() : home + "/.local/state/wortfalke";
+}
+
 std::string ExpandHome(std::string_view path) {
   if (path == "~" || path.starts_with("~/")) return HomeDirectory() + std::string(path.substr(1));
   return std::string(path);

@@ -21,6 +21,9 @@ SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler
 
 // $XDG_CONFIG_HOME/wortfalke/wfalk.conf, else ~/.config/wortfalke/wfalk.conf.
 std::string SettingsFilePath();
+// Where the program keeps what it learns of its user: $XDG_STATE_HOME/wortfalke, else
+// ~/.local/state/wortfalke; "" when neither can be told.
+std::string StateDirectoryPath();
 // The user's home directory: $HOME, else the password database's entry; "" when neither knows.
 std::string HomeDirectory();
 // "~" and "~/..." with the home directory put in; every other path stays as it is.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The vocabulary test sheet: a title, fields for name, date and mark, up to ten words of the
 // shuffled list with room for the answers, and a closing wish in the foreign language.
+#include "memory/memory.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
@@ -110,6 +111,10 @@ void PrintTestSheet(int direction) {
   DrawShadowColumns(15);
   ShowMessage(25, 3, attr::Normal, "Vokabeln mischen..."_cp);
   for (int i = 0; i < 3; ++i) ShuffleList();
+  if (HardestTestSheet) {
+    OpenLessonMemory();
+    PutWeakestFirst();
+  }
   Str target = PrinterTarget();
   if (!target.empty()) ShowMessage(25, 3, attr::Normal, "Drucken nach: "_cp + target);
   ShowMessage(25, 3, attr::Normal, "Im Druck..."_cp);

@@ -10,6 +10,7 @@
 #include "printing/printing.h"
 #include "screen/screen.h"
 #include "shell/batch_commands.h"
+#include "shell/memory_command.h"
 #include "shell/shell.h"
 #include "vocab/file_select.h"
 
@@ -65,6 +66,16 @@ const CommandRow kCommandRows[] = {
      "  --export LEKTION.WFK [ZIEL] eine Lektion als Wortliste ausgeben, ohne\n"
      "                              ZIEL auf die Standardausgabe;\n"
      "    --format tsv|csv          als TSV (die Vorgabe) oder CSV\n"},
+    {"--lernstand", {}, Takes::Rest, nullptr, RunMemoryCommand, "",
+     "         wfalk --lernstand [LEKTION ...]\n"
+     "         wfalk --lernstand LEKTION --neue-lektion ZIEL.WFK [--anzahl N]\n"
+     "                                                  [--ersetzen]\n",
+     "  --lernstand [LEKTION ...]   was Wortfalke sich gemerkt hat: die letzten\n"
+     "                              Abfragen und die Vokabeln, die schwächsten\n"
+     "                              zuerst (ohne LEKTION: alle im Lektionsverzeichnis)\n"
+     "    --neue-lektion ZIEL.WFK   die schwächsten Vokabeln als neue Lektion\n"
+     "    --anzahl N                wie viele (Vorgabe 10)\n"
+     "    --ersetzen                eine vorhandene ZIEL.WFK ersetzen\n"},
     {"--version", {}, Takes::Nothing,
      [](CommandLine& c, std::string_view) { Ask(c, StartRequest::Version); }, nullptr, "", "",
      "  --version                   Version und Lizenz zeigen\n"},
@@ -171,6 +182,7 @@ void UseStartSettings(const StartSettings& s, const CommandLine& c) {
   WindowRequested = c.window;
   WindowAspect43 = c.aspect43;
   HelpScreenRequested = c.helpScreen;
+  UseMemorySettings(s);
   // A path in the file may start with ~; one typed on the command line the shell has expanded.
   SetPrinterSettings(s.printer.origin == SettingOrigin::File ? ExpandHome(s.printer.value) : s.printer.value,
                      s.font.value);
@@ -207,10 +219,11 @@ std::string UsageText() {
   r += "\n";
   r += "Rückgabewerte:\n";
   r += "  0  ohne Maus beendet; nach --help, --version, --einstellungen;\n";
-  r += "     --pdf, --import, --export erfolgreich\n";
+  r += "     --pdf, --import, --export, --lernstand erfolgreich\n";
   r += "  1  im Programm beendet, nach dem Hilfebildschirm von /?\n";
   r += "  2  falscher Aufruf, Lektionsverzeichnis fehlt oder ist nicht lesbar,\n";
-  r += "     kein Fenster möglich, --pdf, --import oder --export gescheitert\n";
+  r += "     kein Fenster möglich, --pdf, --import, --export oder --lernstand\n";
+  r += "     gescheitert\n";
   return r;
 }
 

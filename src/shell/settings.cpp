@@ -3,8 +3,10 @@
 // and carry the paths as the system gives them, so they are UTF-8 text, not code page 437.
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "memory/memory.h"
 #include "vocab/file_select.h"
 
 bool WindowRequested = false;
@@ -28,6 +30,10 @@ const std::vector<KeyRule>& KeyRules() {
       {"vorspann", &StartSettings::intro, "voll", {"voll", "kurz", "aus"}},
       {"ton", &StartSettings::sound, "an", {"an", "aus"}},
       {"kommentare", &StartSettings::comments, "original", {"original", "schule"}},
+      {"lernstand", &StartSettings::memory, "an", {"an", "aus"}},
+      {"reihenfolge", &StartSettings::order, "zufall", {"zufall", "faellig"}},
+      {"testblatt", &StartSettings::testSheet, "zufall", {"zufall", "schwierige"}},
+      {"letzte", &StartSettings::lastLesson, "aus", {"aus", "an"}},
   };
   return rules;
 }
@@ -132,7 +138,7 @@ std::string SettingsReport(const StartSettings& s) {
   std::string r = "Einstellungsdatei: " + s.file + " (" + state + ")\n";
   auto line = [&r](std::string_view key, const std::string& value, const std::string& origin) {
     std::string left = std::string(key);
-    left.resize(11, ' ');
+    left.resize(std::max<std::size_t>(11, key.size() + 1), ' ');
     r += left + "= " + value + "   (" + origin + ")\n";
   };
   std::string lessons = LessonPath(s);
@@ -144,6 +150,10 @@ std::string SettingsReport(const StartSettings& s) {
   line("vorspann", s.intro.value, OriginText(s.intro, ""));
   line("ton", s.sound.value, OriginText(s.sound, ""));
   line("kommentare", s.comments.value, OriginText(s.comments, ""));
+  line("lernstand", s.memory.value, OriginText(s.memory, ""));
+  line("reihenfolge", s.order.value, OriginText(s.order, ""));
+  line("testblatt", s.testSheet.value, OriginText(s.testSheet, ""));
+  line("letzte", s.lastLesson.value, OriginText(s.lastLesson, ""));
   return r;
 }
 
@@ -154,8 +164,19 @@ std::string SettingsUsage() {
   r += "  Zeilen »schlüssel = wert«, # leitet Kommentare ein:\n";
   r += "  lektionen = VERZEICHNIS   drucker = DRUCKERDATEI   schrift = SCHRIFTART\n";
   r += "  vorspann = voll|kurz|aus  ton = an|aus   kommentare = original|schule\n";
+  r += "  lernstand = an|aus   reihenfolge = zufall|faellig   letzte = aus|an\n";
+  r += "  testblatt = zufall|schwierige\n";
   r += "  Optionen gehen der Datei vor, Druckerdatei und Schriftart beiden.\n";
   return r;
+}
+
+void UseMemorySettings(const StartSettings& s) {
+  MemoryDirectory = s.memory.value == "aus" ? Str() : Str(std::string_view(StateDirectoryPath()));
+  DueFirstOrder = s.order.value == "faellig";
+  HardestTestSheet = s.testSheet.value == "schwierige";
+  SuggestLastLesson = s.lastLesson.value == "an";
+  LastLessonOfDirectory = SuggestLastLesson ? LastLessonHere : nullptr;
+  NoteLessonChosen = SuggestLastLesson ? RememberLessonHere : nullptr;
 }
 
 int EnterLessonDirectory(const StartSettings& s, std::string& err) {

@@ -28,6 +28,10 @@ struct StartSettings {
   Setting intro;  // voll, kurz, aus
   Setting sound;  // an, aus
   Setting comments;  // original, schule
+  Setting memory;  // lernstand: an, aus
+  Setting order;  // reihenfolge: zufall, faellig
+  Setting testSheet;  // testblatt: zufall, schwierige
+  Setting lastLesson;  // letzte: aus, an
   std::string file;  // the settings file looked for
   SettingsFileState fileState = SettingsFileState::Missing;
 };
@@ -38,6 +42,10 @@ void DefaultSettings(StartSettings& s);
 void ReadSettings(StartSettings& s, const std::string& path, std::string& messages);
 std::string SettingsReport(const StartSettings& s);  // what --einstellungen prints
 std::string SettingsUsage();  // the settings file's part of --help
+
+// The memory's globals: where it lives (none with lernstand = aus), the quiz order, the test
+// sheet's words and the last lesson offered in the file dialog.
+void UseMemorySettings(const StartSettings& s);
 
 // Enters the lesson directory the settings name (none: the current one stays). 0, or 2 with the
 // German line that says why it cannot be entered added to err.

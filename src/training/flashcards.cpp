@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Flashcards: one side shown, the other revealed on a key or, in automatic mode, after a pause
 // that grows with the length of the texts.
+#include "memory/memory.h"
 #include "platform/text.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
@@ -76,12 +77,11 @@ void ShowCounter(int left) {
   MouseShow();
 }
 
-}  // namespace
-
-void Flashcards(int direction) {
+void RunCards(int direction) {
   ShowMessage(25, 0, attr::Black, "");
   AutoMode = false;
   ShuffleList();
+  if (DueFirstOrder) PutDueFirst();
   int n = VocabCount();
   MouseHide();
   FillBackground(1, 24);
@@ -108,6 +108,7 @@ void Flashcards(int direction) {
     FillAt(26, 15, 32, kShade, attr::Normal);
     ShowMessage(17, 3, attr::Inverse, hidden);
     MouseShow();
+    NoteCardShown();
     if (AutoMode) Delay(static_cast<unsigned>(90 * hidden.size() + 2200));
     if (!HandleKeys()) return;
 
@@ -117,4 +118,12 @@ void Flashcards(int direction) {
     MouseShow();
   }
   ShowGoodbye(1800);
+}
+
+}  // namespace
+
+void Flashcards(int direction) {
+  OpenLessonMemory();
+  RunCards(direction);
+  CloseLessonMemory(RunKind::Flashcards, direction);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The typed quiz: passes over the entries not yet known, a second attempt after a wrong answer,
 // a graded result after every pass, until a pass has no wrong answer.
+#include "memory/memory.h"
 #include "platform/text.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
@@ -218,12 +219,14 @@ bool AskEntry(int i, int direction) {
     Str answer = input;
     MatchVerdict verdict = MatchAnswer(stored, answer, CurrentLanguage, AnswerSide);
     if (verdict == MatchVerdict::Right) {
+      NoteAnswer(i, AnswerOutcome::Right, attempt);
       Praise();
       MarkKnown(i);
       ++Counters.right;
       return true;
     }
     if (verdict == MatchVerdict::Accepted) {
+      NoteAnswer(i, AnswerOutcome::Accepted, attempt);
       ++Counters.right;
       bool stay = ShowAccepted(stored);
       MarkKnown(i);
@@ -243,6 +246,7 @@ bool AskEntry(int i, int direction) {
       if (key == keys::Esc) return false;
       continue;
     }
+    NoteAnswer(i, AnswerOutcome::Wrong, attempt);
     ++Counters.wrong;
     return ShowWrong(stored, !answer.empty());
   }
@@ -261,17 +265,13 @@ bool WalkList(int direction) {
   }
 }
 
-}  // namespace
-
-// The answer field closes with the input window's and the file dialog's close boxes.
-const LineEditHooks AnswerHooks{InputWindowCloseBox, FileDialogCloseBox, AnswerKey};
-
-void TypedQuiz(int direction) {
+void QuizPasses(int direction) {
   ShowMessage(25, 0, attr::Black, "");
   ClearGradeHistory(GradeHistory);
   for (int pass = 1;; ++pass) {
     ShuffleList();
     ShuffleList();
+    if (DueFirstOrder) PutDueFirst();
     StartCounters();
     DrawQuizScreen(pass);
     if (!WalkList(direction)) {
@@ -279,6 +279,7 @@ void TypedQuiz(int direction) {
       return;
     }
     ShowPassResult(Counters, pass, GradeHistory);
+    NotePassGrade(GradeScale(Counters.rightPercent).halves);
     std::uint8_t cont = 1;
     WaitForUser(cont);
     ShowMessage(25, 0, attr::Black, "");
@@ -286,4 +287,15 @@ void TypedQuiz(int direction) {
     if (Counters.wrong == 0 || pass + 1 > kMaxPasses) break;
   }
   ShowGoodbye(1500);
+}
+
+}  // namespace
+
+// The answer field closes with the input window's and the file dialog's close boxes.
+const LineEditHooks AnswerHooks{InputWindowCloseBox, FileDialogCloseBox, AnswerKey};
+
+void TypedQuiz(int direction) {
+  OpenLessonMemory();
+  QuizPasses(direction);
+  CloseLessonMemory(RunKind::Quiz, direction);
 }

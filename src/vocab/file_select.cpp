@@ -21,6 +21,8 @@ FileName FileNames[kMaxFileNames + 2];
 #define WFALK_SAMPLES_DIR "/usr/share/wfalk/lektionen"
 #endif
 Str SampleLessonDirs[2] = {WFALK_SAMPLES_DIR, "/usr/share/wfalk/lektionen"};
+LastLessonHook LastLessonOfDirectory = nullptr;
+LessonChosenHook NoteLessonChosen = nullptr;
 
 namespace {
 
@@ -205,6 +207,41 @@ MouseOutcome FileDialogCloseBox(EditField&, std::uint8_t& key) {
 
 const LineEditHooks FileNameHooks{nullptr, FileNameMouse, nullptr};
 
+// The last lesson's name stands in the field as if typed until the first key or pick: Enter takes
+// it, Esc cancels, any other key replaces it (a character with itself), a pick of a name too.
+struct Suggestion {
+  bool standing = false;
+  Str directory;
+  Text<12> name;
+};
+Suggestion g_suggestion;
+
+MouseOutcome SuggestionKey(EditField& f, std::uint8_t& key) {
+  if (!g_suggestion.standing) return MouseOutcome::None;
+  bool pick = (MouseLeft != 0 || MouseMiddle != 0) && NameUnderPointer(MouseCol, MouseRow) != 0;
+  if (!pick && !KeyPressed()) return MouseOutcome::None;
+  g_suggestion.standing = false;
+  f.text = g_suggestion.directory;
+  f.p = f.Length() + 1;
+  if (pick) return MouseOutcome::None;  // the pick appends its name to the directory
+  std::uint8_t typed = ReadKey();
+  if (typed == keys::Enter || typed == keys::Esc) {
+    if (typed == keys::Enter) f.text += g_suggestion.name;
+    key = typed;
+    HideCursor();
+    return MouseOutcome::Ended;
+  }
+  if (typed == keys::Extended) ReadKey();
+  typed = UpperCaseForFileName(typed);
+  if (PrintableSet.Contains(typed) && f.Length() < f.width) f.text += static_cast<char>(typed);
+  f.p = f.Length() + 1;
+  key = keys::NoKey;
+  f.Draw();
+  return MouseOutcome::Action;
+}
+
+const LineEditHooks SuggestionHooks{SuggestionKey, FileNameMouse, nullptr};
+
 int NameUnderPointer(int mouse_col, int mouse_row) {
   int col = mouse_col + 1, row = mouse_row + 1;  // screen cell
   int slot = 0;
@@ -280,6 +317,13 @@ void FileDialog(int mode) {
   MouseHide();
   DrawDialog(mode);
   Str input = StartingInput();
+  Text<12> last;
+  g_suggestion.standing = LastLessonOfDirectory != nullptr && LastLessonOfDirectory(last) && !last.empty();
+  if (g_suggestion.standing) {
+    g_suggestion.directory = input;
+    g_suggestion.name = last;
+    input += last;
+  }
   ListVocabFiles("*.WFK");
   Str samples = FileNames[1].empty() ? InstalledSampleLessons() : Str();
   for (;;) {
@@ -292,7 +336,9 @@ void FileDialog(int mode) {
     for (;;) {
       bool pointer = !FileNames[1].empty();
       if (pointer) MouseShow();
-      LineEdit(kFieldColumn, kFieldRow, kFieldWidth, kEditFileMode, PrintableSet, input, LastKey, FileNameHooks);
+      LineEdit(kFieldColumn, kFieldRow, kFieldWidth, kEditFileMode, PrintableSet, input, LastKey,
+               g_suggestion.standing ? SuggestionHooks : FileNameHooks);
+      g_suggestion.standing = false;
       if (pointer) MouseHide();
       RemoveStrayCharacters(input);
       if (LastKey == keys::Esc) {
@@ -420,6 +466,7 @@ void ChooseOrCreateFile() {
     bool exists = FileExists(CurrentFileName);
     if (exists && IsVocabFile(CurrentFileName)) {
       LoadVocabFile(CurrentFileName);
+      if (NoteLessonChosen != nullptr) NoteLessonChosen(CurrentFileName);
       ShowLoadNotice();
     } else if (exists) {
       ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
@@ -446,5 +493,6 @@ void ChooseExistingFile() {
     if (vocab) break;
   }
   LoadVocabFile(CurrentFileName);
+  if (NoteLessonChosen != nullptr) NoteLessonChosen(CurrentFileName);
   ShowLoadNotice();
 }

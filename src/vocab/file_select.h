@@ -31,6 +31,13 @@ void ListVocabFiles(std::string_view pattern);
 // Bubble-sorts FileNames 1 .. n + 1, byte by byte, a name before every longer name it begins.
 void SortFileNames(int n);
 
+// The lesson last used in the current directory, offered in the dialog's field as if typed (false:
+// none); and the note of each lesson the dialog's flows load. Both unset unless asked for.
+using LastLessonHook = bool (*)(Text<12>& name);
+using LessonChosenHook = void (*)(std::string_view name);
+extern LastLessonHook LastLessonOfDirectory;
+extern LessonChosenHook NoteLessonChosen;
+
 // The flows built on the dialog; both leave CurrentLanguage 1 or 2 with the file loaded, or 9.
 void ChooseOrCreateFile();
 void ChooseExistingFile();

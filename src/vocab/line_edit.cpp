@@ -41,7 +41,8 @@ void Insert(EditField& f, char c) {
   ++f.p;
 }
 
-// The file name types in capitals; ß has no capital and becomes S.
+}  // namespace
+
 std::uint8_t UpperCaseForFileName(std::uint8_t key) {
   if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 'a' + 'A');
   switch (key) {
@@ -52,6 +53,8 @@ std::uint8_t UpperCaseForFileName(std::uint8_t key) {
     default: return key;
   }
 }
+
+namespace {
 
 // A click on the palette row: inserts the character of the button under the pointer, if any.
 void ClickPalette(EditField& f, const CharSet& allowed) {

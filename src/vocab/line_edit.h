@@ -72,6 +72,9 @@ MouseOutcome InputWindowCloseBox(EditField& field, std::uint8_t& key);
 int PointerColumn();
 int PointerRow();
 
+// The file name types in capitals; ß has no capital and becomes S.
+std::uint8_t UpperCaseForFileName(std::uint8_t key);
+
 // Reads every waiting key into key.
 void EmptyKeyboard(std::uint8_t& key);
 

@@ -38,10 +38,18 @@ constexpr Millis kEscAlone{80};
 // between the program's frames even when several frames arrive in one read.
 constexpr std::size_t kFeedPiece = 256;
 
-const char* const kDroppedEnv[] = {"TERM", "COLORTERM", "COMSPEC", "LINES", "COLUMNS", "XDG_CONFIG_HOME"};
+const char* const kDroppedEnv[] = {"TERM",    "COLORTERM",       "COMSPEC",       "LINES",
+                                   "COLUMNS", "XDG_CONFIG_HOME", "XDG_STATE_HOME"};
 // Unless a scenario sets or unsets it, the settings file is looked for where none exists, so that
 // the settings of the machine running the tests do not leak in.
 constexpr std::string_view kNoSettings = "XDG_CONFIG_HOME=/nonexistent/wfalk-e2e-settings";
+
+// What the program remembers of lessons goes to a directory of the test run's own, never into the
+// home directory of the machine running the tests.
+const std::string& StateHomeOfTheRun() {
+  static const TempDir dir;
+  return dir.path();
+}
 
 std::string ToUtf8(char32_t c) {
   char buf[4];
@@ -77,6 +85,9 @@ ExecImage BuildImage(const Options& o) {
   bool settingsChosen = std::find(o.unset.begin(), o.unset.end(), "XDG_CONFIG_HOME") != o.unset.end();
   for (const auto& [k, v] : o.env) settingsChosen = settingsChosen || k == "XDG_CONFIG_HOME";
   if (!settingsChosen) env.emplace_back(kNoSettings);
+  bool stateChosen = std::find(o.unset.begin(), o.unset.end(), "XDG_STATE_HOME") != o.unset.end();
+  for (const auto& [k, v] : o.env) stateChosen = stateChosen || k == "XDG_STATE_HOME";
+  if (!stateChosen) env.push_back("XDG_STATE_HOME=" + StateHomeOfTheRun());
   for (const auto& [k, v] : o.env) env.push_back(k + "=" + v);
   img.strings = args;
   img.strings.insert(img.strings.end(), env.begin(), env.end());

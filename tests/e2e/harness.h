@@ -114,7 +114,8 @@ struct Options {
 
 // The program in a pseudo-terminal. The inherited environment loses TERM, COLORTERM,
 // COMSPEC, LINES and COLUMNS, so that the machine running the tests does not leak in; XDG_CONFIG_HOME
-// names a missing directory unless the options set or unset it.
+// names a missing directory and XDG_STATE_HOME a temporary one of the test run unless the options
+// set or unset them.
 class Terminal {
  public:
   explicit Terminal(Options options = {});

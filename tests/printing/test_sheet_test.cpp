@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "memory/memory.h"
 #include "printing/printing.h"
 #include "printing/printing_support.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "training/training.h"
 
 namespace printing_test {
@@ -225,6 +228,43 @@ TEST_F(TestSheetTest, BoxesOnScreen) {
   ASSERT_EQ(host.rows_at_open.size(), 25u);
   EXPECT_EQ(std::vector<std::string>(host.rows_at_open.begin() + 10, host.rows_at_open.begin() + 18), ask);
   EXPECT_EQ(host.RowAt(Bytes({27, '@'}), 14), Blanks(12) + "║ ausgedruckt.                                ║" + shadow);
+}
+
+// testblatt = schwierige: the ten words are the weakest of the lesson's memory.
+TEST_F(TestSheetTest, WithTheSettingTheWeakestWordsArePrinted) {
+  ScratchDir dir;
+  WriteFileBytes("L.WFK", "Englische Vokabeln.\r\n");
+  CurrentFileName = "L.WFK";
+  MemoryDirectory = Str(std::string_view((dir.path() / "state").string()));
+  Load(Numbered(30));
+  OpenLessonMemory();
+  for (int i = 0; i < 30; ++i) NoteAnswer(i, AnswerOutcome::Right, 1);
+  for (int i : {4, 17, 25}) NoteAnswer(i, AnswerOutcome::Wrong, 2);
+  NoteAnswer(17, AnswerOutcome::Wrong, 2);
+  CloseLessonMemory(RunKind::Quiz, 1);
+
+  for (bool hardest : {false, true}) {
+    SCOPED_TRACE(hardest);
+    HardestTestSheet = hardest;
+    PrintHost h;
+    Load(Numbered(30));
+    h.After(5).Key('x');
+    PrintTestSheet(2);
+    std::size_t w18 = h.printer.find("word18 - "), w5 = h.printer.find("word5 - "), w26 = h.printer.find("word26 - ");
+    if (hardest) {
+      // word18 was wrong twice; word5 and word26 once; all other words were right.
+      ASSERT_NE(w18, std::string::npos);
+      ASSERT_NE(w5, std::string::npos);
+      ASSERT_NE(w26, std::string::npos);
+      EXPECT_LT(w18, w5);
+      EXPECT_LT(w18, w26);
+      EXPECT_EQ(VocabList.Foreign[0], "word18");
+    }
+    // Ten words either way.
+    std::size_t count = 0;
+    for (std::size_t at = h.printer.find(" - "); at != std::string::npos; at = h.printer.find(" - ", at + 1)) ++count;
+    EXPECT_EQ(count, 10u);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "memory/memory.h"
 #include "platform/host.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -234,6 +235,39 @@ TEST_F(PrepareStartTest, OptionsAreTakenOutOfTheParameters) {
   EXPECT_EQ(Params(), (std::vector<std::string>{"--lektionen", ""}));
 }
 
+TEST_F(PrepareStartTest, TheMemorySettingsAndWhereTheMemoryLives) {
+  struct Case {
+    const char* file;
+    bool recorded, dueFirst, hardest, last;
+  };
+  const Case cases[] = {
+      {"", true, false, false, false},
+      {"lernstand = aus\n", false, false, false, false},
+      {"reihenfolge = faellig\ntestblatt = schwierige\nletzte = an\n", true, true, true, true},
+      {"reihenfolge = fällig\n", true, false, false, false},  // no such value: the default holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteSettings(c.file);
+    unsetenv("XDG_STATE_HOME");
+    ASSERT_EQ(Start({}), kStartProgram);
+    EXPECT_EQ(MemoryDirectory, c.recorded ? (home / ".local/state/wortfalke").string() : std::string());
+    EXPECT_EQ(DueFirstOrder, c.dueFirst);
+    EXPECT_EQ(HardestTestSheet, c.hardest);
+    EXPECT_EQ(SuggestLastLesson, c.last);
+    EXPECT_EQ(LastLessonOfDirectory != nullptr, c.last);
+    EXPECT_EQ(NoteLessonChosen != nullptr, c.last);
+  }
+  setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
+  WriteSettings("");
+  ASSERT_EQ(Start({}), kStartProgram);
+  EXPECT_EQ(MemoryDirectory, (dir.path() / "state/wortfalke").string());
+  unsetenv("XDG_STATE_HOME");
+  MemoryDirectory.clear();
+  LastLessonOfDirectory = nullptr;
+  NoteLessonChosen = nullptr;
+}
+
 TEST_F(PrepareStartTest, TheFileGivesTheParametersAndTheGlobals) {
   fs::create_directories(home / "vokabeln");
   WriteSettings(
@@ -318,7 +352,11 @@ TEST_F(PrepareStartTest, EinstellungenShowsEachValueAndWhereItCameFrom) {
                      "schrift    = 2   (Einstellungsdatei, Zeile 2)\n"
                      "vorspann   = voll   (Vorgabe)\n"
                      "ton        = aus   (Einstellungsdatei, Zeile 3)\n"
-                     "kommentare = original   (Vorgabe)\n");
+                     "kommentare = original   (Vorgabe)\n"
+                     "lernstand  = an   (Vorgabe)\n"
+                     "reihenfolge = zufall   (Vorgabe)\n"
+                     "testblatt  = zufall   (Vorgabe)\n"
+                     "letzte     = aus   (Vorgabe)\n");
   EXPECT_NE(err.find("Zeile 4: unbekannter Schlüssel »farbe«"), std::string::npos) << err;
   EXPECT_EQ(fs::current_path(), before);  // only shown, nothing changed
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/program_state.h"
 
+#include "memory/memory.h"
 #include "platform/host.h"
 #include "printing/printing.h"
 #include "screen/credits.h"
@@ -54,6 +55,13 @@ void ResetProgramState() {
   for (ImportNote& note : ImportNotes) note = ImportNote{};
   ImportNoteCount = 0;
   ImportNotesLeftOut = 0;
+
+  MemoryDirectory.clear();
+  DueFirstOrder = false;
+  HardestTestSheet = false;
+  SuggestLastLesson = false;
+  LastLessonOfDirectory = nullptr;
+  NoteLessonChosen = nullptr;
 
   QuizDirection = 1;
   AnswerSide = Side::Foreign;

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "memory/memory.h"
 #include "screen/screen.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
@@ -260,6 +264,43 @@ TEST_F(FlashcardsTest, MixedDirectionDrawsTheShownSidePerCard) {
   }
   EXPECT_GT(german, 3);
   EXPECT_GT(foreign, 3);
+}
+
+// The memory: a run of cards is noted, and with the setting the due cards come first.
+TEST_F(FlashcardsTest, TheRunIsRememberedAndDueCardsComeFirst) {
+  ScratchDir dir;
+  WriteFileBytes("TIERE.WFK", "Englische Vokabeln.\r\n");
+  MemoryDirectory = Str(std::string_view((dir.path() / "state").string()));
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 8; ++i) entries.push_back({Cat("f", std::to_string(i)), Cat("g", std::to_string(i))});
+  Load(entries);
+  // f5 was answered wrong; every other card is in box 5 and was seen today.
+  OpenLessonMemory();
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < (i == 5 ? 1 : 5); ++k) NoteAnswer(i, i == 5 ? AnswerOutcome::Wrong : AnswerOutcome::Right, 1);
+  CloseLessonMemory(RunKind::Quiz, 1);
+  host.SetDate(host.date.year, host.date.month, host.date.day + 1, (host.date.weekday + 1) % 7);
+  DueFirstOrder = true;
+  Load(entries);
+  host.Key(27);
+  ASSERT_TRUE(Run(1));
+  EXPECT_EQ(VocabList.Foreign[0], "f5");  // the first card shown; the rest stay shuffled behind it
+  EXPECT_EQ(CurrentEntry, 0);
+  LessonMemory m;
+  std::string file = (dir.path() / "state").string() + "/" +
+                     std::string(MemoryFileName(std::filesystem::canonical("TIERE.WFK").string()).view());
+  ASSERT_TRUE(ParseMemoryText(ReadFileBytes(file).value_or(""), m));
+  ASSERT_EQ(m.runCount, 1);  // Esc before the first answer was shown: no run of cards noted
+
+  Load(entries);
+  Type("xx");
+  host.After(100).Key(27);
+  ASSERT_TRUE(Run(2));
+  ASSERT_TRUE(ParseMemoryText(ReadFileBytes(file).value_or(""), m));
+  ASSERT_EQ(m.runCount, 2);
+  EXPECT_EQ(m.runs[1].kind, RunKind::Flashcards);
+  EXPECT_EQ(m.runs[1].direction, 2);
+  EXPECT_EQ(FindEntry(m, "f5", "g5")->box, 1);  // cards judge nothing
 }
 
 }  // namespace

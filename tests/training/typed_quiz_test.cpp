@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "memory/memory.h"
 #include "screen/screen.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 #include "training/matching.h"
+#include "training/results.h"
 #include "training/training.h"
 #include "vocab/vocab_list.h"
 
@@ -582,6 +587,112 @@ TEST_F(TypedQuizTest, WithoutSoundWrongAnswersRingNothing) {
     EXPECT_EQ(h.bells, 0);
   }
   SoundOn = true;
+}
+
+// ---------------------------------------------------------------- the memory of the lesson
+
+class TypedQuizMemoryTest : public TypedQuizTest {
+ protected:
+  TypedQuizMemoryTest() {
+    WriteFileBytes("TIERE.WFK", "Englische Vokabeln.\r\n");
+    MemoryDirectory = Str(std::string_view((dir.path() / "state").string()));
+    host.SetDate(2027, 1, 4, 1, 9, 0);
+  }
+  LessonMemory& Memory() {
+    static LessonMemory m;
+    std::string file = (dir.path() / "state").string() + "/" +
+                       std::string(MemoryFileName(std::filesystem::canonical("TIERE.WFK").string()).view());
+    EXPECT_TRUE(ParseMemoryText(ReadFileBytes(file).value_or(""), m)) << file;
+    return m;
+  }
+  std::vector<std::string> Asked(int pass) const {
+    std::vector<std::string> v;
+    for (const auto& q : host.questions)
+      if (q.pass == pass) v.push_back(q.shown);
+    return v;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(TypedQuizMemoryTest, EveryAnswerAndTheRunAreRemembered) {
+  Load(kAnimals);
+  // Kuh wrong at both attempts in pass 1, Pferd right only at the second attempt.
+  host.answer = [this](int pass, const std::string& shown, int attempt) {
+    if (shown == "Kuh" && pass == 1) return std::string("ox\r");
+    if (shown == "Pferd") return std::string(attempt == 1 ? "hors\r" : "e\r");
+    return host.otherSide[shown] + "\r";
+  };
+  ASSERT_TRUE(Run(1));
+  LessonMemory& m = Memory();
+  ASSERT_EQ(m.entryCount, 5);
+  const EntryMemory* cow = FindEntry(m, "cow", "Kuh");
+  ASSERT_NE(cow, nullptr);
+  EXPECT_EQ(cow->asked, 2);  // wrong in pass 1, right in pass 2
+  EXPECT_EQ(cow->wrong, 1);
+  EXPECT_EQ(cow->right, 1);
+  EXPECT_EQ(cow->box, 2);
+  const EntryMemory* horse = FindEntry(m, "horse", "Pferd");
+  EXPECT_EQ(horse->box, 1);
+  EXPECT_EQ(horse->right, 0);
+  EXPECT_EQ(horse->wrong, 0);
+  EXPECT_EQ(FindEntry(m, "dog", "Hund")->box, 2);
+  ASSERT_EQ(m.runCount, 1);
+  EXPECT_EQ(m.runs[0].kind, RunKind::Quiz);
+  EXPECT_EQ(m.runs[0].passes, 2);
+  ASSERT_EQ(m.runs[0].gradeCount, 2);
+  EXPECT_EQ(m.runs[0].grades[0], GradeScale(80).halves);  // 4 of 5 right
+  EXPECT_EQ(m.runs[0].grades[1], GradeScale(100).halves);
+}
+
+TEST_F(TypedQuizMemoryTest, DueFirstAsksTheDueEntriesFirstWeakestFirst) {
+  Load(kAnimals);
+  ASSERT_TRUE(Run(1));  // everything right: box 2, due in two days
+  // Two days later Kuh and Vogel are due; Kuh was answered wrong before, so it comes first.
+  LessonMemory& m = Memory();
+  FindEntry(m, "cow", "Kuh")->wrong = 2;
+  FindEntry(m, "cow", "Kuh")->asked = 3;
+  FindEntry(m, "cow", "Kuh")->box = 1;
+  FindEntry(m, "bird", "Vogel")->box = 1;
+  for (const char* side : {"dog", "cat", "horse"}) {
+    for (int i = 0; i < m.entryCount; ++i)
+      if (m.entries[i].foreign == side) m.entries[i].box = 4;
+  }
+  ASSERT_EQ(SaveLessonMemory(m), 0);
+  host.SetDate(2027, 1, 5, 2, 9, 0);
+  DueFirstOrder = true;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    host.questions.clear();
+    Load(kAnimals);
+    // The quiz moves them up; the file keeps what the test prepared for the next round.
+    ASSERT_EQ(SaveLessonMemory(m), 0);
+    ASSERT_TRUE(Run(1));
+    std::vector<std::string> asked = Asked(1);
+    ASSERT_EQ(asked.size(), 5u);
+
+    EXPECT_EQ(asked[0], "Kuh");
+    EXPECT_EQ(asked[1], "Vogel");
+  }
+}
+
+TEST_F(TypedQuizMemoryTest, WithoutTheSettingTheOrderIsTheShuffleAsBefore) {
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 12; ++i) many.push_back({Cat("w", std::to_string(i)), Cat("W", std::to_string(i))});
+  auto run = [&](bool memory) {
+    MemoryDirectory = memory ? Str(std::string_view((dir.path() / "state").string())) : Str();
+    RandSeed(77);
+    host.questions.clear();
+    Load(many);
+    host.answer = [](int pass, const std::string& shown, int) {
+      return pass == 1 && shown == "W3" ? std::string("\r") : "w" + shown.substr(1) + "\r";
+    };
+    EXPECT_TRUE(Run(3));
+    return std::make_pair(Asked(1), Asked(2));
+  };
+  auto plain = run(false);
+  auto remembered = run(true);
+  EXPECT_EQ(remembered, plain);
+  EXPECT_EQ(run(true), plain);  // a memory with a history changes nothing either
 }
 
 }  // namespace
