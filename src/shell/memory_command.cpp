@@ -9,8 +9,8 @@
 
 #include "memory/memory.h"
 #include "memory/report.h"
-#include "platform/std_streams.h"
 #include "platform/files.h"
+#include "platform/std_streams.h"
 #include "shell/settings.h"
 #include "vocab/editor.h"
 #include "vocab/file_select.h"

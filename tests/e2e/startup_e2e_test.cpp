@@ -286,9 +286,9 @@ TEST(HelpE2ETest, LinuxHelpAndVersionNeedNoTerminal) {
 // A mistyped or not yet known option ends the call with its name, instead of starting the
 // program with it as the printer target.
 TEST(CommandLineE2ETest, AnUnknownOptionIsNamedAndNothingStarts) {
-  Terminal t(Wfalk({"--lernstand", "E5SCHULE.WFK"}));
+  Terminal t(Wfalk({"--lernplan", "E5SCHULE.WFK"}));
   ASSERT_TRUE(t.ExitsWith(2)) << t.Dump();
-  EXPECT_TRUE(t.ScreenContains("wfalk: Unbekannte Option --lernstand (wfalk --help zeigt alle Optionen).")) << t.Dump();
+  EXPECT_TRUE(t.ScreenContains("wfalk: Unbekannte Option --lernplan (wfalk --help zeigt alle Optionen).")) << t.Dump();
   EXPECT_FALSE(t.AltScreen());
   EXPECT_FALSE(t.ScreenContains(CreditLine())) << t.Dump();
 }

@@ -250,7 +250,8 @@ TEST_F(TestSheetTest, WithTheSettingTheWeakestWordsArePrinted) {
     Load(Numbered(30));
     h.After(5).Key('x');
     PrintTestSheet(2);
-    std::size_t w18 = h.printer.find("word18 - "), w5 = h.printer.find("word5 - "), w26 = h.printer.find("word26 - ");
+    std::size_t w18 = h.printer.sent.find("word18 - "), w5 = h.printer.sent.find("word5 - "),
+                w26 = h.printer.sent.find("word26 - ");
     if (hardest) {
       // word18 was wrong twice; word5 and word26 once; all other words were right.
       ASSERT_NE(w18, std::string::npos);
@@ -262,7 +263,8 @@ TEST_F(TestSheetTest, WithTheSettingTheWeakestWordsArePrinted) {
     }
     // Ten words either way.
     std::size_t count = 0;
-    for (std::size_t at = h.printer.find(" - "); at != std::string::npos; at = h.printer.find(" - ", at + 1)) ++count;
+    for (std::size_t at = h.printer.sent.find(" - "); at != std::string::npos; at = h.printer.sent.find(" - ", at + 1))
+      ++count;
     EXPECT_EQ(count, 10u);
   }
 }

@@ -42,15 +42,15 @@ TEST_F(CommandLineTest, WordsTheTableDoesNotTakeAreRefused) {
     int code;
     std::string err;  // must appear; "" for no message at all
   } cases[] = {
-      {{"--lernstand"}, 2, "wfalk: Unbekannte Option --lernstand (wfalk --help zeigt alle Optionen).\n"},
-      {{"liste.prn", "--lernstand", "2"}, 2, "Unbekannte Option --lernstand"},
+      {{"--lernplan"}, 2, "wfalk: Unbekannte Option --lernplan (wfalk --help zeigt alle Optionen).\n"},
+      {{"liste.prn", "--lernplan", "2"}, 2, "Unbekannte Option --lernplan"},
       {{"--fenster=ja"}, 2, "Unbekannte Option --fenster=ja"},
       {{"--lektionenx", "/tmp"}, 2, "Unbekannte Option --lektionenx"},
       {{"--fenster", "--pdf", "a.prn", "a.pdf"}, 2, "wfalk: --pdf steht nur als Erstes im Aufruf"},
       {{"liste.prn", "--import", "a.txt", "A.WFK"}, 2, "wfalk: --import steht nur als Erstes im Aufruf"},
       // --help and --version answer even a wrong call, as they always did.
-      {{"--lernstand", "--help"}, 0, ""},
-      {{"--version", "--lernstand"}, 0, ""},
+      {{"--lernplan", "--help"}, 0, ""},
+      {{"--version", "--lernplan"}, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -66,8 +66,8 @@ TEST_F(CommandLineTest, WordsTheTableDoesNotTakeAreRefused) {
 }
 
 TEST_F(CommandLineTest, AfterTheEndOfOptionsEveryWordIsAParameter) {
-  EXPECT_EQ(Start({"--", "--lernstand", "--fenster"}), kStartProgram);
-  EXPECT_EQ(PrinterTarget(), "--lernstand");
+  EXPECT_EQ(Start({"--", "--lernplan", "--fenster"}), kStartProgram);
+  EXPECT_EQ(PrinterTarget(), "--lernplan");
   EXPECT_EQ(PrinterTypeface(), "--fenster");
   EXPECT_FALSE(WindowRequested);
   EXPECT_EQ(err, "");
@@ -98,11 +98,11 @@ TEST_F(CommandLineTest, ParametersFillTheirRowsInOrder) {
 }
 
 TEST_F(CommandLineTest, ABatchCommandTakesEveryWordAfterIt) {
-  const char* argv[] = {"wfalk", "--export", "L.WFK", "--fenster", "--", "--lernstand"};
+  const char* argv[] = {"wfalk", "--export", "L.WFK", "--fenster", "--", "--lernplan"};
   CommandLine c = ParseCommandLine(6, argv);
   ASSERT_NE(c.batch, nullptr);
   EXPECT_EQ(c.batch->name, "--export");
-  EXPECT_EQ(c.rest, (std::vector<std::string_view>{"L.WFK", "--fenster", "--", "--lernstand"}));
+  EXPECT_EQ(c.rest, (std::vector<std::string_view>{"L.WFK", "--fenster", "--", "--lernplan"}));
   EXPECT_FALSE(c.window);
   EXPECT_EQ(c.error, "");
 }
