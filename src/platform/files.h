@@ -175,6 +175,9 @@ struct FileStamp {
 };
 int StampOfOpenFile(const FileHandle& f, FileStamp& stamp);
 
+// What stands under a name, links followed.
+enum class EntryKind : std::uint8_t { Missing, Regular, Directory, Pipe, Device, Socket, Other };
+
 // Where a save of a name goes: the file itself, or for a symbolic link the file it names (links
 // followed to the end), so that the link stays a link.
 struct SaveTarget {
@@ -185,6 +188,7 @@ struct SaveTarget {
   unsigned mode = 0;  // of the existing file; for a new one 0666 less the umask
   long uid = -1;  // owner and group of the existing file
   long gid = -1;
+  EntryKind kind = EntryKind::Missing;  // known as soon as the entry is found, also on a code 5
 };
 // 0 for a file that does not exist yet or one the user may write; 3 when a directory is
 // missing or the links go round in circles; 5 when the name is no regular file (a directory,
@@ -200,6 +204,16 @@ Str ScratchName(std::string_view dir, std::string_view extension);
 bool IsScratchFileName(std::string_view name);  // also the fixed names "WFALK.$$$" and "WFALK.$$B"
 // Gives a file written for target the target's owner and group where permitted and its mode.
 int SetOwnerAndMode(FileHandle& f, const SaveTarget& target);
+// Keeps the existing file of target as backup as well: a second name is made beside it first and
+// then moved onto backup in one step, and the directory is synced before the caller moves a new
+// version onto the target's name.
+int KeepBackupOf(const SaveTarget& target, const Str& backup);
+// Saves bytes as target (from FindSaveTarget) the way a lesson is saved: a scratch file of its
+// own in the target's directory, given the old file's owner and mode (a new file 0666 less the
+// umask), forced onto the disk and renamed onto the name in one step, the directory synced. With
+// backup not empty an existing file is kept under that name. On a failure nothing is left behind
+// and the old file is as it was.
+int SaveBytesAs(const SaveTarget& target, std::string_view bytes, const Str& backup);
 // Removes what interrupted saves left in dir: entries of the fixed scratch names of any type
 // but a directory (never opened), except keep; and scratch files of this host whose process no
 // longer runs, or of this very process. Call it only while no save of this process is under way.

@@ -20,16 +20,16 @@
 namespace {
 
 // cairo and fontconfig are opened at the first printout that is rendered.
-#define WFALK_CAIRO_FUNCTIONS(X)                                                                                     \
-  X(cairo_create)                                                                                                    \
-  X(cairo_debug_reset_static_data)                                                                                   \
-  X(cairo_destroy)                                                                                                   \
-  X(cairo_font_face_destroy)                                                                                         \
-  X(cairo_line_to) X(cairo_move_to) X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata)         \
-      X(cairo_restore) X(cairo_save) X(cairo_scale) X(cairo_set_font_face) X(cairo_set_font_size)                    \
-          X(cairo_set_line_width) X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) X(cairo_stroke)      \
-              X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_status) X(cairo_toy_font_face_create) \
-                  X(cairo_translate)
+#define WFALK_CAIRO_FUNCTIONS(X)                                                                                 \
+  X(cairo_create)                                                                                                \
+  X(cairo_debug_reset_static_data)                                                                               \
+  X(cairo_destroy)                                                                                               \
+  X(cairo_font_face_destroy)                                                                                     \
+  X(cairo_line_to)                                                                                               \
+  X(cairo_move_to) X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_restore)     \
+      X(cairo_save) X(cairo_scale) X(cairo_set_font_face) X(cairo_set_font_size) X(cairo_set_line_width)         \
+          X(cairo_set_source_rgb) X(cairo_show_page) X(cairo_show_text) X(cairo_stroke) X(cairo_surface_destroy) \
+              X(cairo_surface_finish) X(cairo_surface_status) X(cairo_toy_font_face_create) X(cairo_translate)
 struct CairoApi {
   WFALK_CAIRO_FUNCTIONS(WFALK_LATE_POINTER)
   decltype(&::FcFini) FcFini = nullptr;
@@ -189,8 +189,9 @@ PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::
   return PrinterFault::None;
 }
 
-PrinterFileState ReadPrinterFile(const std::string& path, std::string& bytes) {
+PrinterFileState ReadPrinterFile(const std::string& path, std::string& bytes, FileStamp& stamp) {
   bytes.clear();
+  stamp = FileStamp{};
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? PrinterFileState::Missing : PrinterFileState::Unreadable;
   struct stat st;
@@ -198,6 +199,9 @@ PrinterFileState ReadPrinterFile(const std::string& path, std::string& bytes) {
     ::close(fd);
     return PrinterFileState::Unreadable;
   }
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/escp_layout.h"
+#include "platform/files.h"
 #include "platform/printer_port.h"
 
 // The PDF of the laid-out sheets; title in code page 437. False when cairo could not draw it.
@@ -23,5 +24,6 @@ PrinterFault WritePdfFile(const std::string& path, std::string_view bytes, std::
 
 // A file of printer bytes read whole. Only a regular file is read: a pipe or a device could
 // block or never end.
+// stamp tells which file it was.
 enum class PrinterFileState : std::uint8_t { Read, Missing, Unreadable };
-PrinterFileState ReadPrinterFile(const std::string& path, std::string& bytes);
+PrinterFileState ReadPrinterFile(const std::string& path, std::string& bytes, FileStamp& stamp);

@@ -175,6 +175,12 @@ int FindSaveTarget(std::string_view name, SaveTarget& t) {
     t.mode = 0666u & ~static_cast<unsigned>(mask);
     return 0;
   }
+  t.kind = S_ISREG(st.st_mode)                          ? EntryKind::Regular
+           : S_ISDIR(st.st_mode)                        ? EntryKind::Directory
+           : S_ISFIFO(st.st_mode)                       ? EntryKind::Pipe
+           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? EntryKind::Device
+           : S_ISSOCK(st.st_mode)                       ? EntryKind::Socket
+                                                        : EntryKind::Other;
   if (!S_ISREG(st.st_mode)) return 5;  // a directory, a pipe or a device is no lesson
   if (int code = WriteAccess(path, st)) return code;
   t.stamp = StampOf(st);
@@ -246,6 +252,36 @@ int SetOwnerAndMode(FileHandle& f, const SaveTarget& t) {
   mode_t mode = static_cast<mode_t>(sameOwner ? t.mode & 07777 : t.mode & 0777);
   if (fchmod(f.fd, mode) != 0) return DosErrorCode(errno, true);
   return 0;
+}
+
+int KeepBackupOf(const SaveTarget& t, const Str& backup) {
+  Str second = ScratchName(t.dir, ".$$B");
+  if (int code = LinkOrCopyFile(t.path, second)) return code;
+  if (int code = RenameFile(second, backup)) {
+    DeleteFile(second);
+    return code;
+  }
+  // The backup must be on the disk before the name moves on, or a power loss could keep the
+  // new file with a backup one version too old.
+  return SyncDirectory(t.dir);
+}
+
+int SaveBytesAs(const SaveTarget& t, std::string_view bytes, const Str& backup) {
+  FileHandle f;
+  Str scratch;
+  if (int code = CreateScratchFile(f, t.dir, scratch)) return code;
+  int code = WriteFileText(f, bytes);
+  if (code == 0) code = SetOwnerAndMode(f, t);
+  if (code == 0) code = SyncFile(f);
+  int closed = CloseFile(f);
+  if (code == 0) code = closed;
+  if (code == 0 && t.stamp.exists && !backup.empty()) code = KeepBackupOf(t, backup);
+  if (code == 0) code = RenameFile(scratch, t.path);
+  if (code != 0) {
+    DeleteFile(scratch);
+    return code;
+  }
+  return SyncDirectory(t.dir);
 }
 
 void RemoveStaleScratchFiles(std::string_view dirName, std::string_view keep) {

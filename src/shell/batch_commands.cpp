@@ -17,9 +17,19 @@ namespace {
 
 void Say(std::string_view utf8) { WriteStandardError(std::string("wfalk: ") + std::string(utf8) + "\n"); }
 
+// The file the steps that go through the file-error dialog work on, named with their failure.
+std::string g_subject;
+
 void EndAfterFileError(int code) {
-  Say(Utf8OfCp437(FileErrorText(code)));
+  Say((g_subject.empty() ? "" : g_subject + ": ") + Utf8OfCp437(FileErrorText(code)));
   TheHost->Exit(2);
+}
+
+// Standard output that could not take what a command wrote fails the command.
+int OutputWritten(std::string_view bytes) {
+  if (WriteStandardOutput(bytes)) return 0;
+  Say(StandardOutputProblem());
+  return 2;
 }
 
 constexpr std::string_view kWordListUsage =
@@ -33,6 +43,68 @@ int UsageError(std::string_view what, std::string_view usage) {
 }
 
 bool Exists(std::string_view path, Str& actual) { return LookupFile(path, actual) == 0; }
+
+std::string_view KindText(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::Directory: return "ein Verzeichnis";
+    case EntryKind::Pipe: return "eine benannte Pipe (FIFO)";
+    case EntryKind::Device: return "ein Gerät";
+    case EntryKind::Socket: return "ein Socket";
+    default: return "keine gewöhnliche Datei";
+  }
+}
+
+bool IsLessonName(std::string_view base) {
+  return base.size() >= 4 && SameIgnoringCase(base.substr(base.size() - 4), ".WFK");
+}
+
+// Said and false when name is there and is no regular file: what stands there is never replaced,
+// a pipe never opened.
+bool RefusedAsNoFile(std::string_view name, const SaveTarget& t) {
+  if (t.kind == EntryKind::Missing || t.kind == EntryKind::Regular) return false;
+  Say(std::string(name) + " ist " + std::string(KindText(t.kind)) + "; dorthin wird nichts geschrieben.");
+  return true;
+}
+
+// A target that cannot be written, as each command names it: prefix NAME (why), or NAME: why.
+void SayNotWritten(std::string_view prefix, std::string_view name, int code) {
+  std::string why = Utf8OfCp437(FileErrorText(code));
+  Say(prefix.empty() ? std::string(name) + ": " + why : std::string(prefix) + std::string(name) + " (" + why + ")");
+}
+
+// How a command refuses what it must not write.
+struct TargetRule {
+  std::string_view taken;  // said after the name of any existing file without --ersetzen; "": replaced
+  std::string_view prefix;  // said before the name of a target that cannot be written
+};
+
+// Where a command writes name. False (said) for anything but a regular file, for a lesson or the
+// source itself without --ersetzen, and for any existing file without it when the rule says so.
+// A lesson replaced keeps its old version as .BAK, as the editor's save does.
+bool ChooseTarget(std::string_view name, const FileStamp& source, bool replace, const TargetRule& rule, SaveTarget& t,
+                  Str& backup) {
+  int code = FindSaveTarget(name, t);
+  if (RefusedAsNoFile(name, t)) return false;
+  if (code != 0) {
+    SayNotWritten(rule.prefix, name, code);
+    return false;
+  }
+  if (!t.stamp.exists) return true;
+  bool lesson = IsLessonName(t.base.view());
+  bool self = source.exists && source.device == t.stamp.device && source.inode == t.stamp.inode;
+  if (!replace && (self || lesson || !rule.taken.empty())) {
+    std::string_view why = self     ? " ist die Quelle selbst; --ersetzen ersetzt sie."
+                           : lesson ? " ist eine Lektion; --ersetzen ersetzt sie (die alte Fassung bleibt als .BAK)."
+                                    : rule.taken;
+    Say(std::string(name) + std::string(why));
+    return false;
+  }
+  if (lesson) {
+    std::string_view base = t.base.view();
+    backup = t.dir + base.substr(0, base.size() - 4) + ".BAK";
+  }
+  return true;
+}
 
 std::uint8_t LanguageArgument(std::string_view v) {
   Str lower;
@@ -73,7 +145,7 @@ ExportFormat g_format = ExportFormat::Tsv;
 bool ReadBatchArgs(std::span<const std::string_view> args, std::string_view option, bool (*take)(std::string_view),
                    std::string_view wrong_value, std::string_view usage, BatchArgs& out) {
   for (std::size_t k = 0; k < args.size(); ++k) {
-    if (args[k] == option) {
+    if (!option.empty() && args[k] == option) {
       if (k + 1 == args.size() || !take(args[k + 1])) {
         UsageError(wrong_value, usage);
         return false;
@@ -92,8 +164,10 @@ bool ReadBatchArgs(std::span<const std::string_view> args, std::string_view opti
 }
 
 int RunUnattended(int (*command)(std::span<const std::string_view>), std::span<const std::string_view> args) {
+  GuardStandardStreams();
   BatchHost host;
   TheHost = &host;
+  g_subject.clear();
   UnscrambleCredits();
   SetCreditYear(host.Now().year);
   SetUnattendedFileError(EndAfterFileError);
@@ -104,13 +178,17 @@ int RunUnattended(int (*command)(std::span<const std::string_view>), std::span<c
 }
 
 int RunPdfCommand(std::span<const std::string_view> args) {
-  if (args.size() != 2) {
-    Say("Aufruf: wfalk --pdf EINGABE AUSGABE.pdf");
+  constexpr std::string_view kUsage = "Aufruf: wfalk --pdf EINGABE AUSGABE.pdf [--ersetzen]";
+  BatchArgs batch;
+  if (!ReadBatchArgs(args, "", nullptr, "", kUsage, batch)) return 2;
+  if (batch.names.size() != 2) {
+    Say(kUsage);
     return 2;
   }
-  std::string input(args[0]), output(args[1]);
+  std::string input(batch.names[0]), output(batch.names[1]);
   std::string bytes;
-  switch (ReadPrinterFile(input, bytes)) {
+  FileStamp source;
+  switch (ReadPrinterFile(input, bytes, source)) {
     case PrinterFileState::Missing: Say("Eingabedatei nicht gefunden: " + input); return 2;
     case PrinterFileState::Unreadable: Say("Eingabedatei nicht lesbar: " + input); return 2;
     case PrinterFileState::Read: break;
@@ -124,8 +202,17 @@ int RunPdfCommand(std::span<const std::string_view> args) {
   // The title is the input's name; bytes that are not code page 437 text stay out of it.
   for (char c : name)
     if (static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127) title += c;
-  if (WritePdfFile(output, bytes, title) != PrinterFault::None) {
-    Say("Ausgabedatei nicht schreibbar: " + output);
+  SaveTarget target;
+  Str backup;
+  constexpr std::string_view kNotWritten = "Ausgabedatei nicht schreibbar: ";
+  if (!ChooseTarget(output, source, batch.replace, {"", kNotWritten}, target, backup)) return 2;
+  std::string pdf;
+  if (!RenderPdf(escp::LayOutPrintout(bytes), title, pdf)) {
+    Say(std::string(kNotWritten) + output);
+    return 2;
+  }
+  if (int code = SaveBytesAs(target, pdf, backup)) {
+    SayNotWritten(kNotWritten, output, code);
     return 2;
   }
   return 0;
@@ -142,6 +229,7 @@ int RunImportCommand(std::span<const std::string_view> args) {
   if (names[0].size() > 255 || names[1].size() > 250) return UsageError("Der Dateiname ist zu lang.", kWordListUsage);
 
   std::string bytes;
+  g_subject = names[0];
   int code = ReadWholeFile(names[0], bytes);
   if (code == -1) {
     Say("Die Quelle ist größer als 16 MB und damit keine Wortliste.");
@@ -175,6 +263,9 @@ int RunImportCommand(std::span<const std::string_view> args) {
   if (base.empty() || base == "." || base == "..")
     return UsageError("Das Ziel braucht einen Dateinamen.", kWordListUsage);
   if (base.find('.') == std::string::npos) base += ".WFK";
+  SaveTarget existing;
+  FindSaveTarget(dir + base, existing);
+  if (RefusedAsNoFile(dir + base, existing)) return 2;
   Str actual;
   if (Exists(dir + base, actual) && !batch.replace) {
     Say(dir + base + " gibt es schon; --ersetzen ersetzt es (die alte Fassung bleibt als .BAK).");
@@ -185,12 +276,13 @@ int RunImportCommand(std::span<const std::string_view> args) {
     return 2;
   }
   CurrentFileEncoding = LessonEncoding::Cp437;
+  g_subject = dir + base;
   if (int failed = SaveVocabFileAs(base)) {
     Say(std::string(base) + ": " + Utf8OfCp437(FileErrorText(failed)));
     return 2;
   }
-  WriteStandardOutput(std::to_string(count) + " Vokabel(n) nach " + target + " geschrieben.\n");
-  return 0;
+  // The name written, with the extension the target got.
+  return OutputWritten(std::to_string(count) + " Vokabel(n) nach " + dir + base + " geschrieben.\n");
 }
 
 int RunExportCommand(std::span<const std::string_view> args) {
@@ -207,6 +299,7 @@ int RunExportCommand(std::span<const std::string_view> args) {
     return UsageError("--export braucht eine Lektion und höchstens ein Ziel.", kWordListUsage);
   if (names[0].size() > 255 || (names.size() == 2 && names[1].size() > 255))
     return UsageError("Der Dateiname ist zu lang.", kWordListUsage);
+  g_subject = names[0];
   if (!FileExists(names[0])) {
     Say(std::string(names[0]) + ": " + Utf8OfCp437(FileErrorText(kDosFileNotFound)));
     return 2;
@@ -229,25 +322,22 @@ int RunExportCommand(std::span<const std::string_view> args) {
     return code != 0 ? code : closed;
   });
   std::string out = ExportWordList(g_format, credit);
-  if (names.size() == 1 || names[1] == "-") {
-    WriteStandardOutput(out);
-    return 0;
-  }
-  Str actual;
-  if (Exists(names[1], actual) && !batch.replace) {
-    Say(std::string(names[1]) + " gibt es schon; --ersetzen überschreibt es.");
-    return 2;
-  }
-  FileHandle f;
-  int code = CreateFileForWriting(f, names[1]);
-  if (code == 0) code = WriteFileText(f, out);
-  if (code == 0) code = SyncFile(f);
-  if (f.IsOpen()) {
+  if (names.size() == 1 || names[1] == "-") return OutputWritten(out);
+  FileStamp source;
+  RetryLoop([&] {
+    FileHandle f;
+    if (int code = OpenFileForReading(f, names[0])) return code;
+    int code = StampOfOpenFile(f, source);
     int closed = CloseFile(f);
-    if (code == 0) code = closed;
-  }
-  if (code != 0) {
-    Say(std::string(names[1]) + ": " + Utf8OfCp437(FileErrorText(code)));
+    return code != 0 ? code : closed;
+  });
+  SaveTarget target;
+  Str backup;
+  if (!ChooseTarget(names[1], source, batch.replace, {" gibt es schon; --ersetzen überschreibt es.", ""}, target,
+                    backup))
+    return 2;
+  if (int code = SaveBytesAs(target, out, backup)) {
+    SayNotWritten("", names[1], code);
     return 2;
   }
   return 0;

@@ -17,7 +17,7 @@ int RunExportCommand(std::span<const std::string_view> args);
 int RunUnattended(int (*command)(std::span<const std::string_view>), std::span<const std::string_view> args);
 
 // What a batch command takes besides its file names: --ersetzen, and one option with a value of
-// its own, which take accepts or refuses.
+// its own, which take accepts or refuses ("" and nullptr for none).
 struct BatchArgs {
   std::vector<std::string_view> names;
   bool replace = false;

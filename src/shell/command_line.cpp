@@ -51,9 +51,10 @@ const CommandRow kCommandRows[] = {
      [](CommandLine& c, std::string_view) { Ask(c, StartRequest::ShowSettings); }, nullptr, "", "",
      "  --einstellungen             die geltenden Einstellungen und ihre Herkunft\n"},
     {"--pdf", {}, Takes::Rest, nullptr, RunPdfCommand, "",
-     "         wfalk --pdf EINGABE AUSGABE.pdf\n",
+     "         wfalk --pdf EINGABE AUSGABE.pdf [--ersetzen]\n",
      "  --pdf EINGABE AUSGABE.pdf   eine Druckdatei (was eine Datei als Drucker\n"
-     "                              bekam) als PDF setzen\n"},
+     "                              bekam) als PDF setzen;\n"
+     "    --ersetzen                auch eine Lektion oder EINGABE selbst ersetzen\n"},
     {"--import", {}, Takes::Rest, nullptr, RunImportCommand, "",
      "         wfalk --import QUELLE ZIEL.WFK [--sprache englisch|französisch]\n"
      "                                         [--ersetzen]\n",
@@ -62,10 +63,11 @@ const CommandRow kCommandRows[] = {
      "    --sprache englisch|französisch  die Sprache der Lektion\n"
      "    --ersetzen                eine vorhandene ZIEL.WFK ersetzen\n"},
     {"--export", {}, Takes::Rest, nullptr, RunExportCommand, "",
-     "         wfalk --export LEKTION.WFK [ZIEL] [--format tsv|csv]\n",
+     "         wfalk --export LEKTION.WFK [ZIEL] [--format tsv|csv] [--ersetzen]\n",
      "  --export LEKTION.WFK [ZIEL] eine Lektion als Wortliste ausgeben, ohne\n"
      "                              ZIEL auf die Standardausgabe;\n"
-     "    --format tsv|csv          als TSV (die Vorgabe) oder CSV\n"},
+     "    --format tsv|csv          als TSV (die Vorgabe) oder CSV\n"
+     "    --ersetzen                ein vorhandenes ZIEL ersetzen\n"},
     {"--lernstand", {}, Takes::Rest, nullptr, RunMemoryCommand, "",
      "         wfalk --lernstand [LEKTION ...]\n"
      "         wfalk --lernstand LEKTION --neue-lektion ZIEL.WFK [--anzahl N]\n"
@@ -253,7 +255,10 @@ int StartFromCommandLine(int argc, const char* const* argv) {
   std::string out, err;
   int code = PrepareStart(argc, argv, out, err);
   WriteStandardError(err);
-  WriteStandardOutput(out);
+  if (!WriteStandardOutput(out) && code == 0) {
+    WriteStandardError("wfalk: " + StandardOutputProblem() + "\n");
+    code = 2;
+  }
   return code;
 }
 

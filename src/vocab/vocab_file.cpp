@@ -257,15 +257,7 @@ int CommitScratchFile(const SaveTarget& written, const Str& scratch, bool& redo,
   // A file that is itself a backup is replaced without a backup of its own.
   if (t.stamp.exists && !IsBackupName(t.base)) {
     backup = BackupNameOf(t);
-    Str second = ScratchName(t.dir, ".$$B");
-    if (int code = LinkOrCopyFile(t.path, second)) return code;
-    if (int code = RenameFile(second, backup)) {
-      DeleteFile(second);
-      return code;
-    }
-    // The backup must be on the disk before the name moves on, or a power loss could keep the
-    // new file with a backup one version too old.
-    if (int code = SyncDirectory(t.dir)) return code;
+    if (int code = KeepBackupOf(t, backup)) return code;
   }
   int code = RenameFile(scratch, t.path);
   if (code == 2) {

@@ -289,7 +289,9 @@ TEST_F(LessonsE2ETest, ImportReportsProblemsWithTheirLinesAndFailsWithCode2) {
   ASSERT_EQ(mkdir(dir.File("ORDNER.WFK").c_str(), 0755), 0);
   Captured blocked = RunWithoutTerminal(InDir({"--import", "quiz.txt", "ORDNER.WFK", "--sprache", "en", "--ersetzen"}));
   ASSERT_TRUE(blocked.status && blocked.status->Exited(2)) << blocked.err;
-  EXPECT_NE(blocked.err.find("wfalk: Dateizugriff verweigert."), std::string::npos) << blocked.err;
+  EXPECT_NE(blocked.err.find("wfalk: ORDNER.WFK ist ein Verzeichnis; dorthin wird nichts geschrieben."),
+            std::string::npos)
+      << blocked.err;
 
   Captured wrong = RunWithoutTerminal(InDir({"--export"}));
   ASSERT_TRUE(wrong.status && wrong.status->Exited(2));

@@ -460,7 +460,7 @@ TEST_F(PrintingE2ETest, ConverterRefusesWhatItCannotUse) {
       {{"--pdf", dir.File("gut.prn"), dir.File("fehlt/d.pdf")},
        "Ausgabedatei nicht schreibbar",
        dir.File("fehlt/d.pdf")},
-      {{"--pdf", dir.File("gut.prn"), dir.File("ordner")}, "Ausgabedatei nicht schreibbar", ""},
+      {{"--pdf", dir.File("gut.prn"), dir.File("ordner")}, "ordner ist ein Verzeichnis", ""},
       {{"--pdf", dir.File("gut.prn")}, "Aufruf: wfalk --pdf EINGABE AUSGABE.pdf", ""},
   };
   for (const auto& k : cases) {
