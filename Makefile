@@ -7,7 +7,7 @@ ARGS ?=
 WERROR ?=
 werror = $(if $(WERROR),-DWFALK_WERROR=$(WERROR))
 
-.PHONY: deps configure build run test test-sanitize fuzz clean
+.PHONY: deps configure build run test test-sanitize fuzz clean web web-serve
 
 deps:
 	@scripts/install-deps.sh
@@ -42,5 +42,24 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
 	scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
+# The browser edition in build-web/: wortfalke.html with its .js and .wasm, and wortfalke-offline.html.
+# Debian's emscripten runs its tools with node, which finds their modules in /usr/share/nodejs.
+WEB ?= build-web
+WEB_PORT ?= 8437
+emenv = NODE_PATH=$${NODE_PATH:+$$NODE_PATH:}/usr/share/nodejs
+web: deps
+	cmake -S cmake/glyphs -B $(WEB)/.glyphs -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(WEB)/.glyphs -j$(JOBS)
+	$(emenv) emcmake cmake -S cmake/web -B $(WEB)/.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DWFALK_GLYPH_BAKER=$(abspath $(WEB)/.glyphs/wfalk_bake_glyphs) -DWFALK_SITE_DIR=$(abspath $(WEB)) >/dev/null
+	$(emenv) cmake --build $(WEB)/.cmake -j$(JOBS)
+	@ls -l $(WEB)/wortfalke.html $(WEB)/wortfalke.js $(WEB)/wortfalke.wasm $(WEB)/wortfalke-offline.html
+
+# Serves build-web/ on this machine only; open the address it prints.
+web-serve:
+	@test -f $(WEB)/wortfalke.html || { echo "make web first / zuerst make web"; exit 1; }
+	@echo "Wortfalke: http://127.0.0.1:$(WEB_PORT)/wortfalke.html"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WEB)

@@ -17,6 +17,7 @@ declare -A allowed=(
   [training]="printing memory vocab screen platform"
   [shell]="training printing memory vocab grammar screen platform"
   [main]="shell training printing memory vocab grammar screen platform"
+  [web]="shell training printing memory vocab grammar screen platform"
 )
 
 status=0
@@ -49,8 +50,9 @@ for f in "${files[@]}"; do
     [[ $target != "$unit" ]] && echo "$unit $target" >>"$edges"
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" || true)
 
-  if [[ $from != platform ]]; then
-    # Outside platform/ only the C++ standard library: no header with .h or a directory in its name.
+  # web/ is the browser's OS layer: its host talks to the page through emscripten's headers.
+  if [[ $from != platform && $from != web ]]; then
+    # Outside platform/ and web/ only the C++ standard library: no header with .h or a directory in its name.
     while IFS= read -r line; do
       fail "$f: $line belongs in src/platform/"
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*(\.h|/)[^>]*>' "$f" || true)

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The web host: the program in a browser page. The screen is drawn as the window host draws it
+// (the VGA frame from the same glyphs) and handed to the page's canvas together with its text;
+// keys, mouse and the speaker come and go through the page's own JavaScript (web/). Every wait
+// gives control back to the browser (Asyncify), so the page stays alive while the program waits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/idle_watch.h"
+#include "platform/term_input.h"
+#include "platform/vga_frame.h"
+
+class WebHost : public Host {
+ public:
+  WebHost();
+
+  // Input from the page, called between the program's steps.
+  bool OnKey(const char* key, int mods);  // true when the key was the program's
+  void OnMouse(int frame_x, int frame_y, int button, bool release);  // button -1: a move
+  void OnFocusLost();
+
+  // A job the page asks for (an import, an export) runs at the program's next look at its input.
+  void QueueJob(int id, std::string kind, std::vector<std::string> args);
+
+  bool KeyWaiting() override;
+  std::uint8_t ReadKey() override;
+  bool MousePresent() override { return true; }
+  bool MouseReset() override { return true; }
+  MouseSample MouseRead() override;
+  void MouseMoveTo(int col, int row) override;
+  void SpeakerOn(unsigned hz) override;
+  void SpeakerOff() override;
+  void Delay(unsigned ms) override;
+  void DueIn(unsigned ms) override;
+  void ConsoleBell() override {}
+  DateTime Now() override;
+  void ConsoleWrite(std::string_view text) override;
+  void ConsoleClear() override {}
+  // The printer is the page's print view: always ready, laid out in sheets like a PDF.
+  std::uint8_t PrinterStatus(std::string_view target) override;
+  bool PrinterOpen(std::string_view target) override;
+  void PrinterWrite(std::string_view bytes) override;
+  void PrinterClose() override;
+  void PrinterTitle(std::string_view title) override { title_ = std::string(title); }
+  bool PrinterPaged() override { return true; }
+  // There is no command interpreter in a browser.
+  int RunCommandInterpreter() override { return 2; }
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  std::uint64_t NowUs() const;
+  void Flush(bool force);
+  // Waits until deadline_us, input, or a blink edge that needs drawing; gives the browser its turn.
+  void Wait(std::uint64_t deadline_us);
+  // A loop that works without waiting still lets the browser run now and then.
+  void MaybeYield();
+  void IdlePoll(std::uint32_t& seen_waits);
+  void RunJobs();
+  void PushKey(bool extended, std::uint8_t code);
+  bool NeedsBlink() const;
+
+  std::vector<std::uint32_t> argb_;
+  std::vector<std::uint8_t> rgba_;
+  std::string text_;
+  bool valid_ = false;
+  ScreenState shown_;
+  bool shown_pointer_ = false;
+  int shown_col_ = -1, shown_row_ = -1;
+  BlinkPhase shown_phase_;
+  std::uint64_t last_flush_us_ = 0;
+  std::uint64_t last_yield_us_ = 0;
+
+  MouseTracker mouse_;
+  static constexpr int kKeyQueue = 256;
+  std::uint8_t keys_[kKeyQueue] = {};
+  int key_head_ = 0, key_count_ = 0;
+  bool input_ = false;  // input came since the last wait began
+
+  std::uint32_t waits_ = 0, key_poll_waits_ = 0, mouse_poll_waits_ = 0;
+  IdleWatch idle_;
+  DelayTimeline timeline_;
+  unsigned speaker_hz_ = 0;
+
+  std::string printout_;
+  std::string title_;
+  bool printing_ = false;
+
+  struct Job {
+    int id;
+    std::string kind;
+    std::vector<std::string> args;
+  };
+  std::vector<Job> jobs_;
+  bool in_job_ = false;
+};
+
+extern WebHost* TheWebHost;

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser edition's main: the page has mounted the lesson folder and written the settings
+// before it calls this with the program's command line.
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "web/web_host.h"
+
+int main(int argc, char** argv) {
+  static WebHost host;
+  TheWebHost = &host;
+  TheHost = &host;
+  if (int code = StartFromCommandLine(argc, argv); code != kStartProgram) host.Exit(code);
+  host.Exit(RunWortfalke());
+}
