@@ -5,8 +5,6 @@
 
 #include "platform/host.h"
 #include "platform/std_streams.h"
-#include "platform/term_host.h"
-#include "platform/window_host.h"
 #include "printing/printing.h"
 #include "screen/screen.h"
 #include "shell/batch_commands.h"
@@ -260,23 +258,4 @@ int StartFromCommandLine(int argc, const char* const* argv) {
     code = 2;
   }
   return code;
-}
-
-int RunCommandLine(int argc, const char* const* argv) {
-  if (int code = StartFromCommandLine(argc, argv); code != kStartProgram) return code;
-  if (WindowRequested) {
-    static WindowHost window;
-    WindowOptions options;
-    options.aspect43 = WindowAspect43;
-    std::string error;
-    if (!window.Open(options, error)) {
-      WriteStandardError("wfalk: " + error + "\n");
-      return 2;
-    }
-    TheHost = &window;
-    window.Exit(RunWortfalke());
-  }
-  TermHost host;
-  TheHost = &host;
-  host.Exit(RunWortfalke());
 }

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/local_clock.h"
 #include "platform/pc_keys.h"
+#include "shell/batch_commands.h"
 #include "vocab/import_export.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -47,11 +48,6 @@ const Cp437Glyphs& Glyphs() {
   return glyphs;
 }
 
-bool SameScreen(const ScreenState& a, const ScreenState& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_shown == b.cursor_shown &&
-         (!a.cursor_shown || (a.cursor_col == b.cursor_col && a.cursor_row == b.cursor_row));
-}
-
 // The 25 rows as UTF-8, joined by line breaks, for the page's text copy of the screen.
 void ScreenText(const ScreenState& s, std::string& out) {
   out.clear();
@@ -75,7 +71,7 @@ WebHost::WebHost() {
   rgba_.assign(argb_.size() * 4, 0);
 }
 
-std::uint64_t WebHost::NowUs() const { return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0); }
+std::uint64_t WebHost::NowUs() const { return MonotonicUs(); }
 
 bool WebHost::NeedsBlink() const {
   if (Screen.cursor_shown) return true;
@@ -146,32 +142,23 @@ void WebHost::MaybeYield() {
   wf_wait(0);
 }
 
-void WebHost::IdlePoll(std::uint32_t& seen_waits) {
+void WebHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = NowUs();
-  bool waited_meanwhile = seen_waits != waits_;
-  if (!idle_.PollingInVain(now) || waited_meanwhile) {
+  if (!idle_.MayWait(now, kind)) {
     Flush(false);
     MaybeYield();
-    seen_waits = waits_;
     return;
   }
   Flush(true);
   wf_idle();
   Wait(idle_.WaitEnd(now));
-  seen_waits = ++waits_;
-}
-
-void WebHost::PushKey(bool extended, std::uint8_t code) {
-  int need = extended ? 2 : 1;
-  if (key_count_ + need > kKeyQueue) return;  // the buffer is full: the key is lost, as on the PC
-  if (extended) keys_[(key_head_ + key_count_++) % kKeyQueue] = 0;
-  keys_[(key_head_ + key_count_++) % kKeyQueue] = code;
+  idle_.Waited(kind);
 }
 
 bool WebHost::OnKey(const char* key, int mods) {
-  WebKey k = WebKeyFor(key, mods);
-  if (k.kind == WebKey::None) return false;
-  PushKey(k.kind == WebKey::Extended, k.code);
+  KeyStroke k = WebKeyFor(key, mods);
+  if (k.kind == KeyStroke::None) return false;
+  keys_.Push(k);
   input_ = true;
   return true;
 }
@@ -228,13 +215,10 @@ void WebHost::RunJobs() {
   while (!jobs_.empty()) {
     Job job = std::move(jobs_.front());
     jobs_.erase(jobs_.begin());
-    std::vector<std::string> argv_text{"wfalk", job.kind};
-    for (std::string& a : job.args) argv_text.push_back(std::move(a));
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string_view> args(job.args.begin(), job.args.end());
     wf_job_capture(job.id, 1);
-    int code = RunImportExport(static_cast<int>(argv_text.size()), argv.data());
+    // On this host, so that a file error opens the dialog as for every other file operation.
+    int code = job.kind == "--import" ? RunImportCommand(args) : RunExportCommand(args);
     wf_job_capture(job.id, 0);
     ChangeDir(dir.view());
     wf_job_done(job.id, code);
@@ -256,28 +240,23 @@ void WebHost::DueIn(unsigned ms) { idle_.DueIn(NowUs(), ms); }
 
 bool WebHost::KeyWaiting() {
   RunJobs();
-  if (key_count_ > 0) {
+  if (keys_.Ready()) {
     idle_.Busy();
     return true;
   }
-  IdlePoll(key_poll_waits_);
-  return key_count_ > 0;
+  IdlePoll(IdleWatch::Poll::Keys);
+  return keys_.Ready();
 }
 
 std::uint8_t WebHost::ReadKey() {
   idle_.Busy();
   for (;;) {
     RunJobs();
-    if (key_count_ > 0) {
-      std::uint8_t k = keys_[key_head_];
-      key_head_ = (key_head_ + 1) % kKeyQueue;
-      --key_count_;
-      return k;
-    }
+    if (keys_.Ready()) return keys_.Take();
     Flush(true);
     wf_idle();
     Wait(kForever);
-    ++waits_;
+    idle_.Waited();
   }
 }
 
@@ -288,7 +267,7 @@ MouseSample WebHost::MouseRead() {
   if (changed)
     idle_.Busy();
   else
-    IdlePoll(mouse_poll_waits_);
+    IdlePoll(IdleWatch::Poll::Mouse);
   return s;
 }
 
@@ -309,7 +288,7 @@ void WebHost::Delay(unsigned ms) {
     last_yield_us_ = NowUs();
     Wait(deadline);
   }
-  ++waits_;
+  idle_.Waited();
   idle_.Busy();
 }
 
@@ -330,23 +309,23 @@ void WebHost::ConsoleWrite(std::string_view text) {
   emscripten_log(EM_LOG_CONSOLE, "%s", out.c_str());
 }
 
-std::uint8_t WebHost::PrinterStatus(std::string_view) { return kPrinterReady; }
+std::uint8_t WebPrinterPort::Status(std::string_view) { return kPrinterReady; }
 
-bool WebHost::PrinterOpen(std::string_view) {
-  printout_.clear();
-  printing_ = true;
+bool WebPrinterPort::Open(std::string_view) {
+  bytes_.clear();
+  open_ = true;
   return true;
 }
 
-void WebHost::PrinterWrite(std::string_view bytes) {
-  idle_.Worked();
-  if (printing_) printout_.append(bytes);
+void WebPrinterPort::Write(std::string_view bytes) {
+  idle_->Worked();
+  if (open_) bytes_.append(bytes);
 }
 
-void WebHost::PrinterClose() {
-  if (!printing_) return;
-  printing_ = false;
-  std::string html = PrintoutHtml(printout_);
+void WebPrinterPort::Close() {
+  if (!open_) return;
+  open_ = false;
+  std::string html = PrintoutHtml(bytes_);
   wf_printout(html.c_str(), title_.c_str());
 }
 

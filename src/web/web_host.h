@@ -11,8 +11,31 @@
 
 #include "platform/host.h"
 #include "platform/idle_watch.h"
+#include "platform/key_queue.h"
+#include "platform/printer_port.h"
 #include "platform/term_input.h"
 #include "platform/vga_frame.h"
+
+// The printer of the browser: the page's print view. Always ready, laid out in sheets like a PDF;
+// each printout replaces the view's sheets when its channel closes.
+class WebPrinterPort : public PrinterPort {
+ public:
+  explicit WebPrinterPort(IdleWatch* idle) : idle_(idle) {}
+  std::uint8_t Status(std::string_view target) override;
+  bool Reachable(std::string_view) override { return true; }
+  void Title(std::string_view title) override { title_ = std::string(title); }
+  bool Open(std::string_view target) override;
+  void Write(std::string_view bytes) override;
+  void Close() override;
+  bool Paged() override { return true; }
+  PrinterFault Fault() override { return PrinterFault::None; }
+
+ private:
+  IdleWatch* idle_;
+  std::string bytes_;
+  std::string title_;
+  bool open_ = false;
+};
 
 class WebHost : public Host {
  public:
@@ -40,13 +63,7 @@ class WebHost : public Host {
   DateTime Now() override;
   void ConsoleWrite(std::string_view text) override;
   void ConsoleClear() override {}
-  // The printer is the page's print view: always ready, laid out in sheets like a PDF.
-  std::uint8_t PrinterStatus(std::string_view target) override;
-  bool PrinterOpen(std::string_view target) override;
-  void PrinterWrite(std::string_view bytes) override;
-  void PrinterClose() override;
-  void PrinterTitle(std::string_view title) override { title_ = std::string(title); }
-  bool PrinterPaged() override { return true; }
+  PrinterPort& Printer() override { return printer_; }
   // There is no command interpreter in a browser.
   int RunCommandInterpreter() override { return 2; }
   [[noreturn]] void Exit(int code) override;
@@ -58,9 +75,8 @@ class WebHost : public Host {
   void Wait(std::uint64_t deadline_us);
   // A loop that works without waiting still lets the browser run now and then.
   void MaybeYield();
-  void IdlePoll(std::uint32_t& seen_waits);
+  void IdlePoll(IdleWatch::Poll kind);
   void RunJobs();
-  void PushKey(bool extended, std::uint8_t code);
   bool NeedsBlink() const;
 
   std::vector<std::uint32_t> argb_;
@@ -75,19 +91,13 @@ class WebHost : public Host {
   std::uint64_t last_yield_us_ = 0;
 
   MouseTracker mouse_;
-  static constexpr int kKeyQueue = 256;
-  std::uint8_t keys_[kKeyQueue] = {};
-  int key_head_ = 0, key_count_ = 0;
+  KeyQueue keys_;
   bool input_ = false;  // input came since the last wait began
 
-  std::uint32_t waits_ = 0, key_poll_waits_ = 0, mouse_poll_waits_ = 0;
   IdleWatch idle_;
   DelayTimeline timeline_;
   unsigned speaker_hz_ = 0;
-
-  std::string printout_;
-  std::string title_;
-  bool printing_ = false;
+  WebPrinterPort printer_{&idle_};
 
   struct Job {
     int id;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser edition's main: the page has mounted the lesson folder and written the settings
 // before it calls this with the program's command line.
-#include "shell/settings.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 #include "web/web_host.h"
 

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#include "platform/idle_watch.h"
+#include "platform/pdf_output.h"
+#include "platform/printer.h"
+
 // Random bytes for the scratch files' names: the browser's crypto source, through getentropy
 // (at most 256 bytes per call).
 extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int) {
@@ -15,4 +19,25 @@ extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int) {
     done += n;
   }
   return static_cast<ssize_t>(done);
+}
+
+// The machine's printer devices and queues are out of a page's reach: the only printer of the
+// browser edition is the print view (WebPrinterPort). A batch command that would print finds none.
+std::uint8_t SystemPrinterPort::Status(std::string_view) { return 0; }
+bool SystemPrinterPort::Reachable(std::string_view) { return false; }
+void SystemPrinterPort::Title(std::string_view) {}
+bool SystemPrinterPort::Open(std::string_view) { return false; }
+void SystemPrinterPort::Write(std::string_view) {
+  if (idle_ != nullptr) idle_->Worked();
+}
+void SystemPrinterPort::Close() {}
+bool SystemPrinterPort::Paged() { return false; }
+PrinterFault SystemPrinterPort::Fault() { return PrinterFault::NotFound; }
+
+// PDF pages are made with cairo on the machine; the browser prints through its own print dialog
+// ("save as PDF" there), so the converter of printer files has nothing to work with here.
+PrinterFault WritePdfFile(const std::string&, std::string_view, std::string_view) { return PrinterFault::WriteError; }
+PrinterFileState ReadPrinterFile(const std::string&, std::string& bytes) {
+  bytes.clear();
+  return PrinterFileState::Unreadable;
 }

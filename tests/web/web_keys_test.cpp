@@ -3,7 +3,6 @@
 // characters of the user's layout into code page 437, Ctrl and Alt as on the PC.
 #include <gtest/gtest.h>
 
-#include "platform/pc_keys.h"
 #include "web/web_keys.h"
 
 namespace {
@@ -11,12 +10,12 @@ namespace {
 struct KeyCase {
   const char* key;
   int mods;
-  WebKey want;
+  KeyStroke want;
 };
 
-constexpr WebKey Ext(int code) { return {WebKey::Extended, static_cast<std::uint8_t>(code)}; }
-constexpr WebKey Chr(int code) { return {WebKey::Char, static_cast<std::uint8_t>(code)}; }
-constexpr WebKey None() { return {}; }
+constexpr KeyStroke Ext(int code) { return {KeyStroke::Extended, static_cast<std::uint8_t>(code)}; }
+constexpr KeyStroke Chr(int code) { return {KeyStroke::Char, static_cast<std::uint8_t>(code)}; }
+constexpr KeyStroke None() { return {}; }
 
 // clang-format off
 const KeyCase kKeyCases[] = {
@@ -47,7 +46,7 @@ const KeyCase kKeyCases[] = {
 
 TEST(WebKeys, EventsBecomeTheProgramsKeys) {
   for (const KeyCase& c : kKeyCases) {
-    WebKey got = WebKeyFor(c.key, c.mods);
+    KeyStroke got = WebKeyFor(c.key, c.mods);
     EXPECT_EQ(got, c.want) << "key \"" << c.key << "\" mods " << c.mods << ": got kind " << int(got.kind) << " code "
                            << int(got.code);
   }
