@@ -580,7 +580,7 @@ void OpenLessonMemory() {
   g_session.used = false;
   if (MemoryDirectory.empty()) return;
   Str real;
-  if (RealFilePath(CurrentFileName, real) != 0) return;
+  if (RealFilePath(CurrentFileOnDisk(), real) != 0) return;
   Str aside;
   MemoryLoad load = LoadLessonMemory(real, g_file, aside);
   if (load == MemoryLoad::SetAside || load == MemoryLoad::Failed)

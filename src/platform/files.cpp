@@ -512,12 +512,8 @@ bool Fits(const FileSearch& s, std::string_view entry, const Text<12>& shown) {
 int ReadMatches(FileSearch& s, const Path& dir, FoundFiles& out) {
   DIR* d = opendir(dir.CStr());
   if (d == nullptr) return errno == ENOENT ? 3 : ErrnoCode(false);
-  struct Entry {
-    std::string name;
-    unsigned char type;
-  };
-  std::vector<Entry> entries;
-  std::vector<std::string> names;  // for the aliases: short names of any kind, long names of files
+  std::vector<std::string> names;  // short names of any kind, long names of regular files
+  std::vector<bool> regular;
   int code = kNoMoreFiles;
   for (;;) {
     errno = 0;
@@ -528,26 +524,21 @@ int ReadMatches(FileSearch& s, const Path& dir, FoundFiles& out) {
     }
     std::string_view entry(e->d_name);
     if (entry.empty() || entry.front() == '.') continue;
-    bool isShort = IsShortFileName(entry);
-    if (!isShort && !IsRegularEntry(d, e)) continue;
+    bool isRegular = IsRegularEntry(d, e);
+    if (!isRegular && !IsShortFileName(entry)) continue;
     names.emplace_back(entry);
-    entries.push_back({std::string(entry), e->d_type});
-  }
-  LongNameAliases aliases;
-  AssignAliases(names, aliases);
-  for (const Entry& e : entries) {
-    Text<12> shown = IsShortFileName(e.name) ? Text<12>(std::string_view(e.name)) : AliasOf(aliases, e.name);
-    if (shown.empty() || !Fits(s, e.name, shown) || e.name.size() > Str::capacity()) continue;
-    struct stat st;
-    if (fstatat(dirfd(d), e.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    FoundFile f;
-    f.name = shown;
-    f.on_disk = Str(std::string_view(e.name));
-    f.device = static_cast<std::uint64_t>(st.st_dev);
-    f.inode = static_cast<std::uint64_t>(st.st_ino);
-    out.push_back(f);
+    regular.push_back(isRegular);
   }
   closedir(d);
+  LongNameAliases aliases;
+  AssignAliases(names, aliases);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string& name = names[k];
+    if (!regular[k] || name.size() > Str::capacity()) continue;
+    Text<12> shown = IsShortFileName(name) ? Text<12>(std::string_view(name)) : AliasOf(aliases, name);
+    if (shown.empty() || !Fits(s, name, shown)) continue;
+    out.push_back({shown, Str(std::string_view(name))});
+  }
   return code;
 }
 

@@ -111,14 +111,11 @@ int SyncDirectory(std::string_view dir);
 // directories. Names come in the order the system delivers them, 8.3 names as they stand on the
 // disk, long names as their short aliases (platform/long_names.h), which the pattern is matched
 // against. The directory is read once, when the search begins; each match also tells the file's
-// name on the disk and which file it is, so that what was listed can be opened as the very file
-// listed, whatever its alias names later.
+// name on the disk, so that what was listed is opened by that name, whatever its alias names later.
 // The pattern may start with a directory ("../*.WFK"); else the current directory is searched.
 struct FoundFile {
   Text<12> name;  // as listed: the 8.3 name or the alias
   Str on_disk;  // the name in its directory (a long name as it stands)
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
 };
 struct FileSearch {
   FileSearch() = default;

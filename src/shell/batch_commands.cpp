@@ -300,21 +300,24 @@ int RunExportCommand(std::span<const std::string_view> args) {
   if (names[0].size() > 255 || (names.size() == 2 && names[1].size() > 255))
     return UsageError("Der Dateiname ist zu lang.", kWordListUsage);
   g_subject = names[0];
-  if (!FileExists(names[0])) {
+  // An alias given stands for one file from the first look on.
+  Str found;
+  const std::string sourceOnDisk(LookupFile(names[0], found) == 0 ? found.view() : names[0]);
+  if (!FileExists(sourceOnDisk)) {
     Say(std::string(names[0]) + ": " + Utf8OfCp437(FileErrorText(kDosFileNotFound)));
     return 2;
   }
-  if (!IsVocabFile(names[0])) {
+  if (!IsVocabFile(sourceOnDisk)) {
     Say(std::string(names[0]) + " ist keine Wortfalke-Vokabeldatei.");
     return 2;
   }
-  LoadVocabFile(names[0]);
+  LoadVocabFile(sourceOnDisk);
   Str notices[kMaxLoadNotices];
   for (int k = 0, n = LoadNotices(notices); k < n; ++k) Say(Utf8OfCp437(notices[k]));
   Str credit;
   RetryLoop([&] {
     LessonReader lesson;
-    if (int code = OpenLesson(lesson, names[0])) return code;
+    if (int code = OpenLesson(lesson, sourceOnDisk)) return code;
     bool got = false;
     int code = ReadLessonLine(lesson, credit, got);
     if (code == 0) code = ReadLessonLine(lesson, credit, got);
@@ -326,7 +329,7 @@ int RunExportCommand(std::span<const std::string_view> args) {
   FileStamp source;
   RetryLoop([&] {
     FileHandle f;
-    if (int code = OpenFileForReading(f, names[0])) return code;
+    if (int code = OpenFileForReading(f, sourceOnDisk)) return code;
     int code = StampOfOpenFile(f, source);
     int closed = CloseFile(f);
     return code != 0 ? code : closed;

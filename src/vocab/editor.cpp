@@ -286,7 +286,7 @@ void SaveEditedList(int clearedSlot) {
   // with its header (and the previous version as the backup), whatever is left of the list.
   bool anyForeign = false;
   for (int k = 0; k < kMaxVocabEntries; ++k) anyForeign |= HasForeign(VocabList, k);
-  if (!anyForeign && dropped == 0 && kept == 0) DeleteFile(CurrentFileName);
+  if (!anyForeign && dropped == 0 && kept == 0) DeleteFile(CurrentFileOnDisk());
   if (dropped > 0) {
     ShowMessage(25, 3, attr::Bright,
                 "Hinweis: "_cp + IntText(dropped) + " unvollständige Vokabel(n) nicht gespeichert."_cp);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vocab/file_select.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/files.h"
 #include "screen/attrs.h"
@@ -16,6 +18,8 @@
 #include "vocab/vocab_list.h"
 
 FileName FileNames[kMaxFileNames + 2];
+FoundFile ListedFiles[kMaxFileNames + 2];
+Str ListedDirectory;
 
 #ifndef WFALK_SAMPLES_DIR
 #define WFALK_SAMPLES_DIR "/usr/share/wfalk/lektionen"
@@ -148,7 +152,23 @@ void DrawFileNames() {
   }
 }
 
-void BlankPreviewRow(int row) { FillAt(24, row, 54, ' ', attr::Inverse); }
+constexpr int kPreviewWidth = 54;
+
+void BlankPreviewRow(int row) { FillAt(24, row, kPreviewWidth, ' ', attr::Inverse); }
+
+// The preview's first line: the header and the name, for a long name its alias and the long name
+// beside it, cut with "..." to the box.
+Str PreviewTitle(const Str& header, std::string_view name, const Str& on_disk) {
+  Str title = header + " (" + Str(name);
+  if (!SameIgnoringCase(on_disk, name)) {
+    Str shown = ScreenFormOfName(on_disk);
+    std::size_t room = kPreviewWidth - std::min<std::size_t>(title.size() + 4, kPreviewWidth);
+    if (shown.size() > room) shown = room > 3 ? shown.substr(0, room - 3) + "..." : Str();
+    if (!shown.empty()) title += " = " + shown;
+  }
+  title += ")";
+  return title.substr(0, kPreviewWidth);
+}
 
 // One remark of the preview, cut to the box, shown for a time that grows with its length.
 void PreviewRemark(const Str& remark) {
@@ -172,6 +192,61 @@ void PickName(EditField& f, std::uint8_t& key) {
   if (f.Length() > f.width) f.text.resize(static_cast<std::size_t>(f.width));
   f.Draw();
   if (!(f.text == before)) key = keys::Enter;
+}
+
+// Whether the names listed are those of the current directory.
+bool ListingIsOfHere() {
+  Str dir;
+  CurrentDirectoryPath(dir);
+  return !ListedDirectory.empty() && dir == ListedDirectory;
+}
+
+// The listed file a name stands for, while the listing is of the current directory: the entry of
+// that very spelling, else one that differs from it only in letter case; nullptr when none.
+const FoundFile* ListedFileNamed(std::string_view name) {
+  if (!ListingIsOfHere()) return nullptr;
+  const FoundFile* other = nullptr;
+  for (int k = 1; k <= kMaxFileNames && !FileNames[k].empty(); ++k) {
+    if (FileNames[k].view() == name) return &ListedFiles[k];
+    if (other == nullptr && SameIgnoringCase(FileNames[k].view(), name)) other = &ListedFiles[k];
+  }
+  return other;
+}
+
+// The lesson whose long name was typed in full, with or without ".wfk", in any case: its name on
+// the disk. False when the text is a short name (typed as such) or names no long-named file.
+bool FindTypedLongName(const Str& typed, Str& on_disk) {
+  Str name = typed;
+  if (!(typed.size() > 4 && SameIgnoringCase(typed.view().substr(typed.size() - 4), ".wfk"))) name += ".wfk";
+  if (IsShortFileName(typed) || IsShortFileName(name)) return false;
+  Str actual;
+  if (LookupFile(name, actual) != 0 || actual.view().find('/') != std::string_view::npos) return false;
+  if (IsShortFileName(actual)) return false;
+  on_disk = actual;
+  return true;
+}
+
+// The alias a long name has: as listed, or else among the names the directory has now.
+FileName AliasOfLongName(const Str& on_disk) {
+  if (ListingIsOfHere()) {
+    for (int k = 1; k <= kMaxFileNames && !FileNames[k].empty(); ++k)
+      if (ListedFiles[k].on_disk == on_disk) return FileNames[k];
+  }
+  LongNameAliases aliases;
+  ListLongNameAliases("", aliases);
+  return AliasOf(aliases, on_disk);
+}
+
+// From the choice on, CurrentFileName stands for one file: the one listed under it, else the one
+// the disk has under the name now, else a new file of the name as typed.
+void HoldChosenFile() {
+  if (const FoundFile* f = ListedFileNamed(CurrentFileName)) {
+    HoldCurrentFile(f->on_disk);
+    return;
+  }
+  Str actual;
+  bool found = LookupFile(CurrentFileName, actual) == 0 && actual.view().find('/') == std::string_view::npos;
+  HoldCurrentFile(found ? actual.view() : CurrentFileName.view());
 }
 
 MouseOutcome FileNameMouse(EditField& f, std::uint8_t& key) {
@@ -261,9 +336,8 @@ void SortFileNames(int n) {
     swapped = false;
     for (int i = 1; i <= n; ++i) {
       if (FileNames[i + 1].view() < FileNames[i].view()) {
-        FileName t = FileNames[i];
-        FileNames[i] = FileNames[i + 1];
-        FileNames[i + 1] = t;
+        std::swap(FileNames[i], FileNames[i + 1]);
+        std::swap(ListedFiles[i], ListedFiles[i + 1]);
         swapped = true;
       }
     }
@@ -273,12 +347,16 @@ void SortFileNames(int n) {
 void ListVocabFiles(std::string_view pattern) {
   WriteAt(32 - static_cast<int>(pattern.size() / 2), 1, " Dateien: "_cp + Str(pattern) + " ", attr::Normal);
   for (FileName& n : FileNames) n.clear();
+  for (FoundFile& f : ListedFiles) f = FoundFile{};
+  ListedDirectory.clear();
+  if (pattern.find('/') == std::string_view::npos) CurrentDirectoryPath(ListedDirectory);
   int count = 0;
   FileSearch search;
   FileName found;
   int code = FindFirstFile(search, pattern, found);
   while (code == 0 && count < kMaxFileNames) {
     FileNames[++count] = found;
+    ListedFiles[count] = search.found;
     code = FindNextFile(search, found);
   }
   EndFileSearch(search);
@@ -365,12 +443,20 @@ void FileDialog(int mode) {
       input = split.directory;  // nothing but a directory was typed, or a pattern was listed
     }
     if (split.extension.empty()) split.extension = ".WFK";
-    if (split.rest.size() > 12) {
+    // A lesson's long name typed in full is that lesson, shown under its alias.
+    Str longName;
+    FileName alias = FindTypedLongName(split.rest, longName) ? AliasOfLongName(longName) : FileName();
+    if (!alias.empty()) {
+      CurrentFileName = alias;
+      HoldCurrentFile(longName);
+    } else if (split.rest.size() > 12) {
       ShowMessage(25, 3, attr::Bright, kInvalidName);
       Beep(220, 780);
       continue;
+    } else {
+      CurrentFileName = split.name + split.extension;
+      HoldChosenFile();
     }
-    CurrentFileName = split.name + split.extension;
     input = split.directory + CurrentFileName;
     FillAt(kFieldColumn, kFieldRow, kFieldWidth, ' ', attr::Normal);
     WriteAt(kFieldColumn, kFieldRow, input, attr::Normal);
@@ -381,8 +467,11 @@ void FileDialog(int mode) {
 
 void FilePreview(std::string_view name) {
   if (name.empty()) return;
+  // A listed name is the file listed, whatever the alias names by now.
+  const FoundFile* listed = ListedFileNamed(name);
+  Str onDisk = listed != nullptr ? listed->on_disk : Str(name);
   LessonReader f;
-  RetryLoop([&] { return OpenLesson(f, name); });
+  RetryLoop([&] { return OpenLesson(f, onDisk); });
   Str header;
   bool got = false;
   ReadLessonLine(f, header, got);
@@ -402,7 +491,7 @@ void FilePreview(std::string_view name) {
 
   BlankPreviewRow(20);
   BlankPreviewRow(22);
-  WriteAt(24, 20, header + " (" + Str(name) + ")", attr::Inverse);
+  WriteAt(24, 20, PreviewTitle(header, name, onDisk), attr::Inverse);
   PreviewRemark(remark1);
   PreviewRemark(remark2);
 
@@ -463,17 +552,26 @@ void ChooseOrCreateFile() {
     CurrentLanguage = kNoLanguage;
     FileDialog(1);
     if (CurrentLanguage == kChoiceCancelled) return;
-    bool exists = FileExists(CurrentFileName);
-    if (exists && IsVocabFile(CurrentFileName)) {
-      LoadVocabFile(CurrentFileName);
+    const Str onDisk = CurrentFileOnDisk();
+    bool exists = FileExists(onDisk);
+    SaveTarget target;
+    int unusable = exists ? 0 : FindSaveTarget(onDisk, target);
+    if (exists && IsVocabFile(onDisk)) {
+      LoadVocabFile(onDisk);
       if (NoteLessonChosen != nullptr) NoteLessonChosen(CurrentFileName);
       ShowLoadNotice();
     } else if (exists) {
       ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
       Beep(260, 1600);
       CurrentLanguage = kChoiceCancelled;
+    } else if (unusable != 0) {
+      // A name that can never be saved (a link that goes round in circles, a missing directory) is
+      // refused here, not after the whole lesson has been typed.
+      ShowMessage(25, 3, attr::Bright, CurrentFileName + ": " + FileErrorText(unusable));
+      Beep(260, 1600);
+      CurrentLanguage = kChoiceCancelled;
     } else {
-      NoteNewVocabFile(CurrentFileName);
+      NoteNewVocabFile(onDisk);
       ChooseLanguage();
     }
   } while (CurrentLanguage == kChoiceCancelled);
@@ -484,15 +582,15 @@ void ChooseExistingFile() {
   for (;;) {
     FileDialog(2);
     if (CurrentLanguage == kChoiceCancelled) return;
-    bool exists = FileExists(CurrentFileName);
-    bool vocab = exists && IsVocabFile(CurrentFileName);
+    bool exists = FileExists(CurrentFileOnDisk());
+    bool vocab = exists && IsVocabFile(CurrentFileOnDisk());
     if (exists && !vocab) {
       ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
       Beep(260, 1600);
     }
     if (vocab) break;
   }
-  LoadVocabFile(CurrentFileName);
+  LoadVocabFile(CurrentFileOnDisk());
   if (NoteLessonChosen != nullptr) NoteLessonChosen(CurrentFileName);
   ShowLoadNotice();
 }

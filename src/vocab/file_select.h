@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "vocab/line_edit.h"
 
@@ -12,6 +13,11 @@
 inline constexpr int kMaxFileNames = 134;
 using FileName = Text<12>;
 extern FileName FileNames[kMaxFileNames + 2];
+// What each listed name stands for, slot by slot as FileNames: the name on the disk, and the
+// directory the listing was made in ("" when it was of a pattern with a directory of its own).
+// A name chosen from the listing is opened, previewed and saved by that name on the disk.
+extern FoundFile ListedFiles[kMaxFileNames + 2];
+extern Str ListedDirectory;
 
 // The slot (1-134) of the listed name under the 0-based mouse cell, or 0 when the pointer is on no
 // name: rows 2-16 hold eight names a row, rows 17-23 two (screen rows, 1-based).
@@ -23,8 +29,10 @@ extern Str SampleLessonDirs[2];
 // The first of SampleLessonDirs that holds a "*.WFK", or "" when none does.
 Str InstalledSampleLessons();
 
-// The file dialog, mode 1 (choose or create) or 2 (choose existing): sets CurrentFileName and makes
-// the typed directory current, or sets CurrentLanguage to 9 when the user cancelled.
+// The file dialog, mode 1 (choose or create) or 2 (choose existing): sets CurrentFileName, holds the
+// file it stands for (HoldCurrentFile) and makes the typed directory current, or sets
+// CurrentLanguage to 9 when the user cancelled. A lesson's long name may be typed in full, without
+// ".wfk" and in any case; CurrentFileName is then its alias.
 void FileDialog(int mode);
 // Lists the files matching pattern in the current directory into FileNames and onto the screen.
 void ListVocabFiles(std::string_view pattern);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/long_names.h"
@@ -195,7 +196,7 @@ int WriteKeptLines(FileHandle& f, int code) {
 struct LoadedFile {
   bool known = false;
   Str dir;  // the current directory of the load
-  Text<12> name;
+  Str name;  // as it stands on the disk
   FileStamp stamp;  // exists false: the name was new
 };
 LoadedFile g_loaded;
@@ -216,6 +217,12 @@ Str BackupNameOf(const SaveTarget& t) {
   std::string_view base = t.base.view();
   std::size_t dot = base.rfind('.');
   return t.dir + base.substr(0, dot == std::string_view::npos ? base.size() : dot) + ".BAK";
+}
+
+// A name for row 25: the long name where it is one (an alias can name another file by now).
+Str ShownFileName(std::string_view on_disk) {
+  Str shown = ScreenFormOfName(on_disk.substr(DirOf(on_disk).size()));
+  return SameIgnoringCase(shown, CurrentFileName) ? Str(CurrentFileName) : shown;
 }
 
 // The new version, complete under a scratch name in the lesson's directory, with the lesson's
@@ -240,19 +247,26 @@ int WriteScratchFile(const SaveTarget& t, std::string_view header, Str& scratch)
   return code;
 }
 
+// Whether the lesson on the disk is still the one loaded: another program may have saved over it
+// (its version goes to the backup) or taken it away (the save makes it anew).
+enum class FileChange { None, Replaced, Gone };
+
 // The previous version becomes the backup and the new one takes the lesson's name, each in one
 // step, the lesson looked up afresh. When the lesson is no longer where the scratch file was
 // written for (or the scratch file is gone), redo is set and the writing starts again.
-int CommitScratchFile(const SaveTarget& written, const Str& scratch, bool& redo, bool& changed, Str& backup) {
+int CommitScratchFile(const Str& name, const SaveTarget& written, const Str& scratch, bool& redo, FileChange& change,
+                      Str& backup) {
   redo = false;
   SaveTarget t;
-  if (int code = FindSaveTarget(CurrentFileName, t)) return code;
+  if (int code = FindSaveTarget(name, t)) return code;
   if (t.path != written.path || t.mode != written.mode || t.uid != written.uid || t.gid != written.gid) {
     DeleteFile(scratch);
     redo = true;
     return 0;
   }
-  changed = IsLoadedName(CurrentFileName) && t.stamp.exists && t.stamp != g_loaded.stamp;
+  change = FileChange::None;
+  if (IsLoadedName(name) && t.stamp != g_loaded.stamp)
+    change = t.stamp.exists ? FileChange::Replaced : FileChange::Gone;
   backup.clear();
   // A file that is itself a backup is replaced without a backup of its own.
   if (t.stamp.exists && !IsBackupName(t.base)) {
@@ -267,19 +281,32 @@ int CommitScratchFile(const SaveTarget& written, const Str& scratch, bool& redo,
   return code;
 }
 
-// Row 25 tells that the lesson on the disk was not the one loaded, and where that one is now.
-void ShowChangedNotice(const Str& backup) {
-  std::string_view rest = backup.view().substr(DirOf(backup).size());
-  Str text = CurrentFileName + " wurde inzwischen geändert; "_cp;
-  if (backup.empty()) {
-    text += "die andere Fassung ist überschrieben."_cp;
+// Row 25 tells that the lesson on the disk was not the one loaded, and where that one is now,
+// naming the file by its real name: the longest wording that leaves the name whole, else the
+// shortest with the name cut.
+void ShowChangedNotice(const Str& name, FileChange change, const Str& backup) {
+  Str shown = ShownFileName(name);
+  Str bak = ScreenFormOfName(backup.view().substr(DirOf(backup).size()));
+  std::vector<Str> wordings;
+  if (change == FileChange::Gone) {
+    wordings.push_back(Str(" war inzwischen fort und ist neu gespeichert."_cp));
+  } else if (backup.empty()) {
+    wordings.push_back(Str(" wurde inzwischen geändert; die andere Fassung ist überschrieben."_cp));
   } else {
-    text += "die andere Fassung ist in "_cp;
-    text += rest;
-    text += '.';
+    wordings.push_back(" wurde inzwischen geändert; die andere Fassung ist in "_cp + bak + ".");
+    wordings.push_back(" war geändert; die andere Fassung ist in "_cp + bak + ".");
+    wordings.push_back(Str(" war geändert; die andere Fassung ist in der .BAK."_cp));
   }
-  if (text.size() > 80) text = Str("Die Datei wurde inzwischen geändert; die andere Fassung ist in der .BAK-Datei."_cp);
-  ShowMessage(25, 3, attr::Bright, text);
+  constexpr std::size_t kLine = 80;
+  const Str* wording = &wordings.back();
+  for (const Str& w : wordings) {
+    if (shown.size() + w.size() <= kLine) {
+      wording = &w;
+      break;
+    }
+  }
+  if (shown.size() + wording->size() > kLine) shown = shown.substr(0, kLine - wording->size() - 3) + "...";
+  ShowMessage(25, 3, attr::Bright, shown + *wording);
   Delay(3000);
 }
 
@@ -338,7 +365,22 @@ void NoteNewVocabFile(std::string_view name) {
   g_loaded = LoadedFile{};
   g_loaded.known = true;
   CurrentDirectoryPath(g_loaded.dir);
-  g_loaded.name = Text<12>(name);
+  g_loaded.name = Str(name);
+}
+
+void HoldCurrentFile(std::string_view on_disk) {
+  CurrentFileHeld = HeldFile{};
+  CurrentFileHeld.shown = CurrentFileName;
+  CurrentDirectoryPath(CurrentFileHeld.dir);
+  CurrentFileHeld.on_disk = Str(on_disk);
+}
+
+Str CurrentFileOnDisk() {
+  const HeldFile& h = CurrentFileHeld;
+  if (h.on_disk.empty() || !(h.shown == CurrentFileName)) return Str(CurrentFileName);
+  Str dir;
+  CurrentDirectoryPath(dir);
+  return dir == h.dir ? h.on_disk : Str(CurrentFileName);
 }
 
 bool IsVocabFile(std::string_view name) {
@@ -391,13 +433,15 @@ void AppendVocabEntries(std::string_view name) {
 // version, old or new, and no other program's save can meet this one's scratch files.
 void SaveVocabFile() {
   std::string_view header = CurrentLanguage == kEnglish ? kEnglishHeader : kFrenchHeader;
+  const Str name = CurrentFileOnDisk();
   SaveTarget target;
   Str scratch, backup;
-  bool redo = false, changed = false;
+  bool redo = false;
+  FileChange change = FileChange::None;
   do {
     // Write test: a write-protected disk or lesson is reported before anything is touched.
     RetryLoop([&] {
-      if (int code = FindSaveTarget(CurrentFileName, target)) return code;
+      if (int code = FindSaveTarget(name, target)) return code;
       RemoveStaleScratchFiles(target.dir, target.base);
       FileHandle f;
       Str name;
@@ -407,11 +451,11 @@ void SaveVocabFile() {
       return code != 0 ? code : removed;
     });
     RetryLoop([&] { return WriteScratchFile(target, header, scratch); });
-    RetryLoop([&] { return CommitScratchFile(target, scratch, redo, changed, backup); });
+    RetryLoop([&] { return CommitScratchFile(name, target, scratch, redo, change, backup); });
   } while (redo);
   RetryLoop([&] { return SyncDirectory(target.dir); });
   RemoveStaleScratchFiles(target.dir, target.base);
-  if (changed) ShowChangedNotice(backup);
+  if (change != FileChange::None) ShowChangedNotice(name, change, backup);
   // What the save wrote is no load: a later save without one compares with nothing.
   g_loaded = LoadedFile{};
 }
@@ -420,29 +464,16 @@ int SaveVocabFileAs(std::string_view base) {
   Str actual;
   bool exists = LookupFile(base, actual) == 0;
   std::string_view onDisk = exists ? actual.view().substr(actual.view().rfind('/') + 1) : base;
-  std::string temporary;
-  CurrentFileName.clear();
-  if (IsShortFileName(onDisk)) {
-    CurrentFileName = Text<12>(onDisk);
-  } else if (exists) {
-    // A long name is saved through its alias, so that its backup lies beside it.
+  // Shown under its 8.3 name or its alias, written to the name itself: a long name's backup lies
+  // beside it, and no alias is looked up again on the way.
+  Text<12> alias;
+  if (exists && !IsShortFileName(onDisk)) {
     LongNameAliases aliases;
     ListLongNameAliases("", aliases);
-    for (const LongNameAlias& a : aliases)
-      if (a.long_name == onDisk) CurrentFileName = a.alias;
-  } else {
-    // A new long name: saved under a free short name, which then moves to the long one in one step.
-    for (int n = 0; n < 1000 && temporary.empty(); ++n) {
-      std::string name = "WFIMP" + std::to_string(1000 + n).substr(1) + ".WFK";
-      if (LookupFile(name, actual) != 0) temporary = name;
-    }
-    CurrentFileName = Text<12>(std::string_view(temporary));
+    alias = AliasOf(aliases, onDisk);
   }
-  if (CurrentFileName.empty()) return kDosAccessDenied;
+  CurrentFileName = alias.empty() ? Text<12>(onDisk) : alias;
+  HoldCurrentFile(onDisk);
   SaveVocabFile();
-  if (!temporary.empty()) {
-    RetryLoop([&] { return RenameFile(temporary, base); });
-    RetryLoop([&] { return SyncDirectory(""); });
-  }
   return 0;
 }

@@ -8,6 +8,7 @@ Str Remark1;
 Str Remark2;
 std::uint8_t CurrentLanguage = kNoLanguage;
 Text<12> CurrentFileName;
+HeldFile CurrentFileHeld;
 Str KeptCreditLine;
 ReadIncompleteLine ReadIncompleteLines[kMaxVocabEntries];
 int ReadIncompleteCount = 0;

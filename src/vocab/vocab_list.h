@@ -26,6 +26,21 @@ extern Str Remark2;
 enum Language : std::uint8_t { kNoLanguage = 0, kEnglish = 1, kFrench = 2, kChoiceCancelled = 9 };
 extern std::uint8_t CurrentLanguage;
 extern Text<12> CurrentFileName;
+// The file CurrentFileName stands for, held from the file choice on: its name on the disk (a long
+// name where CurrentFileName is its alias) in the directory the choice was made in. Loading,
+// saving and deleting go to this name, so an alias is never looked up again once a listing has
+// shown it; which file was loaded (device, inode, size, time) the save checks before it writes.
+struct HeldFile {
+  Text<12> shown;  // the CurrentFileName it was held for
+  Str dir;
+  Str on_disk;
+};
+extern HeldFile CurrentFileHeld;
+// Holds on_disk (a name in the current directory) for the CurrentFileName now set.
+void HoldCurrentFile(std::string_view on_disk);
+// The held name while CurrentFileName and the current directory are those it was held for;
+// otherwise CurrentFileName itself (a name set without a choice, as the tests and imports do).
+Str CurrentFileOnDisk();
 // When not empty, the credit line saves write instead of the program's own: an import keeps the
 // one its source came with, so that a lesson exported and imported again is the same file.
 extern Str KeptCreditLine;
@@ -69,8 +84,8 @@ void WriteVocabHeader(std::string_view name, std::string_view header);
 void AppendVocabEntries(std::string_view name);
 void SaveVocabFile();
 // Saves the list as the lesson base (a name without a directory, long or short) in the current
-// directory, as SaveVocabFile saves CurrentFileName. 0, or kDosAccessDenied when no name to save under
-// is free.
+// directory, as SaveVocabFile saves CurrentFileName: to that name itself, shown under its 8.3 name
+// or alias. Returns 0; the save's own failures go through the file-error dialog.
 int SaveVocabFileAs(std::string_view base);
 
 // The two sides of an entry.

@@ -46,6 +46,7 @@ void ResetProgramState() {
   Remark2.clear();
   CurrentLanguage = 0;
   CurrentFileName.clear();
+  CurrentFileHeld = HeldFile{};
   KeptCreditLine.clear();
   CurrentFileEncoding = LessonEncoding::Cp437;
   LoadChangedCharacters = 0;
