@@ -9,9 +9,11 @@
 
 #include "platform/text.h"
 
-// Uni2 is the VGA ROM font with the Latin-1 and box-drawing repertoire; Lat15 adds the block
-// shades and halves; FullGreek and CyrSlav carry the classic PC symbols (smileys, card suits,
-// arrows, notes) in the same VGA design. All are the same 8 x 16 VGA drawing where they overlap.
+// Uni2 is the VGA ROM font with the Latin-1 repertoire: letters, digits, accents, the Greek and
+// mathematical signs (32-177, 224-255). It draws the double box lines as single ones and the dark
+// shade as the medium one, so FullGreek, in the same VGA design, gives the box lines, blocks and
+// most PC symbols (1-31, 127, 178-223, but for a few Uni2 has apart). Lat15, FullCyrSlav and
+// Uni1 stand in where an older console-setup lacks a glyph.
 const char* const kVgaFontFiles[] = {
     "Uni2-VGA16.psf.gz",        "Lat15-VGA16.psf.gz", "FullGreek-VGA16.psf.gz",
     "FullCyrSlav-VGA16.psf.gz", "Uni1-VGA16.psf.gz",
@@ -145,6 +147,11 @@ int AlternateGlyph(const PsfFont& font, int ch) {
 
 }  // namespace
 
+bool VgaDrawsAlike(int a, int b) {
+  auto blank = [](int ch) { return ch == 0 || ch == ' ' || ch == 255; };
+  return a == b || (blank(a) && blank(b));
+}
+
 bool ParsePsf(const std::uint8_t* data, std::size_t size, PsfFont& font) {
   font = PsfFont();
   if (size >= 4 && data[0] == 0x36 && data[1] == 0x04) return ParsePsf1(data, size, font);
@@ -186,13 +193,26 @@ Cp437Glyphs LoadCp437Glyphs(const std::string& dir, std::string* missing) {
     if (!LoadPsfFile(dir + "/" + kVgaFontFiles[f], font)) continue;
     if (font.width != kGlyphWidth || font.height != kGlyphHeight) continue;
     ++g.fonts_loaded;
+    // What this font would draw for each character of the set.
+    const std::uint8_t* drawn[256] = {};
     for (int ch = 0; ch < 256; ++ch) {
-      if (g.font_of[ch] >= 0) continue;
       // Code 0 and 32 are both the blank; 255 is the no-break space.
       int glyph = font.GlyphFor(kCp437Unicode[ch]);
       if (glyph < 0) glyph = AlternateGlyph(font, ch);
-      if (glyph < 0 || glyph >= font.glyph_count) continue;
-      std::memcpy(g.rows[ch], &font.bitmaps[static_cast<std::size_t>(glyph) * kGlyphHeight], kGlyphHeight);
+      if (glyph >= 0 && glyph < font.glyph_count)
+        drawn[ch] = &font.bitmaps[static_cast<std::size_t>(glyph) * kGlyphHeight];
+    }
+    for (int ch = 0; ch < 256; ++ch) {
+      if (g.font_of[ch] >= 0 || drawn[ch] == nullptr) continue;
+      // A font that draws two characters of the set alike stands in with a look-alike for one of
+      // them (single box lines for double ones): the glyph is taken from a later font instead.
+      bool alike = false;
+      for (int other = 0; other < 256 && !alike; ++other) {
+        alike = other != ch && drawn[other] != nullptr && !VgaDrawsAlike(ch, other) &&
+                std::memcmp(drawn[ch], drawn[other], kGlyphHeight) == 0;
+      }
+      if (alike) continue;
+      std::memcpy(g.rows[ch], drawn[ch], kGlyphHeight);
       g.font_of[ch] = f;
     }
   }

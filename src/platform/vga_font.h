@@ -39,6 +39,11 @@ extern const char* const kVgaFontFiles[];
 extern const int kVgaFontFileCount;
 inline constexpr const char* kConsoleFontDir = "/usr/share/consolefonts";
 
+// Whether the VGA ROM font draws two code page 437 characters with one bitmap: only the blanks
+// (0, the space and 255, the no-break space) share theirs.
+bool VgaDrawsAlike(int a, int b);
+
 // Takes each character's glyph from the first font of the list that has one for its Unicode
-// value; a character that none has is drawn as a framed box, and is named in missing.
+// value and draws no other character of the set with the same bitmap; a character that none has
+// is drawn as a framed box, and is named in missing.
 Cp437Glyphs LoadCp437Glyphs(const std::string& dir, std::string* missing = nullptr);

@@ -411,6 +411,13 @@ TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   Click(10, 14);  // "Vokabeln abfragen (2)" with the mouse
   ASSERT_NO_FATAL_FAILURE(QuizCafeFromTheFileDialog());
   ASSERT_TRUE(WaitShows(32, 6, " ABFRAGE - CAFE.WFK "));
+  // The quiz window's frame in double lines, as the VGA draws them, not in the single ones.
+  EXPECT_TRUE(Shows(3, 6, "╔"));  // under the pointer, in its colours
+  EXPECT_TRUE(Shows(4, 6, "═", 112));
+  EXPECT_TRUE(Shows(77, 6, "╗", 112));
+  EXPECT_TRUE(Shows(3, 7, "║", 112));
+  EXPECT_FALSE(CellShows(3, 6, 0xDA)) << "╔ drawn as ┌";
+  EXPECT_FALSE(CellShows(3, 7, 0xB3)) << "║ drawn as │";
   ASSERT_TRUE(WaitShows(5, 21, "Es wird 1 Vokabel abgefragt.") || Shows(5, 21, "Es werden 1 Vokabeln abgefragt."));
   ASSERT_TRUE(WaitShows(27, 9, "die Kaffeesahne"));
   // Shift-F1 reaches the program: the answer slides in on the top rows until a key is pressed.

@@ -18,6 +18,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "support/scratch_dir.h"
 #include "vocab/line_edit.h"
 #include "vocab/vocab_list.h"
 
@@ -31,11 +32,24 @@ TEST(VgaFont, EveryCodePage437CharacterHasAVgaGlyph) {
   ASSERT_GE(g.fonts_loaded, 2) << "console-setup-linux fonts not installed in " << kConsoleFontDir;
   EXPECT_EQ(missing, "");
   for (int ch = 0; ch < 256; ++ch) EXPECT_GE(g.font_of[ch], 0) << "character " << ch;
-  // The first font carries the letters and box drawing, the symbols come from the later ones.
-  EXPECT_EQ(g.font_of[0x41], 0);  // A
-  EXPECT_EQ(g.font_of[196], 0);
-  EXPECT_GT(g.font_of[1], 0);  // ☺
-  EXPECT_GT(g.font_of[178], 0);  // ▓
+  // Uni2 (the VGA ROM font with Latin-1) carries the letters, digits, accents and the Greek and
+  // mathematical signs; it draws the double box lines as single ones and the dark shade as the
+  // medium one, so FullGreek gives the box lines, blocks and most PC symbols.
+  const int kUni2 = 0, kFullGreek = 2;
+  struct {
+    int first, last, font;
+  } const ranges[] = {
+      {0, 0, kUni2},     {1, 3, kFullGreek},     {4, 4, kUni2},     {5, 6, kFullGreek},
+      {7, 7, kUni2},     {8, 18, kFullGreek},    {19, 21, kUni2},   {22, 25, kFullGreek},
+      {26, 27, kUni2},   {28, 31, kFullGreek},   {32, 126, kUni2},  {127, 127, kFullGreek},
+      {128, 177, kUni2}, {178, 218, kFullGreek}, {219, 219, kUni2}, {220, 223, kFullGreek},
+      {224, 255, kUni2},
+  };
+  for (const auto& r : ranges) {
+    for (int ch = r.first; ch <= r.last; ++ch) {
+      EXPECT_STREQ(kVgaFontFiles[g.font_of[ch]], kVgaFontFiles[r.font]) << "character " << ch;
+    }
+  }
   // ► is the pointing triangle, not the arrow → that the first font maps to its code point.
   EXPECT_NE(std::memcmp(g.rows[16], g.rows[26], kGlyphHeight), 0);
   // ░ as the VGA draws it, and █ filling the cell.
@@ -43,6 +57,58 @@ TEST(VgaFont, EveryCodePage437CharacterHasAVgaGlyph) {
     EXPECT_EQ(g.rows[176][y], y % 2 == 0 ? 0x11 : 0x44) << "row " << y;
     EXPECT_EQ(g.rows[219][y], 0xFF) << "row " << y;
   }
+}
+
+// Characters that VGA draws differently are drawn differently: the double and single box lines,
+// the shades, the blocks, the arrows and triangles. Only the blanks share a bitmap, as in the ROM.
+TEST(VgaFont, NoTwoCharactersShareABitmapThatVgaDrawsApart) {
+  Cp437Glyphs g = LoadCp437Glyphs(kConsoleFontDir);
+  ASSERT_GE(g.fonts_loaded, 2) << "console-setup-linux fonts not installed in " << kConsoleFontDir;
+  for (int a = 0; a < 256; ++a) {
+    for (int b = a + 1; b < 256; ++b) {
+      bool same = std::memcmp(g.rows[a], g.rows[b], kGlyphHeight) == 0;
+      EXPECT_EQ(same, VgaDrawsAlike(a, b)) << "characters " << a << " and " << b;
+    }
+  }
+}
+
+// A PSF1 font of 256 glyphs: glyph i filled with the byte i, and the code points given per glyph.
+std::vector<std::uint8_t> TinyFont(const std::vector<std::pair<int, std::vector<char32_t>>>& glyphs) {
+  std::vector<std::uint8_t> psf = {0x36, 0x04, 0x02, 16};
+  for (int i = 0; i < 256 * 16; ++i) psf.push_back(static_cast<std::uint8_t>(i / 16));
+  for (int i = 0; i < 256; ++i) {
+    for (const auto& [glyph, points] : glyphs) {
+      if (glyph != i) continue;
+      for (char32_t c : points) {
+        psf.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        psf.push_back(static_cast<std::uint8_t>(c >> 8));
+      }
+    }
+    psf.push_back(0xFF);
+    psf.push_back(0xFF);
+  }
+  return psf;
+}
+
+TEST(VgaFont, AGlyphAFontUsesForTwoCharactersIsTakenFromTheNextFont) {
+  ScratchDir dir;
+  auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+    FILE* f = std::fopen((dir.path() / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  // The first font draws ╔ and ┌ with one glyph, as Uni2 does; the second has both apart.
+  write(kVgaFontFiles[0], TinyFont({{1, {U'\u2554', U'\u250C'}}, {2, {U'A'}}}));
+  write(kVgaFontFiles[1], TinyFont({{3, {U'\u2554'}}, {4, {U'\u250C'}}, {5, {U'A'}}}));
+  Cp437Glyphs g = LoadCp437Glyphs(dir.path().string());
+  ASSERT_EQ(g.fonts_loaded, 2);
+  EXPECT_EQ(g.font_of[0xC9], 1);  // ╔
+  EXPECT_EQ(g.rows[0xC9][0], 3);
+  EXPECT_EQ(g.font_of[0xDA], 1);  // ┌
+  EXPECT_EQ(g.rows[0xDA][0], 4);
+  EXPECT_EQ(g.font_of['A'], 0);  // a glyph of its own stays with the first font
+  EXPECT_EQ(g.rows['A'][0], 2);
 }
 
 TEST(VgaFont, ParsesBothFormatsAndRefusesBrokenFiles) {
