@@ -23,12 +23,14 @@ namespace {
   X(SDL_ConvertPixels)                                                                                                 \
   X(SDL_CreateWindow)                                                                                                  \
   X(SDL_DestroyWindow)                                                                                                 \
-  X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags)     \
+  X(SDL_FillRect)                                                                                                      \
+  X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags)                     \
       X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice)             \
           X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) \
-              X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_ShowCursor)                  \
-                  X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface)                \
-                      X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+              X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_SetWindowSize)               \
+                  X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice)                   \
+                      X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout)                     \
+                          X(SDL_WarpMouseInWindow)
 struct SdlApi {
   WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -155,6 +157,19 @@ FrameRect FitFrame(int window_w, int window_h, bool aspect43) {
   FrameRect r;
   r.w = kFrameWidth * k;
   r.h = unit_h * k;
+  // A whole factor that leaves more than a quarter of the window empty (1280 x 1024 at 1x, 1920 x
+  // 1080 at 2x) gives way to the largest size that fits: each frame pixel then covers one or the
+  // other of two neighbouring widths, spread evenly, and stays sharp.
+  long long area = static_cast<long long>(window_w) * window_h;
+  if (window_w >= kFrameWidth && window_h >= unit_h && 4LL * r.w * r.h < 3 * area) {
+    if (static_cast<long long>(window_w) * unit_h <= static_cast<long long>(window_h) * kFrameWidth) {
+      r.w = window_w;
+      r.h = static_cast<int>(static_cast<long long>(window_w) * unit_h / kFrameWidth);
+    } else {
+      r.h = window_h;
+      r.w = static_cast<int>(static_cast<long long>(window_h) * kFrameWidth / unit_h);
+    }
+  }
   r.x = (window_w - r.w) / 2;
   r.y = (window_h - r.h) / 2;
   return r;
@@ -260,6 +275,13 @@ bool WindowHost::ReadFrame(std::vector<std::uint32_t>& pixels, int& w, int& h) {
   pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
   return g_sdl.SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
                                  SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+}
+
+void WindowHost::ResizeForTest(int w, int h) {
+  g_sdl.SDL_SetWindowSize(window_, w, h);
+  Pump(0);
+  Resized();
+  Flush(true);
 }
 
 void WindowHost::Resized() {

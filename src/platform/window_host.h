@@ -26,7 +26,8 @@ union SDL_Event;
 KeyStroke KeyStrokeForSdl(int sym, unsigned mod);
 
 // Where the 720 x 400 frame stands in a window of the given size: the largest whole factor that
-// fits (at least 1), with the height stretched to 4:3 when aspect43.
+// fits (at least 1), or the largest size that fits when that factor would leave more than a
+// quarter of the window empty; the height stretched to 4:3 when aspect43.
 struct FrameRect {
   int x = 0, y = 0, w = kFrameWidth, h = kFrameHeight;
 };
@@ -73,6 +74,9 @@ class WindowHost : public Host {
     Flush(true);
   }
   std::uint64_t frames_drawn() const { return frames_drawn_; }
+  // For tests: the window resized as full screen or a maximised window resizes it.
+  void ResizeForTest(int w, int h);
+  const FrameRect& frame_rect() const { return rect_; }
   // For tests: fixes the blink phase instead of the clock.
   void FixBlinkPhase(bool fixed, BlinkPhase phase = {}) {
     blink_fixed_ = fixed;

@@ -62,7 +62,7 @@ class Xvfb {
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -442,6 +442,66 @@ TEST_F(WindowE2ETest, FromTheMainMenuIntoATypedQuizWithAnAccentAndBack) {
   ASSERT_TRUE(WaitShows(27, 21, "Wirklich beenden? (j/n)", 112));
   Key("j");
   EXPECT_EQ(WaitExit(10s), 1);
+}
+
+// Alt+Enter on a 1280 x 1024 screen: the picture fills the width (at 1x it took 56 % of it), in the
+// middle of the screen, and a click still lands on the cell under the pointer.
+TEST_F(WindowE2ETest, FullScreenFillsTheScreenAndClicksFollow) {
+  // Full screen is the window manager's to grant, as on a desktop.
+  ASSERT_TRUE(OnPath("openbox")) << "openbox is missing";
+  pid_t wm = fork();
+  if (wm == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct WmStop {
+    pid_t pid;
+    ~WmStop() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } wm_stop{wm};
+  bool managed = false;
+  for (int i = 0; i < 100 && !managed; ++i) {
+    managed = RunTool("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'", 5) == 0;
+    if (!managed) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(managed) << "the window manager did not come up";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(ReachMainMenu());
+  Key("alt+Return");
+  // The frame: 1280 x 711 from row 156 on, the rest black.
+  auto filled = [&] {
+    if (!TakeShot(window_, shot_path_, shot_) || shot_.w != 1280 || shot_.h != 1024) return false;
+    bool edges = false, border_black = true;
+    for (int y = 160; y < 860; ++y) edges |= shot_.At(1, y) != 0 && shot_.At(1278, y) != 0;
+    for (int x = 0; x < 1280; x += 7) border_black &= shot_.At(x, 100) == 0 && shot_.At(x, 900) == 0;
+    return edges && border_black;
+  };
+  bool done = false;
+  for (int i = 0; i < 100 && !done; ++i) {
+    done = filled();
+    if (!done) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(done) << "full screen does not fill 1280 x 1024" << KeepShot();
+  // "Vokabeln abfragen (2)" on 0-based row 14, clicked where it now stands.
+  std::string cmd = "xdotool mousemove --window " + window_ + " " + std::to_string(10 * 1280 / 80 + 8) + " " +
+                    std::to_string(156 + 14 * 711 / 25 + 14) + " sleep 0.1 click 1";
+  ASSERT_EQ(RunTool(cmd), 0) << cmd;
+  Key("alt+Return");  // back to the window, where the screenshots read cells at 1x
+  bool back = false;
+  for (int i = 0; i < 100 && !back; ++i) {
+    back = TakeShot(window_, shot_path_, shot_) && shot_.w == 720;
+    if (!back) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(WaitMessage("Tippe einen Dateinamen ein oder breche mit der [ESC]-Taste ab.") ||
+              RowShows(25, "Beispiel-Lektionen liegen in ", 7))
+      << "the click on entry 2 did not reach it";
+  Key("Escape");
 }
 
 TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuitBox) {

@@ -210,18 +210,27 @@ TEST(WindowKeys, SdlKeysGiveThePcCodesOfTheTerminalDecoder) {
   }
 }
 
-TEST(WindowGeometry, WholeFactorsCentredAndCellsFromPixels) {
-  FrameRect r = FitFrame(1920, 1080, false);
-  EXPECT_EQ(r.w, 1440);
-  EXPECT_EQ(r.h, 800);
-  EXPECT_EQ(r.x, 240);
-  EXPECT_EQ(r.y, 140);
-  r = FitFrame(1920, 1080, true);  // 4:3: 720 x 540 per factor
-  EXPECT_EQ(r.w, 1440);
-  EXPECT_EQ(r.h, 1080);
-  r = FitFrame(500, 300, false);  // smaller than one factor: stays at 1
-  EXPECT_EQ(r.w, 720);
-  EXPECT_EQ(r.h, 400);
+TEST(WindowGeometry, WholeFactorsOrTheLargestSizeThatFitsCentredAndCellsFromPixels) {
+  struct {
+    int w, h;
+    bool aspect43;
+    FrameRect want;
+  } const cases[] = {
+      {1440, 800, false, {0, 0, 1440, 800}},  // a whole factor that fills the window
+      {1600, 900, false, {80, 50, 1440, 800}},  // 2x leaves less than a quarter empty
+      {1920, 1080, true, {240, 0, 1440, 1080}},  // 4:3 at 2x: exactly a quarter empty, still whole
+      {1920, 1080, false, {0, 7, 1920, 1066}},  // 2x would leave 44 % empty
+      {1280, 1024, false, {0, 156, 1280, 711}},  // 1x would leave 78 % empty
+      {1280, 1024, true, {0, 32, 1280, 960}},   {800, 1200, false, {0, 378, 800, 444}},  // tall: the width filled
+      {500, 300, false, {-110, -50, 720, 400}},  // smaller than one factor: stays at 1
+  };
+  for (const auto& c : cases) {
+    FrameRect r = FitFrame(c.w, c.h, c.aspect43);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h << (c.aspect43 ? " 4:3" : "");
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h << (c.aspect43 ? " 4:3" : "");
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h << (c.aspect43 ? " 4:3" : "");
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h << (c.aspect43 ? " 4:3" : "");
+  }
   int col = -1, row = -1;
   FrameRect two = FitFrame(1440, 800, false);
   CellAtPixel(two, 0, 0, col, row);
@@ -379,6 +388,43 @@ TEST_F(WindowHostTest, HomeScreenAsTheVgaDrawsIt) {
   MouseMoveTo(0, 0);
   Read();
   EXPECT_EQ(CellPixel(38, 14, 8, 0), VgaColour((under.attr >> 4) & 7));
+}
+
+// Full screen and a maximised window: the picture fills the screen, every window pixel is the
+// frame pixel under it (sharp, no blending), the border is black, and the pointer's cell follows.
+TEST_F(WindowHostTest, FullScreenSizesAreFilledSharplyAndThePointerFollows) {
+  RedrawHome();
+  WriteAt(30, 12, "╔═╗║╚╝┌─┐░▒▓█", 0x1E);
+  Read();
+  const std::vector<std::uint32_t> frame = pixels_;  // the 720 x 400 frame at 1x
+  for (auto [sw, sh] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+    host_.ResizeForTest(sw, sh);
+    host_.PumpForTest();
+    ASSERT_TRUE(host_.ReadFrame(pixels_, w_, h_));
+    ASSERT_EQ(w_, sw);
+    ASSERT_EQ(h_, sh);
+    const FrameRect r = host_.frame_rect();
+    EXPECT_GE(r.w * 10, sw * 8) << sw << "x" << sh << ": less than 80 % of the width";
+    int wrong = 0;
+    for (int y = 0; y < sh; ++y) {
+      for (int x = 0; x < sw; ++x) {
+        bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        std::uint32_t want = kBlack;
+        if (inside) {
+          int fx = (x - r.x) * kFrameWidth / r.w, fy = (y - r.y) * kFrameHeight / r.h;
+          want = frame[static_cast<std::size_t>(fy) * kFrameWidth + fx] | 0xFF000000u;
+        }
+        if (Pixel(x, y) != want && ++wrong <= 3) ADD_FAILURE() << sw << "x" << sh << ": pixel " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << sw << "x" << sh;
+    // The middle pixel of cell (40, 12) points at that cell.
+    PushMouse(SDL_MOUSEMOTION, r.x + (2 * 40 + 1) * r.w / 160, r.y + (2 * 12 + 1) * r.h / 50);
+    host_.PumpForTest();
+    MouseSample m = TheHost->MouseRead();
+    EXPECT_EQ(m.col, 40) << sw << "x" << sh;
+    EXPECT_EQ(m.row, 12) << sw << "x" << sh;
+  }
 }
 
 TEST_F(WindowHostTest, BlinkingCellAndCursorInBothPhases) {
