@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/idle_watch.h"
 #include "platform/late_library.h"
 #include "platform/pdf_output.h"
@@ -26,11 +28,13 @@
 namespace {
 
 // libcups is opened the first time a print queue is asked for.
-#define WFALK_CUPS_FUNCTIONS(X) \
-  X(cupsCancelJob2)             \
-  X(cupsCreateJob)              \
-  X(cupsFinishDocument)         \
-  X(cupsFreeDests) X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData)
+#define WFALK_CUPS_FUNCTIONS(X)                                                                                     \
+  X(cupsCancelJob2)                                                                                                 \
+  X(cupsCreateJob)                                                                                                  \
+  X(cupsFinishDocument)                                                                                             \
+  X(cupsFreeDests)                                                                                                  \
+  X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsServer) X(cupsEncryption) \
+      X(ippPort) X(httpConnect2) X(httpSetTimeout) X(httpClose)
 struct CupsApi {
   WFALK_CUPS_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -46,6 +50,8 @@ bool CupsLoaded() { return LoadLateOnce(g_cups, LoadCupsApi, {"libcups.so.2"}); 
 std::string g_device_directory = "/dev";
 std::string g_file_path;  // the file target open now, as the fault hook names it
 int g_stall_timeout_ms = 10000;
+int g_check_limit_ms = 3000;
+int g_job_stall_ms = 10000;
 
 enum class Channel { Closed, Stream, File, Pdf, Queue };
 Channel g_channel = Channel::Closed;
@@ -141,8 +147,48 @@ int OpenTargetFile(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
 }
 
+// Every CUPS request runs on a connection of our own with a time limit: a server that accepts and
+// never answers would otherwise hold the program for a minute per request. A readiness check also
+// gives up at once when a key comes, so that the printer prompt's Esc is never kept waiting.
+struct CupsWait {
+  std::uint64_t deadline_ms = 0;  // monotonic; 0: none
+  std::uint64_t silence_limit_ms = 0;  // how long the server may keep quiet, added up over the requests
+  std::uint64_t silence_ms = 0;
+  bool key_ends = false;
+};
+
+std::uint64_t MonotonicMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+constexpr double kCupsPollSeconds = 0.1;
+
+// Called by libcups after each kCupsPollSeconds without an answer: 1 waits on, 0 gives up.
+int CupsWaitOn(http_t*, void* data) {
+  auto& wait = *static_cast<CupsWait*>(data);
+  wait.silence_ms += static_cast<std::uint64_t>(kCupsPollSeconds * 1000);
+  bool late = (wait.deadline_ms != 0 && MonotonicMs() >= wait.deadline_ms) || wait.silence_ms >= wait.silence_limit_ms;
+  if (late || (wait.key_ends && TheHost != nullptr && TheHost->KeyWaiting())) return 0;
+  return 1;
+}
+
+// A connection to the server CUPS_SERVER (or the client configuration) names; nullptr when it
+// cannot be reached within the wait's limits.
+http_t* ConnectCups(CupsWait& wait) {
+  std::uint64_t now = MonotonicMs();
+  std::uint64_t limit = wait.deadline_ms > now ? wait.deadline_ms - now : wait.silence_limit_ms;
+  const char* server = g_cups.cupsServer();  // first: it reads the port a CUPS_SERVER names too
+  int port = g_cups.ippPort();
+  http_t* http = g_cups.httpConnect2(server, port, nullptr, AF_UNSPEC, g_cups.cupsEncryption(), 1,
+                                     static_cast<int>(limit), nullptr);
+  if (http != nullptr) g_cups.httpSetTimeout(http, kCupsPollSeconds, CupsWaitOn, &wait);
+  return http;
+}
+
 // Hands the printout to CUPS as one job: the printer bytes to a raw queue, the PDF to any other.
-bool SubmitJob(const CupsDestination& dest, std::string_view title, std::string_view bytes) {
+bool SubmitJob(http_t* http, const CupsDestination& dest, std::string_view title, std::string_view bytes) {
   std::string document;
   const char* format = CUPS_FORMAT_RAW;
   if (!dest.raw) {
@@ -150,17 +196,26 @@ bool SubmitJob(const CupsDestination& dest, std::string_view title, std::string_
     bytes = document;
     format = CUPS_FORMAT_PDF;
   }
-  if (!CupsLoaded()) return false;
   std::string name = Utf8(title);
-  int job = g_cups.cupsCreateJob(CUPS_HTTP_DEFAULT, dest.name.c_str(), name.c_str(), 0, nullptr);
+  int job = g_cups.cupsCreateJob(http, dest.name.c_str(), name.c_str(), 0, nullptr);
   if (job <= 0) return false;
-  if (g_cups.cupsStartDocument(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, name.c_str(), format, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    g_cups.cupsCancelJob2(CUPS_HTTP_DEFAULT, dest.name.c_str(), job, 0);
+  if (g_cups.cupsStartDocument(http, dest.name.c_str(), job, name.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
+    g_cups.cupsCancelJob2(http, dest.name.c_str(), job, 0);
     return false;
   }
-  bool ok = g_cups.cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
-  ok = g_cups.cupsFinishDocument(CUPS_HTTP_DEFAULT, dest.name.c_str()) == IPP_STATUS_OK && ok;
+  bool ok = g_cups.cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  ok = g_cups.cupsFinishDocument(http, dest.name.c_str()) == IPP_STATUS_OK && ok;
+  return ok;
+}
+
+bool SubmitJob(const CupsDestination& dest, std::string_view title, std::string_view bytes) {
+  if (!CupsLoaded()) return false;
+  CupsWait wait;
+  wait.silence_limit_ms = static_cast<std::uint64_t>(g_job_stall_ms);
+  http_t* http = ConnectCups(wait);
+  if (http == nullptr) return false;
+  bool ok = SubmitJob(http, dest, title, bytes);
+  g_cups.httpClose(http);
   return ok;
 }
 
@@ -168,6 +223,10 @@ bool SubmitJob(const CupsDestination& dest, std::string_view title, std::string_
 
 void SetPrinterDeviceDirectory(std::string_view directory) { g_device_directory = std::string(directory); }
 void SetPrinterStallTimeout(int ms) { g_stall_timeout_ms = ms; }
+void SetCupsTimeLimits(int check_ms, int job_stall_ms) {
+  g_check_limit_ms = check_ms;
+  g_job_stall_ms = job_stall_ms;
+}
 
 CupsDestination FindCupsDestination() {
   CupsDestination found;
@@ -175,7 +234,14 @@ CupsDestination FindCupsDestination() {
   if (name == nullptr || *name == '\0') name = std::getenv("PRINTER");
   if (name != nullptr && *name == '\0') name = nullptr;
   if (!CupsLoaded()) return found;  // no libcups: no queue to print to
-  cups_dest_t* dest = g_cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, name, nullptr);
+  CupsWait wait;
+  wait.deadline_ms = MonotonicMs() + static_cast<std::uint64_t>(g_check_limit_ms);
+  wait.silence_limit_ms = static_cast<std::uint64_t>(g_check_limit_ms);
+  wait.key_ends = true;
+  http_t* http = ConnectCups(wait);
+  if (http == nullptr) return found;
+  cups_dest_t* dest = g_cups.cupsGetNamedDest(http, name, nullptr);
+  g_cups.httpClose(http);
   if (dest == nullptr) return found;
   found.found = true;
   found.name = dest->name;

@@ -51,6 +51,9 @@ PrinterRoute ResolvePrinterTarget(std::string_view target);
 void SetPrinterDeviceDirectory(std::string_view directory);
 // How long a write may wait for a FIFO or device that takes nothing (10 s unless a test says).
 void SetPrinterStallTimeout(int ms);
+// How long the readiness check may ask a CUPS server in all (3 s), and how long a print job may
+// wait for one that stops answering (10 s), unless a test says otherwise.
+void SetCupsTimeLimits(int check_ms, int job_stall_ms);
 
 // The PC printer status byte for what the line-printer status request returned.
 std::uint8_t PcPrinterStatus(int lpStatus, bool usb);

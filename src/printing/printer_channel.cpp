@@ -5,6 +5,7 @@
 #include "printing/printing.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 
@@ -34,6 +35,20 @@ bool PrinterReady() {
   return (status & kReadyBits) == kReadyBits;
 }
 
+namespace {
+
+// A check that asks a print server can take a few seconds, and a key ends it early: Esc pressed
+// then, or while the complaint stands, leaves the prompt as it would at the prompt itself.
+bool EscWhileChecking() {
+  if (!KeyPressed()) return false;
+  LastKey = ReadKey();
+  if (LastKey != keys::Esc) return false;
+  RedrawHome();
+  return true;
+}
+
+}  // namespace
+
 bool PreparePrinter() {
   for (;;) {
     MouseHide();
@@ -42,11 +57,13 @@ bool PreparePrinter() {
     WaitForUser(ClickHandled);
     if (ClickHandled == 0) return false;
     if (!PrinterReady()) {
+      if (EscWhileChecking()) return false;
       ShowMessage(25, 3, attr::Bright, "Drucker konnte nicht angesprochen werden."_cp);
       Beep(220, 2200);
       ShowMessage(25, 0, attr::Black, "");
     }
     if (PrinterReady()) break;
+    if (EscWhileChecking()) return false;
   }
   Str target = PrinterTarget();
   if (!target.empty()) ShowMessage(25, 3, attr::Bright, "Druckversuch nach: "_cp + target);

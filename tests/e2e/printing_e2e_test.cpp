@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
 #include "support/cups_server.h"
+#include "support/silent_server.h"
 
 namespace e2e {
 namespace {
@@ -577,6 +580,29 @@ TEST_F(PrintQueueE2ETest, NoQueueMeansNotReadyUntilTheUserCancels) {
   Terminal t(Queue({}));
   ASSERT_TRUE(OpenListPrintout(t));
   ASSERT_TRUE(NotReadyUntilEsc(t));  // after the tone and the pause, the prompt again
+}
+
+// A print server that takes the connection and never answers (on TCP or on its socket): the check
+// gives up within a few seconds and the not-ready loop runs as without a server; Esc pressed while
+// the check still waits leaves for the main menu at once.
+TEST_F(PrintQueueE2ETest, ASilentServerHoldsNeitherTheProgramNorItsEsc) {
+  dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
+  {
+    SilentServer silent(SilentServer::Kind::Tcp);
+    ASSERT_TRUE(silent.listening());
+    Terminal t(Queue({}, silent.address()));
+    ASSERT_TRUE(OpenListPrintout(t));
+    ASSERT_TRUE(NotReadyUntilEsc(t));
+  }
+  SilentServer silent(SilentServer::Kind::Unix);
+  ASSERT_TRUE(silent.listening());
+  Terminal t(Queue({}, silent.address()));
+  ASSERT_TRUE(OpenListPrintout(t));
+  t.Send("x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the check is asking the server
+  t.Send(std::string(key::kEsc));
+  ASSERT_TRUE(WaitForMainMenu(t));
+  EXPECT_FALSE(t.ScreenContains("Drucker konnte nicht angesprochen werden."));
 }
 
 // One CUPS server for the scenarios: "buero" (a driver, the default), "nadel" (raw), "aus" (stopped).

@@ -5,11 +5,16 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "platform/printer.h"
+#include "printing/printing.h"
+#include "screen/screen.h"
 #include "support/cups_server.h"
+#include "support/silent_server.h"
+#include "support/test_host.h"
 
 namespace {
 
@@ -143,5 +148,58 @@ TEST(CupsWithoutServerTest, NoServerMeansNotReady) {
   cupsSetServer(nullptr);
   SetPrinterDeviceDirectory("/dev");
 }
+
+// A server that takes the connection and never answers, on TCP and on a UNIX socket.
+class CupsSilentServerTest : public ::testing::TestWithParam<SilentServer::Kind> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(silent.listening());
+    SetPrinterDeviceDirectory("/nonexistent");
+    ::setenv("CUPS_SERVER", silent.address().c_str(), 1);
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    cupsSetServer(nullptr);
+  }
+  void TearDown() override {
+    SetCupsTimeLimits(3000, 10000);
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+    SetPrinterDeviceDirectory("/dev");
+  }
+  SilentServer silent{GetParam()};
+};
+
+// The check and the open give up at their limits and say the printer does not answer; the bound
+// below only tells a limit from the minute a request waited before.
+TEST_P(CupsSilentServerTest, TheCheckAndTheOpenGiveUp) {
+  SetCupsTimeLimits(300, 300);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HostPrinterStatus("PRN"), 0);
+  EXPECT_FALSE(HostPrinterOpen("PRN"));
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::NoAnswer);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Esc typed while the check waits ends the check and the prompt: home again, no complaint, no
+// second check. The limits are long, so only the key can have ended it.
+TEST_P(CupsSilentServerTest, EscDuringTheCheckLeavesThePrompt) {
+  SetCupsTimeLimits(600000, 600000);
+  struct RealPrinter : TestHost {
+    SystemPrinterPort port;
+    PrinterPort& Printer() override { return port; }
+  } host;
+  SetProgramParams(0, nullptr);
+  host.capture_row = 25;
+  host.After(5).Key('x').Key(27);  // Esc comes once the check has taken the x
+  EXPECT_FALSE(PreparePrinter());
+  EXPECT_TRUE(host.ScriptDone());
+  for (const auto& f : host.frames) EXPECT_EQ(Utf8(f).find("Drucker konnte nicht"), std::string::npos);
+  EXPECT_TRUE(host.tones.empty());
+  EXPECT_NE(host.RowUtf8(13).find("Vokabeln editieren"), std::string::npos) << host.ScreenDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Listeners, CupsSilentServerTest,
+                         ::testing::Values(SilentServer::Kind::Tcp, SilentServer::Kind::Unix),
+                         [](const auto& info) { return info.param == SilentServer::Kind::Tcp ? "Tcp" : "Unix"; });
 
 }  // namespace
