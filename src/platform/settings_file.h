@@ -5,6 +5,7 @@
 
 #include "platform/std_streams.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,22 @@
 using SettingsEntryHandler = void (*)(void* user, int line, std::string_view section, std::string_view key,
                                       std::string_view value);
 
-enum class SettingsFileState { Read, Missing, Unreadable };
+// NotAFile: a FIFO, a device or a socket, never read; TooLarge: more than kSettingsFileLimit bytes.
+enum class SettingsFileState { Read, Missing, Unreadable, NotAFile, TooLarge };
+inline constexpr std::size_t kSettingsFileLimit = 64 * 1024;
 
 // Reads a file of `key = value` lines (# and ; start comment lines, a # after a blank ends a
-// value, [section] lines are allowed) and calls
-// handler for every entry. syntaxLine is the first line that is no entry, 0 when there is none.
+// value, [section] lines are allowed) and calls handler for every entry. Only a regular file of
+// at most kSettingsFileLimit bytes is read. syntaxLine is the first line that is no entry, 0 when
+// there is none.
 SettingsFileState ReadSettingsFile(const std::string& path, SettingsEntryHandler handler, void* user, int& syntaxLine);
+
+// The same for the bytes of a file already read; false when the parser could not run.
+bool ParseSettingsText(std::string_view bytes, SettingsEntryHandler handler, void* user, int& syntaxLine);
+
+// UTF-8 text as it may be written to a terminal: control bytes as ^X (^@ to ^_, ^? for DEL),
+// C1 controls and bytes that are no UTF-8 as \xNN; every other character as it is.
+std::string ShownSafely(std::string_view text);
 
 // $XDG_CONFIG_HOME/wortfalke/wfalk.conf, else ~/.config/wortfalke/wfalk.conf.
 std::string SettingsFilePath();

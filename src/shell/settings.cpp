@@ -50,14 +50,21 @@ std::string Quoted(std::string_view s) { return "»" + std::string(s) + "«"; }
 struct FileReading {
   StartSettings* settings;
   std::string* messages;
+  int warnings = 0;
 };
 
-void Warn(const FileReading& r, int line, std::string_view text) {
-  *r.messages += "wfalk: " + r.settings->file + ", Zeile " + std::to_string(line) + ": " + std::string(text) + "\n";
+// A file of junk would otherwise repeat itself on standard error line by line: the first few
+// lines are named, the rest counted; whatever the file holds reaches the terminal only escaped.
+constexpr int kWarnedLines = 5;
+
+void Warn(FileReading& r, int line, std::string_view text) {
+  if (++r.warnings > kWarnedLines) return;
+  *r.messages +=
+      ShownSafely("wfalk: " + r.settings->file + ", Zeile " + std::to_string(line) + ": " + std::string(text)) + "\n";
 }
 
 void OnEntry(void* user, int line, std::string_view section, std::string_view key, std::string_view value) {
-  const auto& r = *static_cast<FileReading*>(user);
+  auto& r = *static_cast<FileReading*>(user);
   std::string name = Lower(key);
   if (!section.empty()) name = std::string(section) + "." + name;  // keys stand outside sections
   for (const KeyRule& rule : KeyRules()) {
@@ -126,20 +133,34 @@ void ReadSettings(StartSettings& s, const std::string& path, std::string& messag
   FileReading reading{&s, &messages};
   int syntaxLine = 0;
   s.fileState = ReadSettingsFile(path, OnEntry, &reading, syntaxLine);
-  if (s.fileState == SettingsFileState::Unreadable)
-    messages += "wfalk: Die Einstellungsdatei " + path + " kann nicht gelesen werden; es gelten die Vorgaben.\n";
+  std::string why;
+  switch (s.fileState) {
+    case SettingsFileState::Unreadable: why = "kann nicht gelesen werden"; break;
+    case SettingsFileState::NotAFile: why = "ist keine gewöhnliche Datei"; break;
+    case SettingsFileState::TooLarge: why = "ist größer als 64 KB"; break;
+    case SettingsFileState::Read:
+    case SettingsFileState::Missing: break;
+  }
+  if (!why.empty())
+    messages += ShownSafely("wfalk: Die Einstellungsdatei " + path + " " + why + "; es gelten die Vorgaben.") + "\n";
   if (syntaxLine > 0) Warn(reading, syntaxLine, "keine Zeile der Form »schlüssel = wert«; sie wird übergangen.");
+  if (reading.warnings > kWarnedLines)
+    messages += ShownSafely("wfalk: " + path + ": " + std::to_string(reading.warnings - kWarnedLines) +
+                            " weitere fehlerhafte Zeilen, nicht einzeln genannt.") +
+                "\n";
 }
 
 std::string SettingsReport(const StartSettings& s) {
-  std::string state = s.fileState == SettingsFileState::Read      ? "gelesen"
-                      : s.fileState == SettingsFileState::Missing ? "nicht vorhanden"
-                                                                  : "nicht lesbar";
-  std::string r = "Einstellungsdatei: " + s.file + " (" + state + ")\n";
+  std::string state = s.fileState == SettingsFileState::Read       ? "gelesen"
+                      : s.fileState == SettingsFileState::Missing  ? "nicht vorhanden"
+                      : s.fileState == SettingsFileState::NotAFile ? "keine gewöhnliche Datei, nicht gelesen"
+                      : s.fileState == SettingsFileState::TooLarge ? "größer als 64 KB, nicht gelesen"
+                                                                   : "nicht lesbar";
+  std::string r = ShownSafely("Einstellungsdatei: " + s.file + " (" + state + ")") + "\n";
   auto line = [&r](std::string_view key, const std::string& value, const std::string& origin) {
     std::string left = std::string(key);
     left.resize(std::max<std::size_t>(11, key.size() + 1), ' ');
-    r += left + "= " + value + "   (" + origin + ")\n";
+    r += ShownSafely(left + "= " + value + "   (" + origin + ")") + "\n";
   };
   std::string lessons = LessonPath(s);
   if (s.lessons.value.empty()) lessons += " (das aktuelle Verzeichnis)";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the start-up options with the real binary: the school comments after a
 // quiz, the opening sequence left out, the lesson directory in the home directory, wrong calls.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,6 +132,33 @@ TEST_F(SettingsE2ETest, AMissingLessonDirectoryEndsWithCodeTwoBeforeTheScreen) {
             std::string::npos)
       << s.err;
   EXPECT_NE(s.out.find("ton        = an   (Vorgabe)\n"), std::string::npos) << s.out;
+}
+
+// A settings file that is a FIFO nobody writes or a link to an endless device: the start neither
+// waits nor reads without end; it says why the file is not read and goes on with the defaults.
+TEST_F(SettingsE2ETest, ASettingsFileThatIsNoFileDoesNotHoldTheStart) {
+  const std::string file = config.path() + "/wortfalke/wfalk.conf";
+  struct Case {
+    const char* what;
+    const char* target;  // a link to it; nullptr: a FIFO
+  } cases[] = {{"FIFO", nullptr}, {"/dev/zero", "/dev/zero"}, {"/dev/urandom", "/dev/urandom"}};
+  for (const Case& c : cases) {
+    fs::remove(file);  // before the helper writes it: a FIFO left from the case before would hold the write
+    Options o = WithSettings("");
+    fs::remove(file);
+    if (c.target == nullptr)
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    else
+      fs::create_symlink(c.target, file);
+    o.args = {"--einstellungen"};
+    o.term.reset();
+    Captured r = RunWithoutTerminal(o);
+    ASSERT_TRUE(r.status.has_value()) << c.what << ": the start hangs";
+    EXPECT_TRUE(r.status->Exited(0)) << c.what << ": " << Describe(*r.status);
+    EXPECT_EQ(r.err, "wfalk: Die Einstellungsdatei " + file + " ist keine gewöhnliche Datei; es gelten die Vorgaben.\n")
+        << c.what;
+    EXPECT_NE(r.out.find("ton        = an   (Vorgabe)\n"), std::string::npos) << c.what << ": " << r.out;
+  }
 }
 
 }  // namespace

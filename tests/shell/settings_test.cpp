@@ -191,6 +191,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTableTest, ::testing::ValuesIn(kCases),
 
 // ---------------------------------------------------------------- the whole start
 
+// A binary file: its junk lines reach standard error escaped, and only the first few of them.
+TEST(SettingsMessages, JunkLinesAreEscapedAndFew) {
+  ScratchDir dir;
+  std::string junk;
+  for (int i = 0; i < 100; ++i)
+    junk +=
+        "\x1B[2J\x9B"
+        "farbe\x07 = \x1B]0;x\x07\n";
+  WriteFileBytes("wfalk.conf", "ton = aus\n" + junk + "\x1B[31m kein eintrag\n");
+  std::string messages;
+  StartSettings s = Resolve("wfalk.conf", {}, messages);
+  EXPECT_EQ(s.sound.value, "aus");
+  for (char c : messages) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << messages;
+  EXPECT_EQ(messages.find('\x9B'), std::string::npos);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = messages.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(messages.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 6u) << messages;
+  // The key is named in lower case, as it is compared.
+  EXPECT_EQ(lines[0], "wfalk: wfalk.conf, Zeile 2: unbekannter Schlüssel »^[[2j\\x9Bfarbe^G« wird übergangen.");
+  EXPECT_EQ(lines[5], "wfalk: wfalk.conf: 96 weitere fehlerhafte Zeilen, nicht einzeln genannt.");
+}
+
+// What --einstellungen shows of the file's values is escaped as well.
+TEST(SettingsMessages, TheReportShowsValuesEscaped) {
+  ScratchDir dir;
+  WriteFileBytes("wfalk.conf", "drucker = \x1B[2Jliste.prn\n");
+  std::string messages;
+  StartSettings s = Resolve("wfalk.conf", {}, messages);
+  EXPECT_EQ(s.printer.value, "\x1B[2Jliste.prn");  // the value itself is kept as written
+  std::string report = SettingsReport(s);
+  EXPECT_EQ(report.find('\x1B'), std::string::npos) << report;
+  EXPECT_NE(report.find("drucker    = ^[[2Jliste.prn   (Einstellungsdatei, Zeile 1)\n"), std::string::npos) << report;
+}
+
+// A settings file that is no regular file or is too large is not read, and says so.
+TEST(SettingsMessages, AFileThatIsNotReadSaysWhy) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo("fifo.conf", 0600), 0);
+  WriteFileBytes("gross.conf", std::string(kSettingsFileLimit + 1, '#'));
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"fifo.conf", "wfalk: Die Einstellungsdatei fifo.conf ist keine gewöhnliche Datei; es gelten die Vorgaben.\n"},
+      {"gross.conf", "wfalk: Die Einstellungsdatei gross.conf ist größer als 64 KB; es gelten die Vorgaben.\n"},
+  };
+  for (const Case& c : cases) {
+    std::string messages;
+    StartSettings s = Resolve(c.file, {}, messages);
+    EXPECT_EQ(messages, c.message);
+    EXPECT_EQ(s.sound.value, "an");
+  }
+}
+
 class PrepareStartTest : public ::testing::Test {
  protected:
   PrepareStartTest() {
