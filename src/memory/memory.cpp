@@ -510,7 +510,7 @@ bool LastLessonHere(Text<12>& name) {
   name.clear();
   if (MemoryDirectory.empty()) return false;
   Str dir;
-  CurrentDirectoryPath(dir);
+  GetCurrentDir(dir);
   std::string bytes;
   if (ReadMemoryFile(kLastLessonsFile, bytes) != 0) return false;
   LastLessons last;
@@ -523,7 +523,7 @@ bool LastLessonHere(Text<12>& name) {
 void RememberLessonHere(std::string_view name) {
   if (MemoryDirectory.empty()) return;
   Str dir;
-  CurrentDirectoryPath(dir);
+  GetCurrentDir(dir);
   std::string bytes;
   LastLessons last;
   if (ReadMemoryFile(kLastLessonsFile, bytes) != 0 || !ParseLastLessons(bytes, last)) last.count = 0;

@@ -625,6 +625,18 @@ int ChangeDir(std::string_view path) {
   return 0;
 }
 
+DirectoryState EnterDirectory(std::string_view path) {
+  if (int code = Injected(FileOp::ChangeDir, path))
+    return code == 2 || code == 3 ? DirectoryState::Missing : DirectoryState::Unreadable;
+  std::string p(path);
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreadable;
+  if (!S_ISDIR(st.st_mode)) return DirectoryState::NotADirectory;
+  if (access(p.c_str(), R_OK | X_OK) != 0 || chdir(p.c_str()) != 0) return DirectoryState::Unreadable;
+  return DirectoryState::Entered;
+}
+
 int FreeSpace(std::uint64_t& bytes) {
   bytes = 0;
   if (int code = Injected(FileOp::FreeSpace, ".")) return code;

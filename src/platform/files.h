@@ -135,10 +135,16 @@ int FindNextFile(FileSearch& s, Text<12>& name);  // 18: no more
 void EndFileSearch(FileSearch& s);
 bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
-// The current directory. ChangeDir resolves every component without regard to case when no
-// exact match exists; "" changes nothing, "/" is the root, ".." and trailing slashes work.
+// The current directory, the one way the program reads it (999 when it is longer than a Str).
+// ChangeDir resolves every component without regard to case when no exact match exists; "" changes
+// nothing, "/" is the root, ".." and trailing slashes work.
 int GetCurrentDir(Str& dir);
 int ChangeDir(std::string_view path);
+
+// Makes path, taken exactly as given, the current directory when it is a directory the user can
+// list and enter (the lesson directory of the settings); the fault hook is asked as for ChangeDir.
+enum class DirectoryState { Entered, Missing, NotADirectory, Unreadable };
+DirectoryState EnterDirectory(std::string_view path);
 
 // Free space of the current directory's file system available to the user.
 int FreeSpace(std::uint64_t& bytes);
@@ -216,6 +222,3 @@ int SaveBytesAs(const SaveTarget& target, std::string_view bytes, const Str& bac
 // longer runs, or of this very process. Call it only while no save of this process is under way.
 // Failures are passed over: a stale entry that cannot go stands in nobody's way.
 void RemoveStaleScratchFiles(std::string_view dir, std::string_view keep);
-
-// The current directory as a path, without the fault hook: where a file was loaded from.
-void CurrentDirectoryPath(Str& dir);

@@ -307,11 +307,3 @@ void RemoveStaleScratchFiles(std::string_view dirName, std::string_view keep) {
   }
   closedir(d);
 }
-
-void CurrentDirectoryPath(Str& dir) {
-  dir.clear();
-  char buf[4096];
-  if (getcwd(buf, sizeof buf) == nullptr) return;
-  std::string_view cwd(buf);
-  if (cwd.size() <= Str::capacity()) dir = Str(cwd);
-}

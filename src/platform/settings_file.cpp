@@ -178,17 +178,3 @@ std::string ExpandHome(std::string_view path) {
   if (path == "~" || path.starts_with("~/")) return HomeDirectory() + std::string(path.substr(1));
   return std::string(path);
 }
-
-std::string CurrentDirectoryPath() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
-}
-
-DirectoryState EnterDirectory(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? DirectoryState::Missing : DirectoryState::Unreadable;
-  if (!S_ISDIR(st.st_mode)) return DirectoryState::NotADirectory;
-  if (access(path.c_str(), R_OK | X_OK) != 0 || chdir(path.c_str()) != 0) return DirectoryState::Unreadable;
-  return DirectoryState::Entered;
-}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the process surroundings the start-up options need: the settings path,
-// the home directory, the lesson directory change and the program's standard streams.
+// the home directory and the program's standard streams (the lesson directory is entered through
+// the file layer, platform/files.h).
 #pragma once
 
 #include "platform/std_streams.h"
@@ -39,9 +40,3 @@ std::string StateDirectoryPath();
 std::string HomeDirectory();
 // "~" and "~/..." with the home directory put in; every other path stays as it is.
 std::string ExpandHome(std::string_view path);
-// The absolute form of the current directory ("" when it cannot be read).
-std::string CurrentDirectoryPath();
-
-enum class DirectoryState { Entered, Missing, NotADirectory, Unreadable };
-// Makes path the current directory when it is a directory the user can list and enter.
-DirectoryState EnterDirectory(const std::string& path);

@@ -102,7 +102,7 @@ std::vector<std::string> LessonsHere() {
   EndFileSearch(search);
   std::sort(names.begin(), names.end());
   Str dir;
-  CurrentDirectoryPath(dir);
+  GetCurrentDir(dir);
   for (std::string& n : names) n = std::string(dir.view()) + "/" + n;
   return names;
 }
@@ -150,7 +150,9 @@ int WriteNewLesson(const std::string& source, const MemoryCall& c) {
 
 int RunCall(const MemoryCall& given) {
   MemoryCall c = given;
-  std::string start = CurrentDirectoryPath();
+  Str cwd;
+  GetCurrentDir(cwd);
+  std::string start(cwd.view());
   for (std::string& lesson : c.lessons) lesson = Absolute(start, lesson);
   if (!c.target.empty()) c.target = Absolute(start, c.target);
   // The settings file: the lesson folder and whether anything is remembered at all.

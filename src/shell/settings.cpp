@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "memory/memory.h"
+#include "platform/files.h"
 #include "vocab/file_select.h"
 
 bool WindowRequested = false;
@@ -103,7 +104,9 @@ std::string OriginText(const Setting& s, std::string_view option) {
 
 // The lesson directory with ~ expanded; the current directory when none is set.
 std::string LessonPath(const StartSettings& s) {
-  return s.lessons.value.empty() ? CurrentDirectoryPath() : ExpandHome(s.lessons.value);
+  if (!s.lessons.value.empty()) return ExpandHome(s.lessons.value);
+  Str dir;
+  return GetCurrentDir(dir) == 0 ? std::string(dir.view()) : std::string(".");
 }
 
 std::string DirectoryProblem(DirectoryState state, const std::string& path, const Setting& from) {

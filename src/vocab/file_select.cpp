@@ -197,7 +197,7 @@ void PickName(EditField& f, std::uint8_t& key) {
 // Whether the names listed are those of the current directory.
 bool ListingIsOfHere() {
   Str dir;
-  CurrentDirectoryPath(dir);
+  GetCurrentDir(dir);
   return !ListedDirectory.empty() && dir == ListedDirectory;
 }
 
@@ -349,7 +349,7 @@ void ListVocabFiles(std::string_view pattern) {
   for (FileName& n : FileNames) n.clear();
   for (FoundFile& f : ListedFiles) f = FoundFile{};
   ListedDirectory.clear();
-  if (pattern.find('/') == std::string_view::npos) CurrentDirectoryPath(ListedDirectory);
+  if (pattern.find('/') == std::string_view::npos) GetCurrentDir(ListedDirectory);
   int count = 0;
   FileSearch search;
   FileName found;

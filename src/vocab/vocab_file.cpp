@@ -204,8 +204,7 @@ LoadedFile g_loaded;
 bool IsLoadedName(std::string_view name) {
   if (!g_loaded.known || !SameIgnoringCase(g_loaded.name.view(), name)) return false;
   Str dir;
-  CurrentDirectoryPath(dir);
-  return dir == g_loaded.dir;
+  return GetCurrentDir(dir) == 0 && dir == g_loaded.dir;
 }
 
 bool IsBackupName(std::string_view base) {
@@ -363,15 +362,16 @@ bool FileExists(std::string_view name) {
 
 void NoteNewVocabFile(std::string_view name) {
   g_loaded = LoadedFile{};
-  g_loaded.known = true;
-  CurrentDirectoryPath(g_loaded.dir);
+  // A directory that cannot be read leaves the load's place unknown: no later save is taken for
+  // a save of this load.
+  g_loaded.known = GetCurrentDir(g_loaded.dir) == 0;
   g_loaded.name = Str(name);
 }
 
 void HoldCurrentFile(std::string_view on_disk) {
   CurrentFileHeld = HeldFile{};
   CurrentFileHeld.shown = CurrentFileName;
-  CurrentDirectoryPath(CurrentFileHeld.dir);
+  GetCurrentDir(CurrentFileHeld.dir);
   CurrentFileHeld.on_disk = Str(on_disk);
 }
 
@@ -379,7 +379,7 @@ Str CurrentFileOnDisk() {
   const HeldFile& h = CurrentFileHeld;
   if (h.on_disk.empty() || !(h.shown == CurrentFileName)) return Str(CurrentFileName);
   Str dir;
-  CurrentDirectoryPath(dir);
+  GetCurrentDir(dir);
   return dir == h.dir ? h.on_disk : Str(CurrentFileName);
 }
 

@@ -133,6 +133,38 @@ TEST(FileLayer, CurrentDirectoryAndFreeSpace) {
   EXPECT_NEAR(static_cast<double>(k), static_cast<double>(bytes / 1024), 1024.0);  // other processes write too
 }
 
+// The lesson directory of the settings: entered as named exactly, else the reason; the fault
+// hook is asked first, as for ChangeDir.
+TEST(FileLayer, EnterDirectoryNamesWhyNot) {
+  TempDir dir;
+  fs::create_directories("vokabeln");
+  WriteFileBytes("datei", "x");
+  const std::string here = dir.path().string();
+  struct Case {
+    std::string path;
+    DirectoryState state;
+    int fault;  // the hook's answer; 0: none
+  } cases[] = {
+      {here + "/vokabeln", DirectoryState::Entered, 0},
+      {here + "/VOKABELN", DirectoryState::Missing, 0},  // exactly as named: no other letter case
+      {here + "/fehlt", DirectoryState::Missing, 0},
+      {here + "/datei", DirectoryState::NotADirectory, 0},
+      {here + "/datei/unter", DirectoryState::Missing, 0},
+      {here + "/vokabeln", DirectoryState::Unreadable, 5},
+      {here + "/vokabeln", DirectoryState::Missing, 3},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ChangeDir(here), 0);
+    FaultPlan plan;
+    if (c.fault != 0) plan.Fail(FileOp::ChangeDir, c.fault, 1);
+    EXPECT_EQ(EnterDirectory(c.path), c.state) << c.path << " " << c.fault;
+    EXPECT_EQ(plan.CallsOf(FileOp::ChangeDir), 1) << c.path;
+    EXPECT_EQ(fs::current_path(), c.state == DirectoryState::Entered ? fs::path(here) / "vokabeln" : fs::path(here))
+        << c.path;
+  }
+  ASSERT_EQ(ChangeDir(here), 0);
+}
+
 TEST(FileLayer, RenameToTheSameNameKeepsTheFile) {
   TempDir dir;
   fs::create_directory("sub");

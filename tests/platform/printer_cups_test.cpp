@@ -188,7 +188,7 @@ TEST_P(CupsSilentServerTest, EscDuringTheCheckLeavesThePrompt) {
     SystemPrinterPort port;
     PrinterPort& Printer() override { return port; }
   } host;
-  SetProgramParams(0, nullptr);
+  SetPrinterSettings("", "");
   host.capture_row = 25;
   host.After(5).Key('x').Key(27);  // Esc comes once the check has taken the x
   EXPECT_FALSE(PreparePrinter());

@@ -460,7 +460,8 @@ TEST_F(VocabFileTest, WriteVocabHeaderAndAppendVocabEntries) {
 // over its failures, for a stale entry that cannot go stands in nobody's way.
 bool PassedOver(FileOp op, const std::string& name, int code) {
   bool scratchGone = op == FileOp::Rename && IsScratchFileName(name) && name.ends_with(".$$$");
-  return (code == 2 && (op == FileOp::Lookup || scratchGone)) || op == FileOp::Search;
+  // The current directory only tells whether a save is one of the lesson loaded (tested below).
+  return (code == 2 && (op == FileOp::Lookup || scratchGone)) || op == FileOp::Search || op == FileOp::GetDir;
 }
 
 // Runs the operation once without faults to learn its file operations, then once for every
@@ -502,6 +503,33 @@ void ForEachSingleFault(const std::function<void()>& prepare, const std::functio
       check_after(static_cast<int>(i + 1), what.str());
     }
   }
+}
+
+// A current directory that cannot be read at the load is no file error: the lesson loads without a
+// dialog, and its save writes as always, only without the notice of a change since the load, for
+// the load's place is unknown.
+TEST_F(VocabFileTest, AnUnreadableCurrentDirectoryAtTheLoadAsksNothing) {
+  const Entries loaded = {{"chat", "Katze"}, {"chien", "Hund"}};
+  const std::string other = VocabBytes(kFrench, "anders", "", {{"x", "y"}});
+  WriteFileBytes("L.WFK", VocabBytes(kFrench, "R1", "R2", loaded));
+  RetryHost host;
+  {
+    FaultPlan plan;
+    plan.Fail(FileOp::GetDir, 999, 1, FaultPlan::kPersistent);
+    LoadVocabFile("L.WFK");
+    EXPECT_GE(
+        std::count_if(plan.ops().begin(), plan.ops().end(), [](const auto& op) { return op.first == FileOp::GetDir; }),
+        1);
+  }
+  EXPECT_EQ(host.dialogs, 0);
+  EXPECT_EQ(ListEntries(), loaded);
+  WriteFileBytes("L.WFK", other);  // another program's version meanwhile
+  CurrentFileName = "L.WFK";
+  host.capture_row = 25;
+  SaveVocabFile();
+  EXPECT_EQ(ReadFileBytes("L.BAK"), other);
+  EXPECT_EQ(ReadFileBytes("L.WFK"), VocabBytes(kFrench, "R1", "R2", loaded));
+  for (const auto& f : host.frames) EXPECT_EQ(Utf8(f).find("inzwischen"), std::string::npos);
 }
 
 TEST_F(VocabFileTest, IsVocabFileRetriesEveryFailedOperation) {
