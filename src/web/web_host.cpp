@@ -211,7 +211,7 @@ void WebHost::RunJobs() {
                 LoadChangedCharacters,
                 Screen};
   Str dir;
-  CurrentDirectoryPath(dir);
+  GetCurrentDir(dir);
   while (!jobs_.empty()) {
     Job job = std::move(jobs_.front());
     jobs_.erase(jobs_.begin());
