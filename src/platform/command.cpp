@@ -77,7 +77,18 @@ const char* CommandInterpreter() {
   return nullptr;
 }
 
-int RunProgram(const char* path, int tty_fd) {
+const char* DesktopTerminal() {
+  const char* terminal = std::getenv("TERMINAL");
+  return terminal != nullptr && *terminal != '\0' ? terminal : "x-terminal-emulator";
+}
+
+int RunInDesktopTerminal(const char* program) {
+  // Every terminal Debian offers as x-terminal-emulator takes the program to run after -e.
+  const char* const args[] = {"-e", program, nullptr};
+  return RunProgram(DesktopTerminal(), -1, args);
+}
+
+int RunProgram(const char* path, int tty_fd, const char* const* args) {
   if (path == nullptr || *path == '\0') return 2;
   std::string searched;
   if (std::strchr(path, '/') == nullptr) {
@@ -109,8 +120,11 @@ int RunProgram(const char* path, int tty_fd) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     close(report[0]);
-    char* const argv[] = {const_cast<char*>(path), nullptr};
-    execv(path, argv);
+    const char* argv[8] = {path};
+    int argc = 1;
+    for (int i = 0; args != nullptr && args[i] != nullptr && argc < 7; ++i) argv[argc++] = args[i];
+    argv[argc] = nullptr;
+    execv(path, const_cast<char* const*>(argv));
     int error = errno;
     ssize_t w = write(report[1], &error, sizeof error);
     (void)w;

@@ -18,19 +18,19 @@
 namespace {
 
 // SDL is opened when a window is asked for.
-#define WFALK_SDL_FUNCTIONS(X)                                                                                         \
-  X(SDL_CloseAudioDevice)                                                                                              \
-  X(SDL_ConvertPixels)                                                                                                 \
-  X(SDL_CreateWindow)                                                                                                  \
-  X(SDL_DestroyWindow)                                                                                                 \
-  X(SDL_FillRect)                                                                                                      \
-  X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags)                     \
-      X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice)             \
-          X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) \
-              X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_SetWindowSize)               \
-                  X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice)                   \
-                      X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout)                     \
-                          X(SDL_WarpMouseInWindow)
+#define WFALK_SDL_FUNCTIONS(X)                                                                                        \
+  X(SDL_CloseAudioDevice)                                                                                             \
+  X(SDL_ConvertPixels)                                                                                                \
+  X(SDL_CreateWindow)                                                                                                 \
+  X(SDL_DestroyWindow)                                                                                                \
+  X(SDL_FillRect)                                                                                                     \
+  X(SDL_GetCurrentVideoDriver)                                                                                        \
+  X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface)    \
+      X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) \
+          X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen)              \
+              X(SDL_SetWindowMinimumSize) X(SDL_SetWindowSize) X(SDL_ShowCursor) X(SDL_ShowWindow)                    \
+                  X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects) \
+                      X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
 struct SdlApi {
   WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -680,13 +680,21 @@ void WindowHost::ConsoleWrite(std::string_view text) {
 }
 
 int WindowHost::RunCommandInterpreter() {
-  // The interpreter needs a terminal; a window started from one lends it that terminal.
-  if (isatty(0) != 1) return 2;
   const char* program = CommandInterpreter();
   if (program == nullptr) return 2;
   SpeakerOff();
   Flush(true);
-  int result = RunProgram(program, 0);
+  // A window started from a terminal lends the interpreter that terminal; one started from the
+  // desktop opens a terminal window of the desktop for it, in the lesson folder.
+  int result = isatty(0) == 1 ? RunProgram(program, 0) : RunInDesktopTerminal(program);
+  // Keys typed into the window meanwhile belong to no one.
+  SDL_Event e;
+  while (g_sdl.SDL_PollEvent(&e) != 0) {
+    if (e.type != SDL_KEYDOWN && e.type != SDL_TEXTINPUT) {
+      bool input = false;
+      Handle(e, input);
+    }
+  }
   mouse_.ReleaseAll(MonotonicUs() / 1000);
   Busy();
   timeline_.Break();

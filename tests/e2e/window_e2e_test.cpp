@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -502,6 +503,57 @@ TEST_F(WindowE2ETest, FullScreenFillsTheScreenAndClicksFollow) {
               RowShows(25, "Beispiel-Lektionen liegen in ", 7))
       << "the click on entry 2 did not reach it";
   Key("Escape");
+}
+
+// Started from the desktop (no terminal to lend), entry 5 opens a terminal window running the
+// user's shell in the lesson folder; the program waits, and "exit" there brings it back.
+TEST_F(WindowE2ETest, EntryFiveOpensTheDesktopTerminalInTheLessonFolder) {
+  ASSERT_TRUE(OnPath("xterm")) << "xterm is missing";
+  // The environment the program starts with, given back to the scenarios after this one.
+  struct SavedEnv {
+    std::vector<std::pair<std::string, std::optional<std::string>>> vars;
+    explicit SavedEnv(std::initializer_list<const char*> names) {
+      for (const char* n : names) {
+        const char* v = getenv(n);
+        vars.emplace_back(n, v != nullptr ? std::optional<std::string>(v) : std::nullopt);
+      }
+    }
+    ~SavedEnv() {
+      for (const auto& [n, v] : vars) v ? setenv(n.c_str(), v->c_str(), 1) : unsetenv(n.c_str());
+    }
+  } saved{"TERMINAL", "SHELL", "COMSPEC"};
+  setenv("TERMINAL", "xterm", 1);
+  setenv("SHELL", "/bin/sh", 1);
+  unsetenv("COMSPEC");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(ReachMainMenu());
+  Key("5");
+  std::string term;
+  for (int i = 0; i < 100 && term.empty(); ++i) {
+    term = Output(Limited("xdotool search --onlyvisible --class '^xterm$'", 5) + " 2>/dev/null | head -1");
+    while (!term.empty() && term.back() == '\n') term.pop_back();
+    if (term.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(term.empty()) << "no terminal window came up";
+  ASSERT_TRUE(WaitShows(1, 3, "Bitte tippe EXIT ein, um zum Vokabeltrainer"));
+  bool focused = false;
+  for (int tries = 0; tries < 5 && !focused; ++tries) focused = RunTool("xdotool windowfocus --sync " + term, 5) == 0;
+  ASSERT_TRUE(focused);
+  ASSERT_EQ(RunTool("xdotool type --delay 20 'pwd > shell-was-here.txt'"), 0);
+  ASSERT_EQ(RunTool("xdotool key Return"), 0);
+  ASSERT_EQ(RunTool("xdotool type --delay 20 'exit'"), 0);
+  ASSERT_EQ(RunTool("xdotool key Return"), 0);
+  // The terminal has closed: the program's window takes the keys again.
+  for (int i = 0; i < 100 && RunTool("xdotool getwindowname " + term + " >/dev/null 2>&1", 5) == 0; ++i) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_EQ(RunTool("xdotool windowfocus --sync " + window_, 5), 0);
+  ASSERT_TRUE(ReachMainMenu());
+  EXPECT_EQ(ReadFileBytes("shell-was-here.txt").value_or(""), fs::canonical(dir_.path()).string() + "\n");
+  Key("Escape");
+  ASSERT_TRUE(WaitShows(27, 21, "Wirklich beenden? (j/n)", 112));
+  Key("j");
+  EXPECT_EQ(WaitExit(10s), 1);
 }
 
 TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuitBox) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -91,6 +92,39 @@ TEST(RunProgramTest, BareNamesAreSearchedInPathNeverInTheCurrentDirectory) {
       ::unlink(mark);
     }
   }
+}
+
+// The desktop's terminal runs the interpreter in the current directory (the lesson folder), and
+// the program waits until it has ended; without a terminal program there is nothing to start.
+TEST(RunProgramTest, TheDesktopTerminalRunsTheInterpreterHereAndIsWaitedFor) {
+  ScratchDir dir;
+  const std::string here = dir.path().string();
+  // A terminal that writes what it was asked to run and where, a moment later.
+  WriteFile("term", "#!/bin/sh\nsleep 0.2\nprintf '%s|%s|%s' \"$1\" \"$2\" \"$(pwd)\" > ran-term\n", 0755);
+  const char* old_terminal = std::getenv("TERMINAL");
+  const char* old_path = std::getenv("PATH");
+  std::string saved_terminal = old_terminal != nullptr ? old_terminal : "";
+  std::string saved_path = old_path != nullptr ? old_path : "";
+
+  ::setenv("TERMINAL", (here + "/term").c_str(), 1);
+  EXPECT_EQ(RunInDesktopTerminal("/bin/bash"), 0);
+  std::ifstream ran("ran-term");
+  std::string line;
+  std::getline(ran, line);
+  EXPECT_EQ(line, "-e|/bin/bash|" + std::filesystem::canonical(here).string()) << "not waited for, or not here";
+
+  // $TERMINAL unset: x-terminal-emulator, searched in PATH; none there: code 2.
+  ::unsetenv("TERMINAL");
+  EXPECT_STREQ(DesktopTerminal(), "x-terminal-emulator");
+  ::setenv("PATH", here.c_str(), 1);
+  EXPECT_EQ(RunInDesktopTerminal("/bin/bash"), 2);
+  ::setenv("TERMINAL", "", 1);  // empty counts as unset
+  EXPECT_STREQ(DesktopTerminal(), "x-terminal-emulator");
+  ::setenv("PATH", saved_path.c_str(), 1);
+  if (old_terminal != nullptr)
+    ::setenv("TERMINAL", saved_terminal.c_str(), 1);
+  else
+    ::unsetenv("TERMINAL");
 }
 
 }  // namespace
