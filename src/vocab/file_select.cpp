@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/install_dirs.h"
 #include "screen/attrs.h"
 #include "screen/credits.h"
 #include "screen/file_error.h"
@@ -24,7 +25,18 @@ Str ListedDirectory;
 #ifndef WFALK_SAMPLES_DIR
 #define WFALK_SAMPLES_DIR "/usr/share/wfalk/lektionen"
 #endif
-Str SampleLessonDirs[2] = {WFALK_SAMPLES_DIR, "/usr/share/wfalk/lektionen"};
+namespace {
+// An installation's own samples first, found from where the program lies, then the prefix it
+// was built for; without the former, that prefix and then the system's.
+Str InstalledSamplesFirst() {
+  Str near = SampleLessonsNextToBinary();
+  return near.empty() ? Str(WFALK_SAMPLES_DIR) : near;
+}
+Str InstalledSamplesSecond() {
+  return SampleLessonsNextToBinary().empty() ? Str("/usr/share/wfalk/lektionen") : Str(WFALK_SAMPLES_DIR);
+}
+}  // namespace
+Str SampleLessonDirs[2] = {InstalledSamplesFirst(), InstalledSamplesSecond()};
 LastLessonHook LastLessonOfDirectory = nullptr;
 LessonChosenHook NoteLessonChosen = nullptr;
 
