@@ -25,13 +25,6 @@ void EndAfterFileError(int code) {
   TheHost->Exit(2);
 }
 
-// Standard output that could not take what a command wrote fails the command.
-int OutputWritten(std::string_view bytes) {
-  if (WriteStandardOutput(bytes)) return 0;
-  Say(StandardOutputProblem());
-  return 2;
-}
-
 constexpr std::string_view kWordListUsage =
     "Aufruf: wfalk --import QUELLE ZIEL.WFK [--sprache englisch|französisch] [--ersetzen]\n"
     "        wfalk --export LEKTION.WFK [ZIEL] [--format tsv|csv] [--ersetzen]";
@@ -141,6 +134,12 @@ std::uint8_t g_language = kNoLanguage;
 ExportFormat g_format = ExportFormat::Tsv;
 
 }  // namespace
+
+int WriteCommandOutput(std::string_view utf8) {
+  if (WriteStandardOutput(utf8)) return 0;
+  Say(StandardOutputProblem());
+  return 2;
+}
 
 bool ReadBatchArgs(std::span<const std::string_view> args, std::string_view option, bool (*take)(std::string_view),
                    std::string_view wrong_value, std::string_view usage, BatchArgs& out) {
@@ -282,7 +281,7 @@ int RunImportCommand(std::span<const std::string_view> args) {
     return 2;
   }
   // The name written, with the extension the target got.
-  return OutputWritten(std::to_string(count) + " Vokabel(n) nach " + dir + base + " geschrieben.\n");
+  return WriteCommandOutput(std::to_string(count) + " Vokabel(n) nach " + dir + base + " geschrieben.\n");
 }
 
 int RunExportCommand(std::span<const std::string_view> args) {
@@ -325,7 +324,7 @@ int RunExportCommand(std::span<const std::string_view> args) {
     return code != 0 ? code : closed;
   });
   std::string out = ExportWordList(g_format, credit);
-  if (names.size() == 1 || names[1] == "-") return OutputWritten(out);
+  if (names.size() == 1 || names[1] == "-") return WriteCommandOutput(out);
   FileStamp source;
   RetryLoop([&] {
     FileHandle f;

@@ -12,6 +12,10 @@ int RunPdfCommand(std::span<const std::string_view> args);
 int RunImportCommand(std::span<const std::string_view> args);
 int RunExportCommand(std::span<const std::string_view> args);
 
+// Writes what a command puts out on standard output: 0, or 2 after saying on standard error why
+// it could not be written (a full disk, a closed stream), so that the command fails.
+int WriteCommandOutput(std::string_view utf8);
+
 // Runs a batch command on the host without a terminal, where a file error that would open the
 // dialog is said on standard error and ends the command with exit code 2.
 int RunUnattended(int (*command)(std::span<const std::string_view>), std::span<const std::string_view> args);

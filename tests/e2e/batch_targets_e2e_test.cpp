@@ -217,23 +217,27 @@ TEST(BatchFullDiskE2ETest, NothingIsCutOrLeftBehind) {
   }
 }
 
-// An export to a standard output that takes nothing is a failure, said on standard error.
+// A standard output that takes nothing is a failure, said on standard error: an export to it,
+// and the answers the command line prints there.
 TEST(BatchStandardOutputE2ETest, AnOutputThatCannotBeWrittenFails) {
   TempDir dir;
   dir.Write("L.WFK", kLesson);
+  constexpr const char* kFull = "wfalk: Die Standardausgabe kann nicht geschrieben werden: Datenträger voll.\n";
   struct Case {
-    const char* redirect;
+    const char* call;
     const char* err;
   } cases[] = {
-      {">/dev/full", "wfalk: Die Standardausgabe kann nicht geschrieben werden: Datenträger voll.\n"},
-      {">&-", "wfalk: Die Standardausgabe ist geschlossen; nichts ausgegeben.\n"},
+      {"--export L.WFK >/dev/full", kFull},
+      {"--export L.WFK >&-", "wfalk: Die Standardausgabe ist geschlossen; nichts ausgegeben.\n"},
+      {"--help >/dev/full", kFull},
+      {"--version >/dev/full", kFull},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.redirect);
+    SCOPED_TRACE(c.call);
     Options o;
     o.cwd = dir.path();
     o.program = "/bin/sh";
-    o.args = {"-c", std::string("exec \"$0\" --export L.WFK ") + c.redirect, WfalkBinary()};
+    o.args = {"-c", std::string("exec \"$0\" ") + c.call, WfalkBinary()};
     Captured run = RunWithoutTerminal(o, "", kNoHang);
     ASSERT_TRUE(run.status.has_value());
     EXPECT_TRUE(run.status->Exited(2)) << Describe(*run.status);
