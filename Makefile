@@ -7,7 +7,7 @@ ARGS ?=
 WERROR ?=
 werror = $(if $(WERROR),-DWFALK_WERROR=$(WERROR))
 
-.PHONY: deps configure build run test test-sanitize fuzz clean web web-serve
+.PHONY: deps configure build run test test-sanitize fuzz clean web web-serve test-web
 
 deps:
 	@scripts/install-deps.sh
@@ -60,6 +60,10 @@ web-serve:
 	@test -f $(WEB)/wortfalke.html || { echo "make web first / zuerst make web"; exit 1; }
 	@echo "Wortfalke: http://127.0.0.1:$(WEB_PORT)/wortfalke.html"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+
+# The browser edition in Debian's chromium, headless (Debian's python3 has python3-websocket).
+test-web: web
+	/usr/bin/python3 tests/web/browser_test.py $(WEB)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WEB)

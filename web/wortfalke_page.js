@@ -227,7 +227,7 @@
             return persist().catch(function() {});
           });
         }
-        var base = name.replace(/\.[^.]*$/, '') || 'IMPORT';
+        var base = (name.replace(/\.[^.]*$/, '') || 'IMPORT').toUpperCase();
         return runJob('--import', [source, base + '.WFK']).then(function(r) {
           lines.push(name + ':\n' + r.output.join('\n'));
         });

@@ -128,6 +128,7 @@ void WebHost::Wait(std::uint64_t deadline_us) {
     std::uint64_t ms = (until - now + 999) / 1000;
     if (ms > 1000) ms = 1000;
     last_yield_us_ = now;
+    keys_.NewRead();  // the keys that come during one sleep are one read
     wf_wait(static_cast<int>(ms));
     if (NeedsBlink()) Flush(true);
   }
@@ -139,12 +140,14 @@ void WebHost::MaybeYield() {
   if (now - last_yield_us_ < kYieldIntervalUs) return;
   Flush(false);
   last_yield_us_ = now;
+  keys_.NewRead();
   wf_wait(0);
 }
 
 void WebHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = NowUs();
-  if (!idle_.MayWait(now, kind)) {
+  // Keys of a burst still held back are input already there: no wait for more.
+  if (!idle_.MayWait(now, kind) || keys_.HeldBack()) {
     Flush(false);
     MaybeYield();
     return;
@@ -245,6 +248,8 @@ bool WebHost::KeyWaiting() {
     return true;
   }
   IdlePoll(IdleWatch::Poll::Keys);
+  // The program has taken the last key and waits: the next of a burst is typed now.
+  if (!keys_.Ready() && keys_.HeldBack() && idle_.Settled()) keys_.Release();
   return keys_.Ready();
 }
 
@@ -252,6 +257,7 @@ std::uint8_t WebHost::ReadKey() {
   idle_.Busy();
   for (;;) {
     RunJobs();
+    if (!keys_.Ready()) keys_.Release();  // waiting for a key lets in the next of a burst at once
     if (keys_.Ready()) return keys_.Take();
     Flush(true);
     wf_idle();

@@ -35,9 +35,16 @@ bool SystemPrinterPort::Paged() { return false; }
 PrinterFault SystemPrinterPort::Fault() { return PrinterFault::NotFound; }
 
 // PDF pages are made with cairo on the machine; the browser prints through its own print dialog
-// ("save as PDF" there), so the converter of printer files has nothing to work with here.
+// ("save as PDF" there), so the PDF unit of the OS layer has nothing to draw with here.
+bool RenderPdf(const escp::PrintedPages&, std::string_view, std::string& pdf) {
+  pdf.clear();
+  return false;
+}
+void ReleasePdfFonts() {}
+PrinterFault PrinterFaultOfErrno(int) { return PrinterFault::WriteError; }
 PrinterFault WritePdfFile(const std::string&, std::string_view, std::string_view) { return PrinterFault::WriteError; }
-PrinterFileState ReadPrinterFile(const std::string&, std::string& bytes) {
+PrinterFileState ReadPrinterFile(const std::string&, std::string& bytes, FileStamp& stamp) {
   bytes.clear();
+  stamp = FileStamp();
   return PrinterFileState::Unreadable;
 }
