@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
+#include <setjmp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,36 @@ bool LoadSdlApi(SdlApi& api, void* library) {
 }
 
 bool SdlLoaded() { return LoadLateOnce(g_sdl, LoadSdlApi, {"libSDL2-2.0.so.0"}); }
+
+// ---- the display going away ----
+// The X library ends the program from inside the call that found its server gone, and what runs
+// on the way out (this host's destructor among it) would call into the dead connection again and
+// hang there. Its fatal-error handler returns to the host call that was talking to the display
+// instead; nothing talks to it after that.
+struct _XDisplay;
+using XIoErrorHandler = int (*)(_XDisplay*);
+sigjmp_buf* g_display_jump = nullptr;
+
+int OnDisplayGone(_XDisplay*) {
+  if (g_display_jump != nullptr) siglongjmp(*g_display_jump, 1);
+  // Gone outside any call of this host: the program ends at once, without another X call.
+  static const char kGone[] = "wfalk: Die Verbindung zum Bildschirm ist abgebrochen.\n";
+  ssize_t ignored = ::write(2, kGone, sizeof kGone - 1);
+  (void)ignored;
+  ::_exit(1);
+}
+
+void WatchDisplay() {
+  const char* driver = g_sdl.SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  // SDL has the X library loaded already; this only finds it.
+  using SetHandler = XIoErrorHandler (*)(XIoErrorHandler);
+  auto set = reinterpret_cast<SetHandler>(LateSymbol(OpenLateLibrary({"libX11.so.6"}), "XSetIOErrorHandler"));
+  if (set != nullptr) set(OnDisplayGone);
+}
+
+// After the display went away, the close answers have this long to end the program.
+constexpr std::uint64_t kLostDisplayGraceUs = 5000000;
 
 constexpr std::uint64_t kFlushIntervalUs = 16000;  // at most about 60 frames a second in busy loops
 constexpr int kAudioRate = 48000;
@@ -239,6 +270,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
     g_sdl.SDL_Quit();
     return false;
   }
+  WatchDisplay();
   g_sdl.SDL_SetWindowMinimumSize(window_, kFrameWidth / 2, unit_h / 2);
   // The frame goes straight into the window's surface, and only the cells that changed are sent
   // to the window system: between changes nothing is drawn at all.
@@ -349,7 +381,37 @@ void WindowHost::PresentCells(const bool (&changed)[kScreenRows][kScreenColumns]
   ++frames_drawn_;
 }
 
+template <typename Part>
+void WindowHost::OnDisplay(Part&& part) {
+  sigjmp_buf here;
+  sigjmp_buf* outer = g_display_jump;
+  if (sigsetjmp(here, 0) != 0) {
+    g_display_jump = outer;
+    LoseDisplay();
+    return;
+  }
+  g_display_jump = &here;
+  part();
+  g_display_jump = outer;
+}
+
+void WindowHost::LoseDisplay() {
+  window_ = nullptr;  // given up, never destroyed: every call on it would go to the dead server
+  if (display_lost_) return;
+  display_lost_ = true;
+  lost_at_us_ = MonotonicUs();
+  std::fputs("wfalk: Die Verbindung zum Bildschirm ist abgebrochen; das Programm endet.\n", stderr);
+  // The program is closed as a close request closes it: the screen shown is left the way it is
+  // left (the entry being edited is saved) and the quit box confirmed, with nobody to ask.
+  close_pending_ = 1000;
+  keys_.NewRead();
+}
+
 void WindowHost::Flush(bool force) {
+  if (window_ != nullptr) OnDisplay([&] { Draw(force); });
+}
+
+void WindowHost::Draw(bool force) {
   if (window_ == nullptr) return;
   if (!shown_window_) {
     // The window appears once the program draws, not for the help text or an early end.
@@ -413,6 +475,7 @@ void WindowHost::RequestClose() {
 }
 
 void WindowHost::OfferCloseKey() {
+  if (display_lost_ && MonotonicUs() - lost_at_us_ > kLostDisplayGraceUs) Exit(1);  // a screen that holds
   if (close_pending_ == 0) return;
   keys_.NewRead();  // a close key is no part of a burst
   switch (close_answer()) {
@@ -517,6 +580,12 @@ void WindowHost::Handle(const SDL_Event& e, bool& input) {
 bool WindowHost::Pump(std::uint64_t deadline_us) {
   if (window_ == nullptr) return false;
   bool input = false;
+  OnDisplay([&] { input = PumpEvents(deadline_us); });
+  return input || display_lost_;
+}
+
+bool WindowHost::PumpEvents(std::uint64_t deadline_us) {
+  bool input = false;
   SDL_Event e;
   keys_.NewRead();
   for (;;) {
@@ -601,10 +670,12 @@ MouseSample WindowHost::MouseRead() {
 
 void WindowHost::MouseMoveTo(int col, int row) {
   mouse_.MoveTo(col, row);
-  if (window_ != nullptr && shown_window_ && (g_sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {
-    g_sdl.SDL_WarpMouseInWindow(window_, rect_.x + (2 * col + 1) * rect_.w / (2 * kScreenColumns),
-                                rect_.y + (2 * row + 1) * rect_.h / (2 * kScreenRows));
-  }
+  if (window_ == nullptr || !shown_window_) return;
+  OnDisplay([&] {
+    if ((g_sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0)
+      g_sdl.SDL_WarpMouseInWindow(window_, rect_.x + (2 * col + 1) * rect_.w / (2 * kScreenColumns),
+                                  rect_.y + (2 * row + 1) * rect_.h / (2 * kScreenRows));
+  });
 }
 
 // ---- speaker, time ----
@@ -650,9 +721,14 @@ void WindowHost::PauseSilentAudio(std::uint64_t now_us) {
 void WindowHost::SpeakerOff() { SpeakerOn(0); }
 
 void WindowHost::Delay(unsigned ms) {
+  if (display_lost_) {  // nobody sees the pause any more
+    close_armed_ = true;
+    OfferCloseKey();
+    return;
+  }
   Flush(true);
   std::uint64_t deadline = timeline_.Deadline(MonotonicUs(), ms);
-  while (MonotonicUs() < deadline) Pump(deadline);
+  while (!display_lost_ && MonotonicUs() < deadline) Pump(deadline);
   close_armed_ = true;
   idle_.Waited();
   Busy();

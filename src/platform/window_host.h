@@ -108,9 +108,16 @@ class WindowHost : public Host {
   // Takes the window system's events until deadline_us (monotonic; 0: only those waiting),
   // waking at blink edges to redraw; true when input arrived.
   bool Pump(std::uint64_t deadline_us);
+  bool PumpEvents(std::uint64_t deadline_us);
+  // Runs a part of the host that talks to the display; when the display goes away meanwhile, the
+  // part ends there and the host goes on without it (LoseDisplay).
+  template <typename Part>
+  void OnDisplay(Part&& part);
+  void LoseDisplay();
   void Handle(const SDL_Event& e, bool& input);
   // Redraws when the screen, the pointer or the blink phase differs from what is shown.
   void Flush(bool force);
+  void Draw(bool force);
   // Sends the changed cells of the frame (all: the whole window) to the window.
   void PresentCells(const bool (&changed)[kScreenRows][kScreenColumns], bool all);
   void Resized();
@@ -152,6 +159,8 @@ class WindowHost : public Host {
   bool suppress_text_ = false;
 
   int close_pending_ = 0;  // close requests not yet answered
+  bool display_lost_ = false;  // the display went away: the program is being closed without it
+  std::uint64_t lost_at_us_ = 0;
   bool close_armed_ = true;  // one close key per pass of a polling loop
 
   IdleWatch idle_;

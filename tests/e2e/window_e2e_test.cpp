@@ -51,6 +51,14 @@ class Xvfb {
   }
   ~Xvfb() { Stop(); }
   const std::string& display() const { return display_; }
+  // The server dies at once, as a crashed or killed one does: its clients are not told.
+  void Kill() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
 
  private:
   bool StartOnce() {
@@ -574,6 +582,27 @@ TEST_F(WindowE2ETest, ClosingTheWindowInTheEditorSavesTheLessonThenAsksInTheQuit
   // A second close ends the program as "j" does.
   CloseWindow();
   EXPECT_EQ(WaitExit(10s), 1);
+}
+
+// The X server dies while an entry is being typed: the program saves it, as a close request would,
+// and ends promptly, instead of hanging in the X library's exit (or leaking on the way out, which
+// the sanitizer build would report in the exit code).
+TEST_F(WindowE2ETest, WhenTheDisplayDiesTheEntryBeingTypedIsSavedAndTheProgramEnds) {
+  WriteFileBytes("CAFE.WFK", kLesson);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(ReachMainMenu());
+  ASSERT_NO_FATAL_FAILURE(EditCafe());
+  Key("End");
+  Type("X");
+  ASSERT_TRUE(WaitShows(27, 9, "la crème du caféX"));
+  x_.Kill();
+  EXPECT_EQ(WaitExit(std::chrono::seconds(15 * WFALK_E2E_SLOWDOWN)), 1);
+  auto saved = ReadFileBytes("CAFE.WFK");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_NE(saved->find(Cp("la crème du caféX■die Kaffeesahne")), std::string::npos) << Printable(*saved);
+  EXPECT_TRUE(fs::exists("CAFE.BAK"));
+  std::string said = ReadFileBytes((dir_.path() / "wfalk-stderr.txt").string()).value_or("");
+  EXPECT_NE(said.find("Die Verbindung zum Bildschirm ist abgebrochen"), std::string::npos) << said;
 }
 
 // An accent clicked on the palette is part of the text, not only of the screen: the editor saves
