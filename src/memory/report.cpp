@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kLineWidth = 80;
 constexpr int kRunsShown = 5;
 // Fach, gefr., richt., akz., falsch, zuletzt and fällig take this much before the words.
-constexpr std::size_t kWordsColumn = 51;
+constexpr std::size_t kWordsColumn = 50;
 
 std::string Utf8Of(std::string_view cp437) {
   std::string out;
@@ -38,7 +38,7 @@ std::string DateText(Minutes m, bool withTime) {
   DateTime t = DateTimeOf(m);
   char buf[32];
   if (withTime)
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%02d %02d:%02d", t.day, t.month, t.year % 100, t.hour, t.minute);
   else
     std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", t.day, t.month, t.year % 100);
   return buf;
@@ -50,24 +50,31 @@ std::string DirectionText(int direction, std::uint8_t language) {
   std::string foreign = language == 1 ? "Englisch" : "Französisch";
   if (direction == 1) return "Deutsch → " + foreign;
   if (direction == 2) return foreign + " → Deutsch";
-  return "Deutsch ↔ " + foreign + " gemischt";
+  return "Deutsch ↔ " + foreign;
 }
 
+std::string WithoutTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// "  02.03.20 16:45 Abfrage      Deutsch → Englisch     Noten 4,5 2,5 1"; a run of more passes than
+// its grades kept, or of more grades than fit, names its passes and shows its latest grades.
 std::string RunLine(const RunMemory& r, std::uint8_t language) {
-  std::string line = "  " + DateText(r.when, true) + "  " +
+  std::string line = "  " + DateText(r.when, true) + " " +
                      Padded(r.kind == RunKind::Quiz ? "Abfrage" : "Karteikarten", 13) +
-                     Padded(DirectionText(r.direction, language), 30);
-  if (r.kind == RunKind::Flashcards) return line;
-  std::string passes = std::to_string(r.passes) + (r.passes == 1 ? " Durchgang" : " Durchgänge");
-  // The latest grades that fit; the earlier ones give way to "…".
+                     Padded(DirectionText(r.direction, language), 23);
+  if (r.kind == RunKind::Flashcards) return WithoutTrailingBlanks(line);
+  std::string passes = std::to_string(r.passes) + (r.passes == 1 ? " Durchgang" : " Durchgänge") + ", ";
   for (int first = 0; first <= r.gradeCount; ++first) {
     std::string grades;
     for (int g = first; g < r.gradeCount; ++g) grades += " " + GradeText(r.grades[g]);
-    std::string text =
-        line + passes + (r.gradeCount > 0 ? ", Noten" + std::string(first > 0 ? " …" : "") : "") + grades;
+    bool all = first == 0 && r.gradeCount == r.passes;
+    std::string text = line + (all ? "" : passes) + "Noten" + (first > 0 ? " …" : "") + grades;
+    if (r.gradeCount == 0) text = line + passes.substr(0, passes.size() - 2);
     if (Columns(text) <= kLineWidth) return text;
   }
-  return line + passes;
+  return line + passes.substr(0, passes.size() - 2);
 }
 
 // "foreign = german", cut with "…" to the room left on the line.

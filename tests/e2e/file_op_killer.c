@@ -38,6 +38,7 @@ static void Setup(void) {
 }
 
 static int InDir(const char* path) {
+  Setup(); /* the directory is known before the first counted operation */
   if (path == NULL) return 0;
   if (path[0] != '/') return 1;
   return g_dir != NULL && strncmp(path, g_dir, strlen(g_dir)) == 0;

@@ -51,6 +51,22 @@ const std::string& StateHomeOfTheRun() {
   return dir.path();
 }
 
+// WFALK_E2E_SETTINGS runs the scenarios again with a settings file of these lines ("|" between
+// them) wherever a scenario chooses no settings of its own; unset, no settings file is found.
+std::string SettingsOfTheRun() {
+  const char* lines = std::getenv("WFALK_E2E_SETTINGS");
+  if (lines == nullptr || lines[0] == '\0') return std::string(kNoSettings);
+  static const TempDir dir;
+  static const bool written = [&] {
+    std::filesystem::create_directories(dir.path() + "/wortfalke");
+    std::string text(lines);
+    std::replace(text.begin(), text.end(), '|', '\n');
+    WriteFileBytes(dir.path() + "/wortfalke/wfalk.conf", text + "\n");
+    return true;
+  }();
+  return written ? "XDG_CONFIG_HOME=" + dir.path() : std::string(kNoSettings);
+}
+
 std::string ToUtf8(char32_t c) {
   char buf[4];
   return std::string(buf, static_cast<std::size_t>(EncodeUtf8(c, buf)));
@@ -84,7 +100,7 @@ ExecImage BuildImage(const Options& o) {
   if (o.term) env.push_back("TERM=" + *o.term);
   bool settingsChosen = std::find(o.unset.begin(), o.unset.end(), "XDG_CONFIG_HOME") != o.unset.end();
   for (const auto& [k, v] : o.env) settingsChosen = settingsChosen || k == "XDG_CONFIG_HOME";
-  if (!settingsChosen) env.emplace_back(kNoSettings);
+  if (!settingsChosen) env.emplace_back(SettingsOfTheRun());
   bool stateChosen = std::find(o.unset.begin(), o.unset.end(), "XDG_STATE_HOME") != o.unset.end();
   for (const auto& [k, v] : o.env) stateChosen = stateChosen || k == "XDG_STATE_HOME";
   if (!stateChosen) env.push_back("XDG_STATE_HOME=" + StateHomeOfTheRun());

@@ -196,12 +196,14 @@ class WindowE2ETest : public ::testing::Test {
   // shows what the program said. args follow --fenster on the command line.
   void Start(const std::vector<std::string>& args = {}) {
     const std::string log = (dir_.path() / "wfalk-stderr.txt").string();
+    const std::string state = (dir_.path() / "state").string();  // the memory of lessons, not the tester's
     std::string said;
     for (int tries = 0; tries < 3 && window_.empty(); ++tries) {
       pid_ = fork();
       if (pid_ == 0) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);  // the X server's own answer, not a fall-back to memory
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         int null = open("/dev/null", O_RDWR);
         int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(null, 0);
