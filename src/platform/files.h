@@ -215,7 +215,7 @@ int KeepBackupOf(const SaveTarget& target, const Str& backup);
 // own in the target's directory, given the old file's owner and mode (a new file 0666 less the
 // umask), forced onto the disk and renamed onto the name in one step, the directory synced. With
 // backup not empty an existing file is kept under that name. On a failure nothing is left behind
-// and the old file is as it was.
+// and the old file is as it was; scratch files of interrupted saves in the directory are removed.
 int SaveBytesAs(const SaveTarget& target, std::string_view bytes, const Str& backup);
 // Removes what interrupted saves left in dir: entries of the fixed scratch names of any type
 // but a directory (never opened), except keep; and scratch files of this host whose process no

@@ -267,6 +267,8 @@ int KeepBackupOf(const SaveTarget& t, const Str& backup) {
 }
 
 int SaveBytesAs(const SaveTarget& t, std::string_view bytes, const Str& backup) {
+  // What an interrupted save of any program here left behind goes first, as for lessons.
+  RemoveStaleScratchFiles(t.dir, t.base);
   FileHandle f;
   Str scratch;
   if (int code = CreateScratchFile(f, t.dir, scratch)) return code;

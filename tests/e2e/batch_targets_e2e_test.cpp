@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the batch commands write, with the real binary: --pdf and --export onto every kind of
 // target a user can name, a full file system and a standard output that cannot be written.
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,13 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "support/files.h"
 
 namespace e2e {
 namespace {
@@ -285,6 +289,108 @@ TEST(BatchImportE2ETest, NamesTheFileItWritesOrRefuses) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
   }
 }
+
+// The kill sweep of the batch commands: killed (SIGKILL, from the preloaded shim) just before or
+// just after each file operation in turn, a command leaves its target with the old or the new
+// version whole, a lesson's backup beside it; the next run clears what the killed one left.
+struct Sweep {
+  const char* name;
+  Command command;
+  const char* target;
+  bool after;
+};
+
+void PrintTo(const Sweep& s, std::ostream* os) { *os << s.name; }
+
+class BatchKillSweepE2ETest : public ::testing::TestWithParam<Sweep> {};
+
+TEST_P(BatchKillSweepE2ETest, KilledAtEveryFileOperationTheTargetStaysWhole) {
+  const Sweep& sweep = GetParam();
+  TempDir root;
+  const std::string dir = fs::canonical(root.path()).string();
+  const std::string target = sweep.target;
+  const bool lesson = target.ends_with(".WFK");
+  const std::string bak = target.substr(0, target.rfind('.')) + ".BAK";
+  const std::vector<std::string> args = sweep.command == Command::Pdf
+                                            ? std::vector<std::string>{"--pdf", "liste.prn", target, "--ersetzen"}
+                                            : std::vector<std::string>{"--export", "L.WFK", target, "--ersetzen"};
+  auto prepare = [&] {
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+    root.Write("L.WFK", kLesson);
+    root.Write("liste.prn", kPrinterBytes);
+    root.Write(target, kOld);
+  };
+  // A whole new version: the export's bytes are known, a PDF is whole when it ends as one does.
+  std::string exported;
+  auto whole_new = [&](const std::string& bytes) {
+    if (sweep.command == Command::Export) return bytes == exported;
+    return bytes.starts_with("%PDF-") && bytes.find("%%EOF", bytes.size() > 16 ? bytes.size() - 16 : 0) != bytes.npos;
+  };
+  prepare();
+  Options plain;
+  plain.cwd = dir;
+  plain.args = args;
+  Captured reference = RunWithoutTerminal(plain, "", kNoHang);
+  ASSERT_TRUE(reference.status && reference.status->Exited(0)) << reference.err;
+  exported = root.Read(target).value_or("");
+  ASSERT_TRUE(sweep.command == Command::Pdf || exported.starts_with("#separator:tab\n"));
+
+  const std::string count_file = dir + ".ops";
+  int kills = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed at file operation " + std::to_string(n));
+    ASSERT_LT(n, 100) << "the command never ended";
+    prepare();
+    fs::remove(count_file);
+    Options o = plain;
+    o.env = {{"LD_PRELOAD", WFALK_KILL_SHIM},
+             {"WFALK_KILL_AT", std::to_string(n)},
+             {"WFALK_KILL_AFTER", sweep.after ? "1" : "0"},
+             {"WFALK_KILL_DIR", dir},
+             {"WFALK_KILL_COUNT", count_file},
+             {"ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                                  ":verify_asan_link_order=0"}};
+    Captured run = RunWithoutTerminal(o, "", kNoHang);
+    ASSERT_TRUE(run.status.has_value());
+    std::string bytes = root.Read(target).value_or("");
+    if (!run.status->signalled) {
+      EXPECT_TRUE(run.status->Exited(0)) << Describe(*run.status) << run.err;
+      EXPECT_TRUE(whole_new(bytes));
+      break;
+    }
+    ASSERT_EQ(run.status->signal, SIGKILL);
+    ++kills;
+    ASSERT_TRUE(bytes == kOld || whole_new(bytes)) << "the target is cut: " << bytes.size() << " bytes";
+    std::optional<std::string> backup = root.Read(bak);
+    if (!lesson) {
+      EXPECT_FALSE(backup.has_value());
+    } else if (whole_new(bytes)) {
+      EXPECT_EQ(backup, std::string(kOld));
+    }
+    for (const std::string& entry : Entries(dir))
+      EXPECT_TRUE(entry == "L.WFK" || entry == "liste.prn" || entry == target || entry == bak ||
+                  entry.starts_with(".WFALK-"))
+          << entry;
+    // Run again, the command writes its target and nothing of the killed run is left.
+    Captured again = RunWithoutTerminal(plain, "", kNoHang);
+    ASSERT_TRUE(again.status && again.status->Exited(0)) << again.err;
+    EXPECT_TRUE(whole_new(root.Read(target).value_or("")));
+    EXPECT_EQ(ScratchFilesIn(dir), std::vector<std::string>{});
+  }
+  EXPECT_GE(kills, 3);
+  fs::remove(count_file);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Moments, BatchKillSweepE2ETest, ::testing::Values(
+    Sweep{"ExportBefore",       Command::Export, "ziel.txt", false},
+    Sweep{"ExportAfter",        Command::Export, "ziel.txt", true},
+    Sweep{"ExportLessonBefore", Command::Export, "ZIEL.WFK", false},
+    Sweep{"ExportLessonAfter",  Command::Export, "ZIEL.WFK", true},
+    Sweep{"PdfBefore",          Command::Pdf,    "ziel.pdf", false},
+    Sweep{"PdfAfter",           Command::Pdf,    "ziel.pdf", true}),
+    [](const ::testing::TestParamInfo<Sweep>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace e2e
