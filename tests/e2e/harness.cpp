@@ -183,6 +183,13 @@ bool GetCell(VTermScreen* screen, int cols, int rows, int col, int row, VTermScr
 
 Millis Allowing(Millis timeout) { return timeout * WFALK_E2E_SLOWDOWN; }
 
+Options InDirectory(const TempDir& dir, std::vector<std::string> args) {
+  Options o;
+  o.cwd = dir.path();
+  o.args = std::move(args);
+  return o;
+}
+
 const char* WfalkBinary() {
 #ifdef WFALK_BINARY
   return WFALK_BINARY;

@@ -112,6 +112,9 @@ struct Options {
   int rows = 25;
 };
 
+// Options for the program started in dir with these arguments.
+Options InDirectory(const TempDir& dir, std::vector<std::string> args = {});
+
 // The program in a pseudo-terminal. The inherited environment loses TERM, COLORTERM,
 // COMSPEC, LINES and COLUMNS, so that the machine running the tests does not leak in; XDG_CONFIG_HOME
 // names a missing directory and XDG_STATE_HOME a temporary one of the test run unless the options

@@ -2,11 +2,18 @@
 // A file chosen in the dialog stays that file: another program that adds a long-named lesson in
 // between moves the aliases on, but preview, load, save and delete still meet the file the
 // listing showed, under its long name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,3 +254,126 @@ TEST_F(HeldFileTest, GoneMeanwhileIsSavedAnewAndSaid) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- a thousand long names
+
+// A second program beside the trainer: it keeps adding and removing long-named lessons with the
+// prefix of the others, so that the aliases move on all the time, until it is stopped.
+void Churn(const std::string& prefix) {
+  const std::string body = "Englische Vokabeln.\r\nWortfalke\r\n\r\nchurn\r\n\r\nx\xFEy\r\n";
+  for (long n = 0;; ++n) {
+    // Names that sort among the lessons and before them, each written whole under a hidden name.
+    std::string name = prefix + (n % 2 == 0 ? "0" : "5") + std::to_string(n % 97) + "_churn.wfk";
+    std::string hidden = "." + name;
+    int fd = open(hidden.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      if (write(fd, body.data(), body.size()) < 0) _exit(1);
+      close(fd);
+      rename(hidden.c_str(), name.c_str());
+    }
+    if (n >= 5) unlink((prefix + (n % 2 == 0 ? "5" : "0") + std::to_string((n - 5) % 97) + "_churn.wfk").c_str());
+    usleep(200);
+  }
+}
+
+// The second program for as long as the object lives.
+class ChurnProcess {
+ public:
+  explicit ChurnProcess(const std::string& prefix) : pid_(fork()) {
+    if (pid_ == 0) Churn(prefix);
+  }
+  ~ChurnProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ChurnProcess(const ChurnProcess&) = delete;
+  ChurnProcess& operator=(const ChurnProcess&) = delete;
+  bool Running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_;
+};
+
+// In a folder with a thousand long names sharing a prefix, every lesson opens (by its alias or
+// its long name), is edited and is saved to itself while the second program works: whatever the
+// alias named when the dialog took it is the lesson that gets the edit, and no lesson ever holds
+// another one's content.
+TEST(HeldFileAtScale, AThousandLessonsEachSavedToItselfWhileAnotherProgramAddsAndRemovesLessons) {
+  std::error_code ec;
+  const char* shm = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  ScratchDir scratch(shm);
+  TestHost host;
+  const std::string prefix = "vokabeln_lektion_";
+  constexpr int kLessons = 1000;
+  std::vector<std::string> names;
+  for (int k = 0; k < kLessons; ++k) {
+    names.push_back(prefix + std::to_string(1000 + k) + ".wfk");
+    WriteFileBytes(names.back(), "Englische Vokabeln.\r\nWortfalke\r\n\r\n" + names.back() +
+                                     "\r\n\r\na\xFE"
+                                     "b\r\n");
+  }
+  std::map<std::string, std::vector<std::string>> edits;  // per lesson: the marks its saves added
+  std::optional<ChurnProcess> churn(std::in_place, prefix);
+  ASSERT_TRUE(churn->Running());
+  int byAlias = 0, aliasMoved = 0, vanished = 0;
+  for (int k = 0; k < kLessons; ++k) {
+    const std::string& name = names[k];
+    std::string tried;  // what each attempt typed and what it opened, for the failure message
+    for (int attempt = 0; edits[name].empty() && attempt < 20; ++attempt) {
+      std::string typed = name.substr(0, name.size() - 4);
+      if (k % 2 == 1 && attempt < 3) {
+        // The alias as a listing of the folder shows it now; by the time the dialog lists, it may
+        // name another lesson, which is then the one opened. After a few such misses the long
+        // name is typed, which the moving aliases cannot miss.
+        LongNameAliases aliases;
+        ListLongNameAliases("", aliases);
+        typed = std::string(AliasOf(aliases, name).view());
+        ++byAlias;
+      }
+      TestHost h;
+      h.SetPointerLevel(0);
+      // Appended to the second entry: the lesson's first save makes it, later ones lengthen it.
+      const std::string mark = "#" + std::to_string(k) + "." + std::to_string(attempt) + "#";
+      h.After(5).Keys(Cp(typed)).Key(keys::Enter);
+      h.After(5).Key(keys::Enter).After(5).Key(keys::Enter);
+      h.After(5).Key(keys::Enter).After(5).Key(keys::Enter);
+      h.After(5).Keys(mark).Key(keys::Enter).After(5).Keys("z").Key(keys::Esc);
+      try {
+        VocabEditor();
+      } catch (const HostStopped&) {
+        // The alias named a lesson of the other program that was gone when the name was taken:
+        // the dialog offered it as a new lesson and waits for its language. Nothing was saved.
+        ++vanished;
+        tried += typed + " -> gone; ";
+        continue;
+      }
+      const std::string opened(Remark1.view());
+      tried += typed + " -> " + opened + "; ";
+      if (opened == "churn") continue;  // the alias named a lesson of the other program
+      ASSERT_EQ(opened.substr(0, prefix.size()), prefix) << typed << "\n" << h.ScreenDump();
+      std::string saved = ReadFileBytes(opened).value_or("");
+      std::vector<std::string> lines = CrLfLines(saved);
+      ASSERT_GE(lines.size(), 6u) << opened;
+      ASSERT_EQ(lines[3], opened) << "another lesson's content under " << opened;
+      ASSERT_NE(saved.find(mark), std::string::npos) << typed << " opened " << opened << "\n" << h.ScreenDump();
+      if (opened != name) ++aliasMoved;
+      edits[opened].push_back(mark);
+    }
+    ASSERT_FALSE(edits[name].empty()) << name << " never opened: " << tried;
+  }
+  churn.reset();
+  // Every lesson holds its own remark, the entry it had and one more with exactly its own marks.
+  for (const std::string& name : names) {
+    std::string saved = ReadFileBytes(name).value_or("");
+    std::vector<std::string> lines = CrLfLines(saved);
+    ASSERT_EQ(lines.size(), 7u) << name;
+    EXPECT_EQ(lines[3], name);
+    std::size_t marks = static_cast<std::size_t>(std::count(saved.begin(), saved.end(), '#')) / 2;
+    EXPECT_EQ(marks, edits[name].size()) << name;
+    for (const std::string& mark : edits[name]) EXPECT_NE(saved.find(mark), std::string::npos) << name << " " << mark;
+  }
+  std::cout << byAlias << " openings by alias, " << aliasMoved << " of them met an alias moved on, " << vanished
+            << " named a lesson gone meanwhile\n";
+}
