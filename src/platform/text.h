@@ -177,7 +177,7 @@ inline constexpr Transliteration kTransliterations[] = {
 // The code page 437 form of one character of a text: its own byte where the code page has it,
 // else a standard transliteration (œ -> oe), else "?". exact tells whether it kept its form.
 struct Cp437Form {
-  char bytes[4] = {};
+  char bytes[4] = {};  // a transliteration of up to four characters ("(TM)")
   std::uint8_t len = 0;
   bool exact = false;
 };
@@ -199,7 +199,7 @@ constexpr Cp437Form TextCharToCp437(char32_t c) {
   }
   for (const Transliteration& t : kTransliterations) {
     if (t.from != c) continue;
-    for (const char* p = t.to; *p != '\0' && f.len < 3; ++p) f.bytes[f.len++] = *p;
+    for (const char* p = t.to; *p != '\0' && f.len < sizeof f.bytes; ++p) f.bytes[f.len++] = *p;
     return f;
   }
   f.bytes[0] = '?';

@@ -235,7 +235,7 @@ int RunImportCommand(std::span<const std::string_view> args) {
     return 2;
   }
   if (code != 0) {
-    Say(std::string(names[0]) + ": " + Utf8OfCp437(FileErrorText(code)));
+    Say(std::string(names[0]) + ": " + Utf8OfCp437(ImportSourceErrorText(code)));
     return 2;
   }
   int count = ImportWordList(bytes, g_language, names[0]);
@@ -274,7 +274,7 @@ int RunImportCommand(std::span<const std::string_view> args) {
     Say(dir + ": " + Utf8OfCp437(FileErrorText(kDosPathNotFound)));
     return 2;
   }
-  CurrentFileEncoding = LessonEncoding::Cp437;
+  CurrentFileEncoding = ImportedEncoding;
   g_subject = dir + base;
   if (int failed = SaveVocabFileAs(base)) {
     Say(std::string(base) + ": " + Utf8OfCp437(FileErrorText(failed)));

@@ -166,9 +166,14 @@ int RemoveIncompleteEntries(int skip, int& kept) {
 
 const LineEditHooks WordFieldHooks{InputWindowCloseBox, nullptr, ClearListKey};
 
-void SortVocabList(int first, int last) {
-  WriteAt(24, 3, " Vokabelliste wird sortiert... ", attr::Inverse);
-  FillAt(26, 4, 31, '\xB0', attr::Normal);
+namespace {
+
+// The quicksort of the editor; drawing, each level shows that it sorts.
+void SortRange(int first, int last, bool draw) {
+  if (draw) {
+    WriteAt(24, 3, " Vokabelliste wird sortiert... ", attr::Inverse);
+    FillAt(26, 4, 31, '\xB0', attr::Normal);
+  }
   VocabText p = VocabList.Foreign[(first + last) / 2];
   int a = first, b = last;
   do {
@@ -180,15 +185,18 @@ void SortVocabList(int first, int last) {
       --b;
     }
   } while (a <= b);
-  if (first < b) SortVocabList(first, b);
-  if (a < last) SortVocabList(a, last);
+  if (first < b) SortRange(first, b, draw);
+  if (a < last) SortRange(a, last, draw);
 }
 
-void FilterDuplicates() {
-  WriteAt(24, 3, " Doppelte Vokabeln filtern.... ", attr::Alarm);
-  FillAt(26, 4, 31, '\xB0', attr::Normal);
+}  // namespace
+
+void SortVocabList(int first, int last) { SortRange(first, last, true); }
+void SortEntries(int first, int last) { SortRange(first, last, false); }
+
+int RemoveAdjacentDuplicates() {
   int last = VocabCount() - 1;
-  int j = 0;
+  int j = 0, removed = 0;
   while (j < last) {
     if (VocabList.Foreign[j] == VocabList.Foreign[j + 1] && VocabList.German[j] == VocabList.German[j + 1]) {
       for (int k = j; k < last; ++k) {
@@ -198,10 +206,18 @@ void FilterDuplicates() {
       VocabList.Foreign[last].clear();
       VocabList.German[last].clear();
       last = VocabCount() - 1;
+      ++removed;
       --j;
     }
     ++j;
   }
+  return removed;
+}
+
+void FilterDuplicates() {
+  WriteAt(24, 3, " Doppelte Vokabeln filtern.... ", attr::Alarm);
+  FillAt(26, 4, 31, '\xB0', attr::Normal);
+  RemoveAdjacentDuplicates();
   ClearProgressBox();
 }
 

@@ -27,5 +27,9 @@ extern const LineEditHooks WordFieldHooks;
 void EditRemarks(Str& remark1, Str& remark2);
 void SortVocabList(int first, int last);
 void FilterDuplicates();
+// The same two without drawing: for a list made elsewhere (an import) that is to look as the
+// editor would save it. The second returns how many entries it removed.
+void SortEntries(int first, int last);
+int RemoveAdjacentDuplicates();
 // Strips leading and trailing blanks and shortens runs of blanks inside (three halving passes).
 void TidyText(VocabText& text);

@@ -231,12 +231,29 @@ TEST_F(LessonsE2ETest, ExportAndImportOnTheCommandLine) {
   EXPECT_EQ(out.out.substr(0, 27), "#separator:tab\n#html:false\n");
   EXPECT_NE(out.out.find("\npupil\tSchüler, Schülerin\n"), std::string::npos);
 
-  Captured csv = RunWithoutTerminal(InDir({"--export", "E5SCHULE.WFK", "liste.csv", "--format", "csv"}));
-  ASSERT_TRUE(csv.status && csv.status->Exited(0)) << csv.err;
-  Captured in = RunWithoutTerminal(InDir({"--import", "liste.csv", "NEU"}));
+  // The TSV export comes back as the same file; the CSV one is a plain table for spreadsheets.
+  Captured tsv = RunWithoutTerminal(InDir({"--export", "E5SCHULE.WFK", "liste.tsv"}));
+  ASSERT_TRUE(tsv.status && tsv.status->Exited(0)) << tsv.err;
+  Captured in = RunWithoutTerminal(InDir({"--import", "liste.tsv", "NEU"}));
   ASSERT_TRUE(in.status && in.status->Exited(0)) << in.err;
   EXPECT_EQ(in.err, "");
   EXPECT_EQ(dir.Read("NEU.WFK"), Sample("E5SCHULE.WFK"));
+  Captured csv = RunWithoutTerminal(InDir({"--export", "E5SCHULE.WFK", "liste.csv", "--format", "csv"}));
+  ASSERT_TRUE(csv.status && csv.status->Exited(0)) << csv.err;
+  EXPECT_EQ(dir.Read("liste.csv").value_or("").substr(0, 21),
+            "\xEF\xBB\xBF"
+            "Englisch;Deutsch\r\n");
+
+  // A title line before the entries; a missing source says so.
+  dir.Write("titel.txt", "Vokabeln Unit 1\ndog;Hund\ncat;Katze\n");
+  Captured titled = RunWithoutTerminal(InDir({"--import", "titel.txt", "T.WFK", "--sprache", "englisch"}));
+  ASSERT_TRUE(titled.status && titled.status->Exited(0)) << titled.err;
+  EXPECT_EQ(CrLfLines(dir.Read("T.WFK").value_or("")),
+            (std::vector<std::string>{"Englische Vokabeln.", CreditLine(), "", "Importiert aus titel.txt", "",
+                                      "cat\xFEKatze", "dog\xFEHund"}));
+  Captured missing = RunWithoutTerminal(InDir({"--import", "fehlt.txt", "F.WFK", "--sprache", "englisch"}));
+  ASSERT_TRUE(missing.status && missing.status->Exited(2));
+  EXPECT_EQ(missing.err, "wfalk: fehlt.txt: Datei nicht gefunden.\n");
 
   // An existing target is kept unless it is to be replaced; then its backup keeps it.
   dir.Write("liste.txt", "Englisch;Deutsch\nred;rot\n");
@@ -256,8 +273,8 @@ TEST_F(LessonsE2ETest, ExportAndImportOnTheCommandLine) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"E5SCHULE.WFK", "NEU.BAK", "NEU.WFK", "liste.csv", "liste.txt",
-                                             "unit2_farben.wfk"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"E5SCHULE.WFK", "NEU.BAK", "NEU.WFK", "T.WFK", "liste.csv", "liste.tsv",
+                                             "liste.txt", "titel.txt", "unit2_farben.wfk"}));
 }
 
 TEST_F(LessonsE2ETest, ImportReportsProblemsWithTheirLinesAndFailsWithCode2) {
