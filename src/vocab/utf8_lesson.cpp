@@ -156,8 +156,18 @@ void DecodeUtf8Line(LessonReader& r, std::string_view raw, LessonLine& line) {
   }
 }
 
-// Code page 437 bytes stand for themselves (0 and 127 too: they are the code page's own glyphs).
-void DecodeCp437Line(LessonLine& line, std::string_view raw) { Append(line, raw); }
+// Code page 437 bytes stand for themselves (0 and 127 too: they are the code page's own glyphs),
+// except in a lesson that is saved in UTF-8, where they would come back as control characters:
+// there they are blanks, as in the UTF-8 lines.
+void DecodeCp437Line(LessonReader& r, LessonLine& line, std::string_view raw) {
+  for (char c : raw) {
+    if (r.encoding != LessonEncoding::Cp437 && (c == '\0' || c == '\x7F')) {
+      ++r.controls;
+      c = ' ';
+    }
+    Append(line, std::string_view(&c, 1));
+  }
+}
 
 }  // namespace
 
@@ -241,7 +251,7 @@ int ReadLessonLine(LessonReader& r, LessonLine& line, bool& got) {
   if (utf8)
     DecodeUtf8Line(r, text, line);
   else
-    DecodeCp437Line(line, text);
+    DecodeCp437Line(r, line, text);
   return 0;
 }
 

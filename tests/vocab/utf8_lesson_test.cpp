@@ -329,6 +329,17 @@ TEST_F(Utf8LessonTest, MixedLessonsAreReadByTheEvidenceOfEachLine) {
        {{"a b", "c d"}, {Cp("ü"), "u"}},
        0,
        2},
+      {"NUL and DEL of a code page 437 line in a UTF-8 lesson are blanks too",
+       head +
+           std::string("a\0b\xFE"
+                       "c\x7F"
+                       "d\r\n",
+                       9) +
+           "ü■u\r\nx■y\r\n",
+       LessonEncoding::Utf8,
+       {{"a b", "c d"}, {Cp("ü"), "u"}, {"x", "y"}},
+       0,
+       2},
       {"a code page 437 lesson keeps its bytes 0 and 127",
        head + std::string("a\0b\xFE"
                           "c\x7F"
