@@ -8,7 +8,7 @@
 namespace {
 
 using Key = PcKey;
-constexpr int kShift = kModShift, kAlt = kModAlt, kCtrl = kModCtrl, kMeta = kModMeta;
+constexpr int kShift = kModShift, kCtrl = kModCtrl;
 
 // xterm's modifier parameter: 1 + bits.
 int ModBits(int param) { return param >= 2 ? (param - 1) & 0x0F : 0; }

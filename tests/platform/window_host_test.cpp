@@ -107,8 +107,8 @@ TEST(VgaFont, AGlyphAFontUsesForTwoCharactersIsTakenFromTheNextFont) {
   EXPECT_EQ(g.rows[0xC9][0], 3);
   EXPECT_EQ(g.font_of[0xDA], 1);  // ┌
   EXPECT_EQ(g.rows[0xDA][0], 4);
-  EXPECT_EQ(g.font_of['A'], 0);  // a glyph of its own stays with the first font
-  EXPECT_EQ(g.rows['A'][0], 2);
+  EXPECT_EQ(g.font_of[0x41], 0);  // 'A': a glyph of its own stays with the first font
+  EXPECT_EQ(g.rows[0x41][0], 2);
 }
 
 TEST(VgaFont, ParsesBothFormatsAndRefusesBrokenFiles) {
