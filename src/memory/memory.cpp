@@ -470,20 +470,8 @@ int ReplaceMemoryFile(std::string_view name, std::string_view text) {
   SaveTarget t;
   if (int code = FindSaveTarget(MemoryDirectory + "/" + name, t)) return code;
   RemoveStaleScratchFiles(t.dir, t.base);
-  FileHandle f;
-  Str scratch;
-  if (int code = CreateScratchFile(f, t.dir, scratch)) return code;
-  int code = WriteFileText(f, text);
-  if (code == 0) code = SetOwnerAndMode(f, t);
-  if (code == 0) code = SyncFile(f);
-  int closed = CloseFile(f);
-  if (code == 0) code = closed;
-  if (code == 0) code = RenameFile(scratch, t.path);
-  if (code != 0) {
-    DeleteFile(scratch);
-    return code;
-  }
-  return SyncDirectory(t.dir);
+  // The way every file but a lesson is saved: whole under a scratch name, then renamed over.
+  return SaveBytesAs(t, text, Str());
 }
 
 int ReadMemoryFile(std::string_view name, std::string& bytes) {

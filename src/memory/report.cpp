@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/std_streams.h"
 #include "vocab/vocab_list.h"
 
 namespace {
@@ -12,13 +13,6 @@ constexpr std::size_t kLineWidth = 80;
 constexpr int kRunsShown = 5;
 // Fach, gefr., richt., akz., falsch, zuletzt and fällig take this much before the words.
 constexpr std::size_t kWordsColumn = 50;
-
-std::string Utf8Of(std::string_view cp437) {
-  std::string out;
-  char buf[4];
-  for (char c : cp437) out.append(buf, static_cast<std::size_t>(Cp437TextToUtf8(static_cast<std::uint8_t>(c), buf)));
-  return out;
-}
 
 // Columns a UTF-8 text takes: one per character.
 std::size_t Columns(std::string_view utf8) {
@@ -79,7 +73,7 @@ std::string RunLine(const RunMemory& r, std::uint8_t language) {
 
 // "foreign = german", cut with "…" to the room left on the line.
 std::string WordsText(const EntryMemory& e) {
-  std::string text = Utf8Of(e.foreign) + " = " + Utf8Of(e.german);
+  std::string text = Utf8OfCp437(e.foreign) + " = " + Utf8OfCp437(e.german);
   std::size_t room = kLineWidth - kWordsColumn;
   if (Columns(text) <= room) return text;
   std::string cut;

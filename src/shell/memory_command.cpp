@@ -11,6 +11,8 @@
 #include "memory/report.h"
 #include "platform/files.h"
 #include "platform/std_streams.h"
+#include "screen/file_error.h"
+#include "shell/batch_commands.h"
 #include "shell/settings.h"
 #include "vocab/editor.h"
 #include "vocab/file_select.h"
@@ -113,10 +115,8 @@ int WriteNewLesson(const std::string& source, const MemoryCall& c) {
   std::string target = c.target;
   std::size_t slash = target.rfind('/');
   std::string dir = target.substr(0, slash + 1), base = target.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") return UsageError("Das Ziel braucht einen Dateinamen.");
   if (base.find('.') == std::string::npos) base += ".WFK";
-  std::size_t dot = base.find('.');
-  if (base.empty() || dot == 0 || dot > 8 || base.size() - dot > 4 || base.find('.', dot + 1) != std::string::npos)
-    return UsageError("Der Name des Ziels muss ein kurzer Name sein (höchstens 8 Zeichen und .WFK): " + base + ".");
   Str actual;
   if (LookupFile(dir + base, actual) == 0 && !c.replace) {
     Say(dir + base + " gibt es schon; --ersetzen ersetzt es (die alte Fassung bleibt als .BAK).");
@@ -139,13 +139,14 @@ int WriteNewLesson(const std::string& source, const MemoryCall& c) {
   KeptCreditLine.clear();
   SortVocabList(0, n - 1);
   if (!dir.empty() && ChangeDir(dir.size() == 1 ? dir : dir.substr(0, dir.size() - 1)) != 0) {
-    Say(dir + ": Verzeichnis nicht gefunden.");
+    Say(dir + ": " + Utf8OfCp437(FileErrorText(kDosPathNotFound)));
     return 2;
   }
-  CurrentFileName = Text<12>(std::string_view(base));
-  SaveVocabFile();
-  WriteStandardOutput(std::to_string(n) + " Vokabel(n) nach " + c.target + " geschrieben.\n");
-  return 0;
+  if (int failed = SaveVocabFileAs(base)) {
+    Say(base + ": " + Utf8OfCp437(FileErrorText(failed)));
+    return 2;
+  }
+  return WriteCommandOutput(std::to_string(n) + " Vokabel(n) nach " + dir + base + " geschrieben.\n");
 }
 
 int RunCall(const MemoryCall& given) {
@@ -193,8 +194,8 @@ int RunCall(const MemoryCall& given) {
   WriteStandardError(errors);
   if (!errors.empty()) status = 2;
   if (real.empty() && c.lessons.empty()) report = "Keine Lektionen (*.WFK) im Lektionsverzeichnis.\n";
-  WriteStandardOutput(report);
-  return status;
+  int written = WriteCommandOutput(report);
+  return status != 0 ? status : written;
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "memory/memory.h"
 #include "platform/files.h"
 #include "screen/credits.h"
 #include "screen/mouse.h"
@@ -469,6 +471,78 @@ TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
   EXPECT_EQ(VocabCount(), 2);
   EXPECT_EQ(VocabList.German[1], "Katze");
   EXPECT_EQ(Remark1, "R1");
+}
+
+// letzte = an: the lesson last used here stands in the field as if typed.
+bool OfferTiere(Text<12>& name) {
+  name = "TIERE.WFK";
+  return true;
+}
+
+TEST_F(FileSelectTest, TheLastLessonStandsInTheFieldUntilTheFirstKey) {
+  WriteVocab("B.WFK", 1, "", "",
+             {"b\xFE"
+              "B"});
+  struct Case {
+    const char* name;
+    std::function<void(TestHost&)> script;
+    const char* chosen;  // "" for a cancel
+  };
+  const Case cases[] = {
+      {"EnterTakesIt", [](TestHost& h) { h.After(5).Key(13); }, "TIERE.WFK"},
+      {"ALetterReplacesIt", [](TestHost& h) { h.After(5).Keys("lek").Key(13); }, "LEK.WFK"},
+      {"BackspaceEmptiesIt", [](TestHost& h) { h.After(5).Key(8).Keys("a").Key(13); }, "A.WFK"},
+      {"AnArrowKeyEmptiesIt", [](TestHost& h) { h.After(5).ExtKey(75).Keys("c").Key(13); }, "C.WFK"},
+      {"APickTakesTheListedName", [](TestHost& h) { h.After(5).Click(4, 1); }, "B.WFK"},
+      {"EscCancels", [](TestHost& h) { h.After(5).Key(27); }, ""},
+  };
+  LastLessonOfDirectory = OfferTiere;
+  // Before any key the field shows the directory and the name, the cursor behind it.
+  host.After(5);
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(Field(), dir_ + "/TIERE.WFK");
+  EXPECT_EQ(Screen.cursor_col + 1, 24 + static_cast<int>(Field().size()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHost h;
+    CurrentLanguage = 0;
+    c.script(h);
+    ASSERT_TRUE(Dialog(2)) << h.ScreenDump();
+    if (std::string(c.chosen).empty()) {
+      EXPECT_EQ(CurrentLanguage, 9);
+    } else {
+      EXPECT_EQ(std::string(CurrentFileName.view()), c.chosen);
+      EXPECT_EQ(Trim(h.TextAt(24, 21, 54)), dir_ + "/" + c.chosen);
+    }
+  }
+  LastLessonOfDirectory = nullptr;
+}
+
+TEST_F(FileSelectTest, TheLessonChosenIsOfferedNextTimeInThisDirectoryOnly) {
+  MemoryDirectory = Str(std::string_view(dir_ + "/state"));
+  LastLessonOfDirectory = LastLessonHere;
+  NoteLessonChosen = RememberLessonHere;
+  WriteVocab("GOOD.WFK", 1, "", "",
+             {"a\xFE"
+              "A"});
+  host.After(5).Keys("good").Key(13);
+  ChooseExistingFile();
+  ASSERT_EQ(std::string(CurrentFileName.view()), "GOOD.WFK");
+  {
+    TestHost h;
+    h.After(5).Key(13);
+    ChooseExistingFile();
+    EXPECT_EQ(std::string(CurrentFileName.view()), "GOOD.WFK");
+    EXPECT_TRUE(h.ScriptDone());
+  }
+  // Another directory has no last lesson of its own.
+  std::filesystem::create_directories(dir_ + "/other");
+  std::filesystem::current_path(dir_ + "/other");
+  TestHost h;
+  h.After(5);
+  EXPECT_FALSE(Dialog(2));
+  EXPECT_EQ(Field(), dir_ + "/other/");
+  std::filesystem::current_path(dir_);
 }
 
 TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
