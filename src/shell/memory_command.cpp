@@ -173,10 +173,16 @@ int RunCall(const MemoryCall& given) {
 
   std::vector<std::string> real;
   int status = 0;
-  for (const std::string& lesson : c.lessons) {
+  Str folder;
+  GetCurrentDir(folder);
+  for (std::size_t k = 0; k < c.lessons.size(); ++k) {
+    const std::string& lesson = c.lessons[k];
     Str path;
-    if (RealFilePath(lesson, path) != 0) {
-      Say(lesson + ": Datei nicht gefunden.");
+    // A name not found where the command was started is looked for in the lesson folder.
+    bool relative = k < given.lessons.size() && !given.lessons[k].starts_with('/');
+    if (RealFilePath(lesson, path) != 0 &&
+        (!relative || RealFilePath(Absolute(std::string(folder.view()), given.lessons[k]), path) != 0)) {
+      Say((given.lessons.empty() ? lesson : given.lessons[k]) + ": Datei nicht gefunden.");
       status = 2;
       continue;
     }

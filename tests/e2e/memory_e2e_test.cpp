@@ -245,6 +245,19 @@ TEST_F(MemoryE2ETest, TheReportOfAPreparedHistoryIsThisText) {
                             "\n"
                             "  1 Vokabel(n), davon 0 schon abgefragt, 1 fällig.\n"
                             "  Noch kein Lernstand: die Lektion wurde noch nicht abgefragt.\n");
+
+  // Started elsewhere, a lesson named is looked for in the lesson folder of the settings.
+  Options elsewhere = With("lektionen = " + lessons.path() + "\n");
+  elsewhere.cwd = config.path();
+  elsewhere.args = {"--lernstand", "ZWEITE"};
+  Captured found = RunWithoutTerminal(elsewhere);
+  ASSERT_TRUE(found.status && found.status->code == 0) << found.err;
+  EXPECT_EQ(found.out.substr(0, found.out.find('\n')), "Lektion " + real2);
+  elsewhere.args = {"--lernstand", "NIRGENDS"};
+  Captured missing = RunWithoutTerminal(elsewhere);
+  ASSERT_TRUE(missing.status);
+  EXPECT_EQ(missing.status->code, 2);
+  EXPECT_EQ(missing.err, "wfalk: NIRGENDS: Datei nicht gefunden.\n");
 }
 
 TEST_F(MemoryE2ETest, SwitchedOffNothingIsRememberedAndADamagedMemoryIsSetAside) {
