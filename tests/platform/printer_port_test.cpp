@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every real host prints through the same port: the list and the test sheet sent through the
-// terminal, the window (SDL's offscreen and dummy drivers) and the batch host give the same bytes,
+// terminal, the window (SDL's dummy video and audio drivers) and the batch host give the same bytes,
 // the same PDF title and the same fault message as the printer channel's own record of them.
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -41,7 +41,7 @@ struct RealHost {
 };
 
 std::unique_ptr<Host> MakeWindowHost() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto host = std::make_unique<WindowHost>();
   WindowOptions options;
