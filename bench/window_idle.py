@@ -22,9 +22,9 @@ sys.path.insert(0, here)
 from pty_bench import cpu_ns  # noqa: E402
 
 
-def start_xvfb():
+def start_xvfb(screen="1024x768x24"):
     r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     number = os.read(r, 32).decode().strip()

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2-dev
           libcairo2-dev libcups2-dev cups-daemon cups-client poppler-utils fonts-dejavu-core libinih-dev
           libsdl2-dev zlib1g-dev console-setup-linux xvfb xdotool imagemagick tmux xterm desktop-file-utils
-          openbox x11-utils)
+          openbox x11-utils libxtst-dev xfonts-base)
 # The browser edition: its compiler, and the browser its tests drive through the DevTools protocol.
 packages+=(emscripten nodejs chromium python3-websocket)
 # The Debian package build and its checks (dpkg-buildpackage wants every Build-Depends installed).

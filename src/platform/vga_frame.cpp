@@ -19,8 +19,29 @@ BlinkPhase BlinkAt(std::uint64_t us) {
 }
 
 std::uint64_t NextBlinkEdge(std::uint64_t us) {
-  std::uint64_t frame = FrameAt(us);
-  std::uint64_t next = (frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames;  // every attribute edge is one too
+  // Every attribute edge is a cursor edge too.
+  return NextShownBlinkEdge(us, BlinkShown{true, true});
+}
+
+BlinkShown BlinkingOn(const ScreenState& s, const Cp437Glyphs& glyphs) {
+  BlinkShown b;
+  b.cursor = s.cursor_shown && s.cursor_col >= 0 && s.cursor_col < kScreenColumns && s.cursor_row >= 0 &&
+             s.cursor_row < kScreenRows;
+  for (const auto& row : s.cells) {
+    for (const Cell& c : row) {
+      if ((c.attr & 0x80) == 0 || (c.attr & 15) == ((c.attr >> 4) & 7)) continue;
+      for (std::uint8_t line : glyphs.rows[c.ch]) {
+        if (line != 0) return b.attrs = true, b;
+      }
+    }
+  }
+  return b;
+}
+
+std::uint64_t NextShownBlinkEdge(std::uint64_t us, BlinkShown shown) {
+  if (!shown.any()) return 0;
+  int period = shown.cursor ? kCursorBlinkFrames : kAttrBlinkFrames;
+  std::uint64_t next = (FrameAt(us) / static_cast<std::uint64_t>(period) + 1) * static_cast<std::uint64_t>(period);
   std::uint64_t at = (next * 1000000 + kVgaRefreshHz - 1) / kVgaRefreshHz;
   return at > us ? at : us + kUsPerFrame;
 }

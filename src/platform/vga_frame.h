@@ -26,6 +26,18 @@ struct BlinkPhase {
 BlinkPhase BlinkAt(std::uint64_t us);
 std::uint64_t NextBlinkEdge(std::uint64_t us);
 
+// What blinks on a screen as the VGA would draw it: the cursor (shown, on the screen) and
+// characters with the blink bit whose glyph and colours show a change (not blanks, not a
+// foreground in the background's colour).
+struct BlinkShown {
+  bool cursor = false, attrs = false;
+  bool any() const { return cursor || attrs; }
+};
+BlinkShown BlinkingOn(const ScreenState& s, const Cp437Glyphs& glyphs);
+// The next moment after us at which what blinks changes its look: the cursor's edges, or only
+// the slower ones of blinking characters; 0 when nothing blinks.
+std::uint64_t NextShownBlinkEdge(std::uint64_t us, BlinkShown shown);
+
 // 0xAARRGGBB of a PC colour.
 std::uint32_t VgaColour(int pc);
 

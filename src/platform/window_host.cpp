@@ -26,12 +26,13 @@ namespace {
   X(SDL_DestroyWindow)                                                                                                \
   X(SDL_FillRect)                                                                                                     \
   X(SDL_GetCurrentVideoDriver)                                                                                        \
-  X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface)    \
-      X(SDL_Init) X(SDL_InitSubSystem) X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) \
-          X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen)              \
-              X(SDL_SetWindowMinimumSize) X(SDL_SetWindowSize) X(SDL_ShowCursor) X(SDL_ShowWindow)                    \
-                  X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects) \
-                      X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+  X(SDL_GetDisplayUsableBounds)                                                                                       \
+  X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) \
+      X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice)          \
+          X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize)          \
+              X(SDL_SetWindowSize) X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) \
+                  X(SDL_UnlockSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout)                        \
+                      X(SDL_WarpMouseInWindow)
 struct SdlApi {
   WFALK_SDL_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -331,16 +332,7 @@ void WindowHost::Resized() {
 
 BlinkPhase WindowHost::Phase(std::uint64_t now_us) const { return blink_fixed_ ? fixed_phase_ : BlinkAt(now_us); }
 
-bool WindowHost::NeedsBlink() const {
-  if (blink_fixed_) return false;
-  if (Screen.cursor_shown) return true;
-  for (const auto& row : Screen.cells) {
-    for (const Cell& c : row) {
-      if (c.attr & 0x80) return true;
-    }
-  }
-  return false;
-}
+bool WindowHost::NeedsBlink() const { return !blink_fixed_ && BlinkingOn(Screen, glyphs_).any(); }
 
 void WindowHost::PresentCells(const bool (&changed)[kScreenRows][kScreenColumns], bool all) {
   SDL_Surface* surface = g_sdl.SDL_GetWindowSurface(window_);
@@ -594,9 +586,11 @@ bool WindowHost::PumpEvents(std::uint64_t deadline_us) {
     std::uint64_t now = MonotonicUs();
     if (input || now >= deadline_us) return input;
     std::uint64_t until = deadline_us;
-    if (NeedsBlink()) {
-      std::uint64_t edge = NextBlinkEdge(now);
-      if (edge < until) until = edge;
+    // Woken only at the edges of what blinks on the screen: the cursor's, or the slower ones of
+    // blinking characters alone.
+    if (!blink_fixed_) {
+      std::uint64_t edge = NextShownBlinkEdge(now, BlinkingOn(Screen, glyphs_));
+      if (edge != 0 && edge < until) until = edge;
     }
     int ms = static_cast<int>((until - now + 999) / 1000);
     if (ms > 1000) ms = 1000;
@@ -604,7 +598,8 @@ bool WindowHost::PumpEvents(std::uint64_t deadline_us) {
       keys_.NewRead();  // the events that woke the wait and those queued behind it are one read
       Handle(e, input);
     }
-    if (NeedsBlink()) Flush(true);
+    // A blink edge is drawn now; input goes to the program first, whose answer is drawn with it.
+    if (!input && NeedsBlink()) Flush(true);
   }
 }
 
@@ -612,10 +607,13 @@ void WindowHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = MonotonicUs();
   // Keys of a burst still held back are input already there: no wait for more.
   if (!idle_.MayWait(now, kind) || keys_.HeldBack()) {
-    Flush(false);
+    // After the program took input, every poll that finds nothing shows what it has made of it so
+    // far, until it waits again: a typed key's echo is drawn at once, not at the next frame.
+    Flush(reacted_);
     return;
   }
   Flush(true);
+  reacted_ = false;
   PauseSilentAudio(now);
   // Polling in vain: wait until input comes, a blink edge, or the moment the program said is due.
   std::uint64_t until = idle_.WaitEnd(now);
@@ -646,9 +644,13 @@ std::uint8_t WindowHost::ReadKey() {
     Pump(0);
     if (!keys_.Ready()) keys_.Release();  // waiting for a key lets in the next of a burst at once
     OfferCloseKey();
-    if (keys_.Ready()) return keys_.Take();
+    if (keys_.Ready()) {
+      reacted_ = true;
+      return keys_.Take();
+    }
     if (window_ == nullptr) return 27;  // nothing can ever be typed
     Flush(true);
+    reacted_ = false;
     PauseSilentAudio(MonotonicUs());
     Pump(~0ULL);
     close_armed_ = true;
@@ -661,9 +663,10 @@ MouseSample WindowHost::MouseRead() {
   close_armed_ = true;  // a new pass of a polling loop
   bool changed = false;
   MouseSample s = mouse_.Read(MonotonicUs() / 1000, &changed);
-  if (changed)
+  if (changed) {
     Busy();
-  else
+    reacted_ = true;
+  } else
     IdlePoll(IdleWatch::Poll::Mouse);
   return s;
 }
@@ -727,6 +730,7 @@ void WindowHost::Delay(unsigned ms) {
     return;
   }
   Flush(true);
+  reacted_ = false;
   std::uint64_t deadline = timeline_.Deadline(MonotonicUs(), ms);
   while (!display_lost_ && MonotonicUs() < deadline) Pump(deadline);
   close_armed_ = true;

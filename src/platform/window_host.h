@@ -164,6 +164,7 @@ class WindowHost : public Host {
   bool close_armed_ = true;  // one close key per pass of a polling loop
 
   IdleWatch idle_;
+  bool reacted_ = false;  // the program took input and has not waited since
   SystemPrinterPort printer_{&idle_};
   DelayTimeline timeline_;
   unsigned speaker_hz_ = 0;

@@ -453,6 +453,40 @@ TEST_F(WindowHostTest, BlinkingCellAndCursorInBothPhases) {
   EXPECT_NEAR(static_cast<double>(NextBlinkEdge(1000)), 8e6 / 70, 2);
 }
 
+// The window wakes only at the edges of what the screen shows blinking.
+TEST(WindowBlink, WakesAtTheEdgesOfWhatBlinksOnly) {
+  Cp437Glyphs g = LoadCp437Glyphs(kConsoleFontDir);
+  ASSERT_GT(g.fonts_loaded, 0);
+  const std::uint64_t cursor_edge = 8 * 1000000 / 70, attr_edge = 16 * 1000000 / 70;
+  struct Case {
+    const char* what;
+    bool cursor;
+    int cursor_col;
+    std::uint8_t ch, attr;
+    bool blinks_cursor, blinks_attrs;
+    std::uint64_t next;  // the next edge after 1000 us, 0: none
+  } const cases[] = {
+      {"nothing blinks", false, 0, 'A', 0x07, false, false, 0},
+      {"the cursor alone: its own edges", true, 10, 'A', 0x07, true, false, cursor_edge},
+      {"a blinking letter alone: the slower edges", false, 0, 'A', 0x87, false, true, attr_edge},
+      {"both: the cursor's edges", true, 10, 'A', 0x87, true, true, cursor_edge},
+      {"a blinking blank shows no change", false, 0, ' ', 0x87, false, false, 0},
+      {"a blinking no-break space neither", false, 0, 255, 0xF0, false, false, 0},
+      {"foreground in the background's colour neither", false, 0, 'A', 0x91, false, false, 0},
+      {"a cursor off the screen does not blink", true, kScreenColumns, 'A', 0x07, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    ScreenState s;
+    s.cells[3][5] = Cell{c.ch, c.attr};
+    s.cursor_shown = c.cursor;
+    s.cursor_col = c.cursor_col;
+    BlinkShown b = BlinkingOn(s, g);
+    EXPECT_EQ(b.cursor, c.blinks_cursor) << c.what;
+    EXPECT_EQ(b.attrs, c.blinks_attrs) << c.what;
+    EXPECT_NEAR(static_cast<double>(NextShownBlinkEdge(1000, b)), static_cast<double>(c.next), 2) << c.what;
+  }
+}
+
 TEST_F(WindowHostTest, RedrawsOnlyWhenSomethingChanged) {
   WriteAt(1, 1, "abc"_cp, 7);
   Read();
