@@ -423,7 +423,9 @@ void AppendVocabEntries(std::string_view name) {
   RetryLoop([&] { return OpenFileForAppending(f, name); });
   // A failed line leaves nothing of itself behind, so writing it again gives one whole line.
   for (int slot = 0; IsEntry(slot); ++slot) RetryLoop([&] { return WriteEntryLine(f, slot); });
-  RetryLoop([&] { return WriteKeptLines(f, 0); });
+  ForgetKeptLineUse();
+  for (int slot = 0; slot < kMaxVocabEntries; ++slot)
+    if (const ReadIncompleteLine* kept = KeptLineOf(slot, true)) RetryLoop([&] { return WriteLine(f, kept->line); });
   CloseFile(f);
 }
 
