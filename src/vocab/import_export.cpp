@@ -98,12 +98,18 @@ struct CharSource {
   bool AtEnd() const { return pos >= bytes.size(); }
 };
 
-// The coding of a source, with the byte-order mark skipped; notUtf8 counts the bytes of a UTF-8
-// source that are read as Windows-1252.
-CharSource OpenSource(std::string_view bytes, int& notUtf8) {
+// The bytes of a UTF-8 source that are read as Windows-1252: how many, and the first one.
+struct StrayBytes {
+  int count = 0;
+  int line = 0;
+  char32_t first = 0;
+};
+
+// The coding of a source, with the byte-order mark skipped.
+CharSource OpenSource(std::string_view bytes, StrayBytes& stray) {
   CharSource s;
   s.bytes = bytes;
-  notUtf8 = 0;
+  stray = StrayBytes{};
   if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
     s.coding = bytes[0] == '\xFF' ? Coding::Utf16Le : Coding::Utf16Be;
     s.pos = 2;
@@ -129,18 +135,26 @@ CharSource OpenSource(std::string_view bytes, int& notUtf8) {
     }
   }
   std::size_t i = s.pos, multibyte = 0, invalid = 0;
+  int line = 1;
   while (i < bytes.size()) {
     std::size_t at = i;
     char32_t c = 0;
-    if (!DecodeUtf8(bytes, i, c))
-      ++invalid;
-    else
+    if (!DecodeUtf8(bytes, i, c)) {
+      if (invalid++ == 0) {
+        stray.line = line;
+        stray.first = Windows1252ToUnicode(static_cast<std::uint8_t>(bytes[at]));
+      }
+    } else {
       multibyte += i - at > 1;
+      // Line numbers as the reader counts them: CR LF, LF and CR alone each end a line.
+      line += c == U'\n' && !(at > 0 && bytes[at - 1] == '\r');
+      line += c == U'\r';
+    }
   }
   if (invalid > 0 && multibyte == 0 && s.pos == 0) {
     s.coding = Coding::Windows1252;
   } else {
-    notUtf8 = static_cast<int>(std::min<std::size_t>(invalid, 1u << 30));
+    stray.count = static_cast<int>(std::min<std::size_t>(invalid, 1u << 30));
   }
   return s;
 }
@@ -765,11 +779,15 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
   ClearVocabList();
   KeptCreditLine.clear();
   ImportedEncoding = LessonEncoding::Cp437;
-  int notUtf8 = 0;
+  StrayBytes stray;
   Source s;
-  s.chars = OpenSource(bytes, notUtf8);
+  s.chars = OpenSource(bytes, stray);
   if (s.chars.coding == Coding::Windows1252) Note(0, "Die Datei ist kein UTF-8; sie wird als Windows-1252 gelesen.");
-  if (notUtf8 > 0) Note(0, IntText(notUtf8) + " Zeichen waren kein UTF-8 und wurden als Windows-1252 gelesen.");
+  if (stray.count > 0) {
+    Cp437Form form = TextCharToCp437(stray.first);
+    Note(stray.line, IntText(stray.count) + " Zeichen kein UTF-8, als Windows-1252 gelesen (zuerst " +
+                         Str(std::string_view(form.bytes, form.len)) + ").");
+  }
 
   Format f;
   bool header_phase = true, first_record = true, swapped = false, full = false;

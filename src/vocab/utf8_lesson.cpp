@@ -141,9 +141,14 @@ void DecodeUtf8Line(LessonReader& r, std::string_view raw, LessonLine& line) {
   while (i < raw.size() && !line.cut) {
     char32_t c = 0;
     std::size_t at = i;
-    if (!DecodeUtf8(raw, i, c)) {
+    bool stray = !DecodeUtf8(raw, i, c);
+    if (stray) {
       c = Windows1252ToUnicode(static_cast<std::uint8_t>(raw[at]));
-      ++r.not_utf8;
+      if (r.not_utf8++ == 0) {
+        Cp437Form form = TextCharToCp437(c);
+        r.first_not_utf8_line = r.line;
+        r.first_not_utf8 = Text<4>(std::string_view(form.bytes, form.len));
+      }
     }
     if (IsStrayControl(c)) {
       ++r.controls;
@@ -210,7 +215,8 @@ std::string_view LessonMark(LessonEncoding encoding) {
 }
 
 int OpenLesson(LessonReader& r, std::string_view name) {
-  r.changed = r.not_utf8 = r.controls = 0;
+  r.changed = r.not_utf8 = r.controls = r.first_not_utf8_line = r.line = 0;
+  r.first_not_utf8.clear();
   r.at_start = true;
   r.pos = r.len = 0;
   if (int code = DetectEncoding(name, r.encoding)) return code;
@@ -241,6 +247,7 @@ int ReadLessonLine(LessonReader& r, LessonLine& line, bool& got) {
       line.cut = true;
   }
   r.raw_len = n;
+  if (got) ++r.line;
   std::string_view text(raw, n);
   const bool first = r.at_start;
   r.at_start = false;
@@ -282,7 +289,9 @@ int Notices(Str (&out)[kMaxLoadNotices], bool cuts_only) {
     if (count > 0 && n < kMaxLoadNotices) out[n++] = "Hinweis: "_cp + IntText(count) + a + b;
   };
   if (!cuts_only) {
-    add(l.not_utf8, " Zeichen waren kein UTF-8"_cp, " und wurden als Windows-1252 gelesen."_cp);
+    if (l.not_utf8 > 0 && n < kMaxLoadNotices)
+      out[n++] = "Hinweis: "_cp + IntText(l.not_utf8) + " Zeichen kein UTF-8, als Windows-1252 gelesen (Zeile " +
+                 IntText(l.first_not_utf8_line) + ": " + l.first_not_utf8 + ").";
     add(l.changed, " Zeichen ohne DOS-Form umgeschrieben"_cp, " oder durch ? ersetzt."_cp);
     add(l.controls, " Steuerzeichen (NUL, DEL)"_cp, " durch Leerzeichen ersetzt."_cp);
     add(l.incomplete, " Vokabel(n) mit leerer Seite;"_cp, " sie bleiben, wie sie sind."_cp);

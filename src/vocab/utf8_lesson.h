@@ -22,6 +22,8 @@ extern LessonEncoding CurrentFileEncoding;
 struct LoadReport {
   int changed = 0;  // characters transliterated or replaced by "?"
   int not_utf8 = 0;  // bytes of a UTF-8 lesson that are no UTF-8, read as Windows-1252
+  int first_not_utf8_line = 0;  // the line of the first of them (1 for the header)
+  Text<4> first_not_utf8;  // and what it was read as
   int controls = 0;  // NUL and DEL (and C1 controls in UTF-8) made blanks
   int lines_over = 0;  // entry lines behind the 501st, not loaded
   int sides_cut = 0;  // sides of more than 49 characters
@@ -47,6 +49,9 @@ struct LessonReader {
   LessonEncoding encoding = LessonEncoding::Cp437;
   int changed = 0;  // characters of the lines read so far without a form of their own
   int not_utf8 = 0;  // bytes of UTF-8 lines read as Windows-1252
+  int first_not_utf8_line = 0;
+  Text<4> first_not_utf8;
+  int line = 0;  // lines read so far
   int controls = 0;  // control characters made blanks
   bool at_start = true;  // the byte-order mark is taken only before the first line
   std::size_t pos = 0, len = 0;

@@ -144,6 +144,8 @@ int ReadVocabFile(std::string_view name, ReadResult& r) {
   r.encoding = lesson.encoding;
   r.report.changed = lesson.changed;
   r.report.not_utf8 = lesson.not_utf8;
+  r.report.first_not_utf8_line = lesson.first_not_utf8_line;
+  r.report.first_not_utf8 = lesson.first_not_utf8;
   r.report.controls = lesson.controls;
   r.report.incomplete = r.incompleteCount;
   return CloseAfter(f, code);

@@ -152,7 +152,7 @@ TEST_F(LessonsE2ETest, AUtf8LessonWithOneLatin1WordKeepsAllItsEntries) {
   ASSERT_TRUE(t.WaitUntil([&] { return Trim(t.Text(24, 22, 54)).empty(); }, "the end of the preview"));
   t.Watch(25);
   t.Send("mix\r");
-  ASSERT_TRUE(t.WaitForRow(25, "Hinweis: 1 Zeichen waren kein UTF-8 und wurden als Windows-1252 gelesen."));
+  ASSERT_TRUE(t.WaitForRow(25, "Hinweis: 1 Zeichen kein UTF-8, als Windows-1252 gelesen (Zeile 49: ß)."));
   ASSERT_TRUE(ChooseInQuizMenu(t, '2', '2'));
   ASSERT_TRUE(t.WaitForText(5, 21, "Es werden 44 Vokabeln abgefragt."));
   ASSERT_TRUE(WaitForCursor(t, 27, 11));
@@ -181,7 +181,8 @@ TEST_F(LessonsE2ETest, AUtf8LessonWithOneLatin1WordKeepsAllItsEntries) {
   std::size_t tabs = 0;
   for (char c : exported.out) tabs += c == '\t';
   EXPECT_EQ(tabs, 44u + 1u);  // the entries and the #columns line
-  EXPECT_NE(exported.err.find("1 Zeichen waren kein UTF-8 und wurden als Windows-1252 gelesen."), std::string::npos)
+  EXPECT_NE(exported.err.find("wfalk: Hinweis: 1 Zeichen kein UTF-8, als Windows-1252 gelesen (Zeile 49: ß).\n"),
+            std::string::npos)
       << exported.err;
 }
 

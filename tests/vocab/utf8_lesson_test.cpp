@@ -380,6 +380,18 @@ TEST_F(Utf8LessonTest, MixedLessonsAreReadByTheEvidenceOfEachLine) {
   }
 }
 
+// The notice of a byte read as Windows-1252 names it and its line.
+TEST_F(Utf8LessonTest, TheNoticeNamesTheFirstByteThatWasNoUtf8) {
+  WriteFileBytes("M.WFK",
+                 "Englische Vokabeln.\r\nx\r\n\r\nR1\r\nR2\r\nschool■Schule\r\nStra\xDF"
+                 "e■street\r\nweiß■white\r\n");
+  LoadVocabFile("M.WFK");
+  Str notices[kMaxLoadNotices];
+  ASSERT_EQ(LoadNotices(notices), 1);
+  EXPECT_EQ(notices[0].view(), Cp("Hinweis: 1 Zeichen kein UTF-8, als Windows-1252 gelesen (Zeile 7: ß)."));
+  CurrentFileEncoding = LessonEncoding::Cp437;
+}
+
 // A read that cuts says so, naming the limit it cut at: at the load, and again before a save.
 TEST_F(Utf8LessonTest, EveryCutOfTheReadIsAnnounced) {
   std::string big = "Englische Vokabeln.\r\nx\r\n\r\n" + std::string(300, 'r') + "\r\n\r\n";
