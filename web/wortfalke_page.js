@@ -54,7 +54,9 @@
   function present(rgba, w, h, text) {
     image.data.set(rgba);
     ctx.putImageData(image, 0, 0);
-    Module.framesDrawn = (Module.framesDrawn || 0) + 1;
+    Module.framesDrawn = (Module.framesDrawn || 0) + 1;  // for the benchmarks: when the canvas last changed
+    Module.lastPresentAt = performance.now();
+    if (!Module.firstPresentAt) Module.firstPresentAt = Module.lastPresentAt;
     if (text !== null && text !== lastText) {
       lastText = text;
       var rows = text.split('\n');
