@@ -5,12 +5,13 @@ set -euo pipefail
 packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libvterm-dev libasound2-dev
           libcairo2-dev libcups2-dev cups-daemon cups-client poppler-utils fonts-dejavu-core libinih-dev
           libsdl2-dev zlib1g-dev console-setup-linux xvfb xdotool imagemagick tmux xterm desktop-file-utils
-          openbox x11-utils libxtst-dev xfonts-base)
+          openbox x11-utils libxtst-dev xfonts-base
+          libpaper-dev libpaper1 locales)
 # The browser edition: its compiler, and the browser its tests drive through the DevTools protocol.
 packages+=(emscripten nodejs chromium python3-websocket)
 # The Debian package build and its checks (dpkg-buildpackage wants every Build-Depends installed).
 packages+=(build-essential debhelper dpkg-dev fakeroot lintian libcairo2-dev libcups2-dev libinih-dev libsdl2-dev
-           poppler-utils)
+           libpaper-dev locales poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

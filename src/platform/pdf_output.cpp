@@ -45,14 +45,16 @@ bool LoadCairoFunctions(CairoApi& api, void* library) {
 
 bool CairoLoaded() { return LoadLateOnce(g_cairo, LoadCairoFunctions, {"libcairo.so.2"}); }
 
-// A4 in points; 80 columns of 1/10 inch centred, 6 lines per inch below a top margin of 1/3 inch.
-constexpr double kPageWidth = 595.276;
-constexpr double kPageHeight = 841.890;
+// The print grid of the virtual printer: 80 columns of 1/10 inch, lines of 1/6 inch, with a band
+// of two lines above it for the heading; all of it scaled down to fit inside the margins.
 constexpr double kColumnWidth = 7.2;
 constexpr double kLineHeight = 12.0;
-constexpr double kLeft = (kPageWidth - escp::kColumns * kColumnWidth) / 2;
-constexpr double kTop = 24.0;
 constexpr double kBaseline = 9.5;  // from the top of a print line
+constexpr double kHeadingBand = 2 * kLineHeight;
+constexpr double kHeadingSize = 0.8;  // of the print font
+// Descenders of the sheet's last line reach a little below its line.
+constexpr double kGridHeight = kHeadingBand + escp::kLinesPerPage * kLineHeight + 1.0;
+constexpr double kGridWidth = escp::kColumns * kColumnWidth;
 // The face's advance is 1233/2048 em, so this size gives exactly 10 characters per inch.
 constexpr double kFontSize = kColumnWidth * 2048.0 / 1233.0;
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
@@ -114,32 +116,86 @@ PrinterFault PrinterFaultOfErrno(int err) {
   }
 }
 
-bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf) {
+namespace {
+
+// Where the grid of a sheet stands and how far it is scaled to fit between the margins.
+struct Placement {
+  double left = 0, top = 0, scale = 1, right = 0;
+};
+
+Placement PlaceGrid(const PdfSheet& sheet) {
+  auto atLeast = [](double v, double least) { return v > least ? v : least; };
+  double left = atLeast(sheet.left, kPdfSideMargin), right = atLeast(sheet.right, kPdfSideMargin);
+  double top = atLeast(sheet.top, kPdfEndMargin), bottom = atLeast(sheet.bottom, kPdfEndMargin);
+  double width = sheet.paper.width - left - right, height = sheet.paper.height - top - bottom;
+  Placement p;
+  p.scale = width / kGridWidth < height / kGridHeight ? width / kGridWidth : height / kGridHeight;
+  if (p.scale > 1) p.scale = 1;  // never larger than the printer's own pitch
+  p.left = left + (width - kGridWidth * p.scale) / 2;
+  p.right = p.left + kGridWidth * p.scale;
+  p.top = top;
+  return p;
+}
+
+void ShowAt(cairo_t* cr, double x, double y, const std::string& utf8) {
+  g_cairo.cairo_move_to(cr, x, y);
+  g_cairo.cairo_show_text(cr, utf8.c_str());
+}
+
+// The heading line in the band above the grid, with a hairline under it.
+void DrawHeading(cairo_t* cr, const PdfSheet& sheet, int page, int sheets, cairo_font_face_t* face) {
+  if (sheet.heading.empty() && !sheet.numbered) return;
+  g_cairo.cairo_set_source_rgb(cr, 0, 0, 0);
+  g_cairo.cairo_set_font_face(cr, face);
+  g_cairo.cairo_set_font_size(cr, kFontSize * kHeadingSize);
+  double advance = kColumnWidth * kHeadingSize;
+  double baseline = kBaseline;
+  ShowAt(cr, 0, baseline, Utf8(sheet.heading));
+  if (sheet.numbered) {
+    std::string number = "Seite " + std::to_string(page + 1) + " von " + std::to_string(sheets);
+    ShowAt(cr, kGridWidth - static_cast<double>(number.size()) * advance, baseline, number);
+  }
+  g_cairo.cairo_set_line_width(cr, 0.5);
+  g_cairo.cairo_move_to(cr, 0, baseline + 4);
+  g_cairo.cairo_line_to(cr, kGridWidth, baseline + 4);
+  g_cairo.cairo_stroke(cr);
+  g_cairo.cairo_set_font_size(cr, kFontSize);
+}
+
+}  // namespace
+
+bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, const PdfSheet& sheet, std::string& pdf) {
   pdf.clear();
   if (!CairoLoaded()) return false;
-  cairo_surface_t* surface = g_cairo.cairo_pdf_surface_create_for_stream(AppendToString, &pdf, kPageWidth, kPageHeight);
+  cairo_surface_t* surface =
+      g_cairo.cairo_pdf_surface_create_for_stream(AppendToString, &pdf, sheet.paper.width, sheet.paper.height);
   g_cairo.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, Utf8(title).c_str());
   g_cairo.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Wortfalke " WFALK_VERSION);
   cairo_t* cr = g_cairo.cairo_create(surface);
   cairo_font_face_t* faces[2] = {
       g_cairo.cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL),
       g_cairo.cairo_toy_font_face_create(kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)};
-  g_cairo.cairo_set_font_size(cr, kFontSize);
+  Placement place = PlaceGrid(sheet);
   // An empty printout still makes one blank sheet, so that the file is a valid PDF.
   int sheets = pages.pages > 0 ? pages.pages : 1;
   std::size_t next = 0;
   for (int page = 0; page < sheets; ++page) {
+    g_cairo.cairo_save(cr);
+    g_cairo.cairo_translate(cr, place.left, place.top);
+    g_cairo.cairo_scale(cr, place.scale, place.scale);
+    DrawHeading(cr, sheet, page, sheets, faces[0]);
+    g_cairo.cairo_translate(cr, 0, kHeadingBand);
+    g_cairo.cairo_set_font_size(cr, kFontSize);
     for (; next < pages.runs.size() && pages.runs[next].page == page; ++next) {
       const escp::PrintedRun& run = pages.runs[next];
-      double x = kLeft + run.column * kColumnWidth;
-      double y = kTop + run.line * kLineHeight + kBaseline;
+      double x = run.column * kColumnWidth;
+      double y = run.line * kLineHeight + kBaseline;
       SetColour(cr, run.style.colour);
       g_cairo.cairo_set_font_face(cr, faces[run.style.bold ? 1 : 0]);
       g_cairo.cairo_save(cr);
       g_cairo.cairo_translate(cr, x, y);
       if (run.style.double_height) g_cairo.cairo_scale(cr, 1.0, 2.0);  // upwards from the baseline
-      g_cairo.cairo_move_to(cr, 0, 0);
-      g_cairo.cairo_show_text(cr, Utf8(run.text).c_str());
+      ShowAt(cr, 0, 0, Utf8(run.text));
       g_cairo.cairo_restore(cr);
       if (run.style.underline) {
         g_cairo.cairo_set_line_width(cr, 0.7);
@@ -148,6 +204,7 @@ bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::str
         g_cairo.cairo_stroke(cr);
       }
     }
+    g_cairo.cairo_restore(cr);
     g_cairo.cairo_show_page(cr);
   }
   g_cairo.cairo_font_face_destroy(faces[0]);
@@ -158,6 +215,12 @@ bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::str
   g_cairo.cairo_surface_destroy(surface);
   ReleasePdfFonts();
   return ok;
+}
+
+bool RenderPdf(const escp::PrintedPages& pages, std::string_view title, std::string& pdf) {
+  PdfSheet sheet;
+  sheet.paper = ChoosePaper(nullptr);
+  return RenderPdf(pages, title, sheet, pdf);
 }
 
 // Printouts are rare: the font caches of cairo and fontconfig are given back after each one

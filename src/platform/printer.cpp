@@ -28,13 +28,17 @@
 namespace {
 
 // libcups is opened the first time a print queue is asked for.
-#define WFALK_CUPS_FUNCTIONS(X)                                                                                     \
-  X(cupsCancelJob2)                                                                                                 \
-  X(cupsCreateJob)                                                                                                  \
-  X(cupsFinishDocument)                                                                                             \
-  X(cupsFreeDests)                                                                                                  \
-  X(cupsGetNamedDest) X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsServer) X(cupsEncryption) \
-      X(ippPort) X(httpConnect2) X(httpSetTimeout) X(httpClose)
+#define WFALK_CUPS_FUNCTIONS(X)                                                                            \
+  X(cupsCancelJob2)                                                                                        \
+  X(cupsCopyDestInfo)                                                                                      \
+  X(cupsCreateJob)                                                                                         \
+  X(cupsFinishDocument)                                                                                    \
+  X(cupsFreeDestInfo)                                                                                      \
+  X(cupsFreeDests)                                                                                         \
+  X(cupsGetDestMediaDefault)                                                                               \
+  X(cupsGetNamedDest)                                                                                      \
+  X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsServer) X(cupsEncryption) X(ippPort) \
+      X(httpConnect2) X(httpSetTimeout) X(httpClose)
 struct CupsApi {
   WFALK_CUPS_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -61,6 +65,8 @@ std::FILE* g_file = nullptr;  // a regular file, buffered until closed
 std::string g_pdf_path;
 std::string g_buffer;  // what a PDF or a CUPS job will hold
 std::string g_title;  // code page 437
+std::string g_heading;  // code page 437, on top of every rendered sheet
+bool g_numbered = false;
 CupsDestination g_queue;
 PrinterFault g_fault = PrinterFault::None;
 bool g_sigpipe_ignored = false;
@@ -187,12 +193,27 @@ http_t* ConnectCups(CupsWait& wait) {
   return http;
 }
 
+// The sheet of a rendered printout: the queue's media and printable area when it is for a queue.
+PdfSheet SheetFor(const CupsDestination* dest) {
+  PdfSheet sheet;
+  sheet.paper = ChoosePaper(dest != nullptr ? &dest->media : nullptr);
+  if (dest != nullptr && sheet.paper.origin == PaperOrigin::Printer) {
+    sheet.left = dest->left;
+    sheet.right = dest->right;
+    sheet.top = dest->top;
+    sheet.bottom = dest->bottom;
+  }
+  sheet.heading = g_heading;
+  sheet.numbered = g_numbered;
+  return sheet;
+}
+
 // Hands the printout to CUPS as one job: the printer bytes to a raw queue, the PDF to any other.
 bool SubmitJob(http_t* http, const CupsDestination& dest, std::string_view title, std::string_view bytes) {
   std::string document;
   const char* format = CUPS_FORMAT_RAW;
   if (!dest.raw) {
-    if (!RenderPdf(escp::LayOutPrintout(bytes), title, document)) return false;
+    if (!RenderPdf(escp::LayOutPrintout(bytes), title, SheetFor(&dest), document)) return false;
     bytes = document;
     format = CUPS_FORMAT_PDF;
   }
@@ -241,8 +262,10 @@ CupsDestination FindCupsDestination() {
   http_t* http = ConnectCups(wait);
   if (http == nullptr) return found;
   cups_dest_t* dest = g_cups.cupsGetNamedDest(http, name, nullptr);
-  g_cups.httpClose(http);
-  if (dest == nullptr) return found;
+  if (dest == nullptr) {
+    g_cups.httpClose(http);
+    return found;
+  }
   found.found = true;
   found.name = dest->name;
   auto option = [&](const char* key) {
@@ -252,6 +275,22 @@ CupsDestination FindCupsDestination() {
   found.raw = option("printer-make-and-model") == "Local Raw Printer";
   found.accepting = option("printer-is-accepting-jobs") != "false";
   found.stopped = option("printer-state") == "5";
+  // The queue's default media and the margins it cannot print on (hundredths of a millimetre).
+  if (!found.raw) {
+    if (cups_dinfo_t* info = g_cups.cupsCopyDestInfo(http, dest)) {
+      cups_size_t size{};
+      if (g_cups.cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.width > 0 && size.length > 0) {
+        constexpr double kPoints = 72.0 / 2540.0;
+        found.media = PaperSize{size.media, size.width * kPoints, size.length * kPoints, PaperOrigin::Printer};
+        found.left = size.left * kPoints;
+        found.right = size.right * kPoints;
+        found.top = size.top * kPoints;
+        found.bottom = size.bottom * kPoints;
+      }
+      g_cups.cupsFreeDestInfo(info);
+    }
+  }
+  g_cups.httpClose(http);
   g_cups.cupsFreeDests(1, dest);
   return found;
 }
@@ -335,6 +374,21 @@ bool HostPrinterReachable(std::string_view target) {
 }
 
 void HostPrinterTitle(std::string_view title) { g_title = std::string(title); }
+
+void HostPrinterHeading(std::string_view heading, bool numbered) {
+  g_heading = std::string(heading);
+  g_numbered = numbered;
+}
+
+PrinterForm HostPrinterForm(std::string_view target, std::string& name) {
+  PrinterRoute route = ResolvePrinterTarget(target);
+  name = route.path;
+  if (route.kind == PrinterRouteKind::Pdf) return PrinterForm::PdfFile;
+  if (route.kind != PrinterRouteKind::Queue) return PrinterForm::Bytes;
+  CupsDestination dest = FindCupsDestination();
+  name = dest.name;
+  return dest.found && !dest.raw ? PrinterForm::PdfQueue : PrinterForm::Bytes;
+}
 
 bool HostPrinterOpen(std::string_view target) {
   HostPrinterClose();
@@ -435,7 +489,7 @@ void HostPrinterClose() {
     case Channel::Pdf: {
       std::string pdf;
       if (g_fault == PrinterFault::None) {
-        if (!RenderPdf(escp::LayOutPrintout(g_buffer), g_title, pdf))
+        if (!RenderPdf(escp::LayOutPrintout(g_buffer), g_title, SheetFor(nullptr), pdf))
           Fail(PrinterFault::WriteError);
         else if (!WriteAll(g_fd, pdf))
           Fail(PrinterFaultOfErrno(errno));
@@ -460,6 +514,10 @@ void HostPrinterClose() {
 std::uint8_t SystemPrinterPort::Status(std::string_view target) { return HostPrinterStatus(target); }
 bool SystemPrinterPort::Reachable(std::string_view target) { return HostPrinterReachable(target); }
 void SystemPrinterPort::Title(std::string_view title) { HostPrinterTitle(title); }
+PrinterForm SystemPrinterPort::FormOf(std::string_view target, std::string& name) {
+  return HostPrinterForm(target, name);
+}
+void SystemPrinterPort::Heading(std::string_view heading, bool numbered) { HostPrinterHeading(heading, numbered); }
 bool SystemPrinterPort::Open(std::string_view target) { return HostPrinterOpen(target); }
 
 void SystemPrinterPort::Write(std::string_view bytes) {

@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/paper.h"
 #include "platform/printer_port.h"
 
 std::uint8_t HostPrinterStatus(std::string_view target);
 bool HostPrinterReachable(std::string_view target);
 void HostPrinterTitle(std::string_view title);
+void HostPrinterHeading(std::string_view heading, bool numbered);
+PrinterForm HostPrinterForm(std::string_view target, std::string& name);
 bool HostPrinterOpen(std::string_view target);
 void HostPrinterWrite(std::string_view bytes);
 void HostPrinterClose();
@@ -26,6 +29,8 @@ class SystemPrinterPort final : public PrinterPort {
   std::uint8_t Status(std::string_view target) override;
   bool Reachable(std::string_view target) override;
   void Title(std::string_view title) override;
+  PrinterForm FormOf(std::string_view target, std::string& name) override;
+  void Heading(std::string_view heading, bool numbered) override;
   bool Open(std::string_view target) override;
   void Write(std::string_view bytes) override;
   void Close() override;
@@ -66,5 +71,7 @@ struct CupsDestination {
   bool raw = false;  // a queue without a driver: it gets the printer bytes themselves
   bool accepting = false;  // accepts jobs
   bool stopped = false;
+  PaperSize media;  // the queue's default media; no size when it names none
+  double left = 0, right = 0, top = 0, bottom = 0;  // where it cannot print, in points
 };
 CupsDestination FindCupsDestination();

@@ -3,6 +3,7 @@
 // coloured columns, the foreign side right-aligned to column 39 and the German side from column 43.
 #include "printing/printing.h"
 #include "screen/attrs.h"
+#include "screen/date.h"
 #include "screen/home.h"
 #include "screen/keys.h"
 #include "screen/mouse.h"
@@ -32,6 +33,12 @@ constexpr std::string_view kPageLines[5] = {
     "║ Seite umdrehen. Drücke danach die Leertaste ║"_cp,
     "║ (=[SPACE]). Drücke eine andere Taste, wenn  ║"_cp,
     "║ Du auf Endlospapier druckst.                ║"_cp,
+};
+// A rendered target starts every page by itself: the page change asks nothing.
+constexpr std::string_view kNextSheetLines[5] = {
+    "║ Die Seite ist voll; die nächste Seite folgt ║"_cp, "║ von selbst. Um den Druckvorgang zu stoppen, ║"_cp,
+    "║ bitte [ESC] drücken.                        ║"_cp, "║                                             ║"_cp,
+    "║ Einen Moment Geduld bitte...                ║"_cp,
 };
 constexpr std::string_view kGoingOnLines[5] = {
     "║ Die restlichen Vokabeln werden nun ausge-   ║"_cp, "║ druckt. Um den Druckvorgang zu stoppen,     ║"_cp,
@@ -65,20 +72,25 @@ void SplitLongSide(const VocabText& side, VocabText& first, VocabText& rest) {
   }
 }
 
+// A colour command, left out when everything is to be printed in black.
+void SendColour(std::string_view command) {
+  if (!BlackOnly) PrinterChannel(command);
+}
+
 // Foreign text right-aligned so that it ends in column 39.
 void SendForeign(const VocabText& text) {
-  PrinterChannel(escp::ColourMagenta);
+  SendColour(escp::ColourMagenta);
   PrinterBlanks(kLongSide - Length(text));
   PrinterChannel(text);
 }
 
 void SendSeparator() {
-  PrinterChannel(escp::ColourBlack);
+  SendColour(escp::ColourBlack);
   PrinterChannel(" - ");
 }
 
 void SendGermanLine(const VocabText& text) {
-  PrinterChannel(escp::ColourCyan);
+  SendColour(escp::ColourCyan);
   PrinterChannel(text);
   PrinterChannel(escp::NewLine);
 }
@@ -121,7 +133,7 @@ void PrintEntry(const VocabText& foreign, const VocabText& german, int& lineCoun
     PrinterBlanks(3);
     SendGermanLine(german2);
   } else {
-    PrinterChannel(escp::ColourCyan);
+    SendColour(escp::ColourCyan);
     PrinterBlanks(42);
     PrinterChannel(german2);
     PrinterChannel(escp::NewLine);
@@ -160,8 +172,27 @@ void SendHeader(int& lineCount) {
   SelectPrinterFont();
 }
 
+// A rendered target gets a new sheet without a question; Esc still stops the printout.
+bool NextSheet(int& lineCount) {
+  ShowMessage(25, 3, attr::Normal, "Nächste Seite..."_cp);
+  MouseHide();
+  WritePrintBoxLines(kBoxColumn, 16, kNextSheetLines);
+  MouseShow();
+  PrinterChannel(escp::FormFeed);
+  lineCount = kNewPageCount;
+  if (KeyPressed()) {
+    LastKey = ReadKey();
+    if (LastKey == keys::Esc) return false;
+  }
+  MouseHide();
+  WritePrintBoxLines(kBoxColumn, 16, kGoingOnLines);
+  MouseShow();
+  return true;
+}
+
 // The page prompt; false when the user stops the printout with Esc.
 bool ChangePage(int& lineCount) {
+  if (PrinterPaged()) return NextSheet(lineCount);
   ShowMessage(25, 3, attr::Normal, "Seite wechseln..."_cp);
   ConsoleBell();
   MouseHide();
@@ -172,10 +203,7 @@ bool ChangePage(int& lineCount) {
   FlushKeyboard();
   LastKey = ReadKey();
   if (LastKey == keys::Esc) return false;
-  if (PrinterPaged())
-    PrinterChannel(escp::FormFeed);  // a rendered page is always a fresh sheet
-  else if (LastKey != ' ')
-    PrinterNewLines(16);  // continuous paper: on to the next page
+  if (LastKey != ' ') PrinterNewLines(16);  // continuous paper: on to the next page
   lineCount = kNewPageCount;
   MouseHide();
   WritePrintBoxLines(kBoxColumn, 16, kGoingOnLines);
@@ -195,11 +223,12 @@ void PrintVocabList() {
   MouseHide();
   MouseMoveTo(38, 14);
   ShowMessage(25, 0, attr::Black, "");
-  DrawPrintBox(kBoxColumn, 16, kAskLines);
+  DrawAskBox(kBoxColumn, 16, kAskLines, "Die Vokabelliste"_cp);
   DrawShadow(kBoxColumn, 16, kBoxColumn + 46, 22);
   MouseShow();
 
   if (!PreparePrinter()) return;
+  TheHost->Printer().Heading(LessonName() + "   "_cp + GermanDate(TheHost->Now()), true);
   if (!OpenPrinterChannel("Vokabelliste "_cp + CurrentFileName)) return;
 
   MouseHide();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel: where the bytes go, the readiness dialogue and the font commands.
 #include "platform/host.h"
+#include "platform/long_names.h"
 #include "platform/printer_port.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
@@ -8,6 +9,7 @@
 #include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
+#include "vocab/vocab_list.h"
 
 namespace {
 
@@ -26,6 +28,40 @@ void SetPrinterSettings(std::string_view target, std::string_view typeface) {
 
 Str PrinterTarget() { return g_target; }
 Str PrinterTypeface() { return g_typeface; }
+
+bool AnswerKeyWanted = false;
+bool BlackOnly = false;
+
+PrinterForm TargetForm(Str& name) {
+  Str target = PrinterTarget();
+  std::string found;
+  PrinterForm form = TheHost->Printer().FormOf(target.empty() ? std::string_view("PRN") : target.view(), found);
+  name = Str(found);
+  return form;
+}
+
+Str LessonName() {
+  std::string longName = LongNameOfAlias("", CurrentFileName.view());
+  if (longName.empty()) return Str(CurrentFileName);
+  // Long names are UTF-8 on the disk; what code page 437 lacks becomes a question mark.
+  Str name;
+  std::size_t i = 0;
+  char32_t c = 0;
+  while (i < longName.size()) {
+    int cp = DecodeUtf8(longName, i, c) ? UnicodeToCp437(c) : -1;
+    name += cp > 0 ? static_cast<char>(cp) : '?';
+  }
+  return name;
+}
+
+Text<47> BoxLine(std::string_view text) {
+  Text<47> line = "║ "_cp;
+  Text<43> inner(text);
+  inner.resize(43);
+  line += inner;
+  line += " ║"_cp;
+  return line;
+}
 
 bool PrinterReady() {
   Str target = PrinterTarget();
@@ -172,6 +208,25 @@ void SendOpeningSequence() {
   PrinterChannel(escp::BoldOn);
 }
 
+namespace {
+
+// The five lines of the box for a rendered target: what becomes of the printout, the target's
+// name, then the keys.
+void RenderedAskLines(std::string_view what, PrinterForm form, const Str& name, Text<47> (&lines)[5]) {
+  bool file = form == PrinterForm::PdfFile;
+  Str first(what);
+  first += file ? " wird als PDF-Datei"_cp : " wird an den Drucker"_cp;
+  // A long path keeps its end, where the file's own name stands.
+  Str shown = name.size() <= 43 ? name : Str("...") + name.view().substr(name.size() - 40);
+  lines[0] = BoxLine(first);
+  lines[1] = BoxLine(shown);
+  lines[2] = BoxLine(file ? "gespeichert. Drücke [ESC] zum Abbrechen"_cp : "geschickt. Drücke [ESC] zum Abbrechen"_cp);
+  lines[3] = BoxLine("oder eine andere Taste, um den Ausdruck zu"_cp);
+  lines[4] = BoxLine("starten."_cp);
+}
+
+}  // namespace
+
 void WritePrintBoxLines(int column, int topRow, const BoxText& lines) {
   for (int i = 0; i < 5; ++i) WriteAt(column, topRow + 1 + i, lines[i], attr::Inverse);
 }
@@ -180,4 +235,18 @@ void DrawPrintBox(int column, int topRow, const BoxText& lines) {
   WriteAt(column, topRow, "╔═════════════════════════════════════════════╗"_cp, attr::Inverse);
   WritePrintBoxLines(column, topRow, lines);
   WriteAt(column, topRow + 6, "╚═════════════════════════════════════════════╝"_cp, attr::Inverse);
+}
+
+PrinterForm DrawAskBox(int column, int topRow, const BoxText& printerLines, std::string_view what) {
+  Str name;
+  PrinterForm form = TargetForm(name);
+  if (form == PrinterForm::Bytes) {
+    DrawPrintBox(column, topRow, printerLines);
+    return form;
+  }
+  Text<47> lines[5];
+  RenderedAskLines(what, form, name, lines);
+  const BoxText box = {lines[0], lines[1], lines[2], lines[3], lines[4]};
+  DrawPrintBox(column, topRow, box);
+  return form;
 }

@@ -40,13 +40,30 @@ bool PrinterFailed();
 bool FinishPrinterChannel();
 // Whether the target lays out sheets itself, so that a page change starts a new sheet.
 bool PrinterPaged();
+
+// What the printout to PrinterTarget becomes (printer bytes, a PDF file, a PDF job for a queue)
+// and the name the user knows the target by.
+PrinterForm TargetForm(Str& name);
+// The lesson's name for the top of a rendered sheet: its long file name when it has one.
+Str LessonName();
+
+// The printing settings: a second page with the answers after the test sheet, and every text in
+// black (no colour commands).
+extern bool AnswerKeyWanted;
+extern bool BlackOnly;
 // The message for a printout that could not be written.
 Str PrinterFaultText(PrinterFault fault);
 
 // The instruction box of a printout: five text lines between double borders, from topRow.
 using BoxText = std::string_view[5];
+// Builds a box line "║ text ║" with the text cut or padded to the box's width.
+Text<47> BoxLine(std::string_view text);
 void DrawPrintBox(int column, int topRow, const BoxText& lines);
 void WritePrintBoxLines(int column, int topRow, const BoxText& lines);
+// The instruction box before a printout: the printer's own lines when the target gets printer
+// bytes, otherwise what becomes of the printout (what names it: "Die Vokabelliste") and where it
+// goes. Returns the target's form.
+PrinterForm DrawAskBox(int column, int topRow, const BoxText& printerLines, std::string_view what);
 
 // ESC "@", DC3, DC1: the reset between the parts of a printout and at its end.
 void ResetPrinter();

@@ -26,30 +26,41 @@ constexpr std::string_view kPrintingLines[5] = {
 
 constexpr int kTestWords = 10;
 
+// The words of the sheet as printed: the slot and the side the pupil is to supply.
+struct SheetWord {
+  int slot = 0;
+  Side answer = Side::Foreign;
+};
+SheetWord g_words[kTestWords];
+int g_wordCount = 0;
+
 void DrawShadowColumns(int fromRow) {
   for (int row = fromRow; row <= 17; ++row) FillAt(60, row, 2, '\xB0', attr::Normal);
 }
 
-// The side the pupil sees: German for direction 1, foreign for 2, drawn per word when mixed.
-const VocabText& ShownSide(int slot, int direction) {
-  return AnswerSideFor(direction) == Side::Foreign ? VocabList.German[slot] : VocabList.Foreign[slot];
+const VocabText& SideOf(int slot, Side side) {
+  return side == Side::Foreign ? VocabList.Foreign[slot] : VocabList.German[slot];
 }
+Side Other(Side side) { return side == Side::Foreign ? Side::German : Side::Foreign; }
 
 void UnderlinedField(int width) {
   PrinterChannel(escp::UnderlineOn);
   PrinterBlanks(width);
 }
 
+// A title in its frame, centred: three lines.
+void SendFramedTitle(const std::string_view (&lines)[3]) {
+  PrinterChannel(escp::Centred);
+  for (std::string_view line : lines) {
+    PrinterChannel(line);
+    PrinterChannel(escp::NewLine);
+  }
+}
+
 void SendSheet(int direction) {
   SendOpeningSequence();
   PrinterNewLines(7);
-  PrinterChannel(escp::Centred);
-  PrinterChannel("╒═════════════╕"_cp);
-  PrinterChannel(escp::NewLine);
-  PrinterChannel("│ Vokabeltest │"_cp);
-  PrinterChannel(escp::NewLine);
-  PrinterChannel("╘═════════════╛"_cp);
-  PrinterChannel(escp::NewLine);
+  SendFramedTitle({"╒═════════════╕"_cp, "│ Vokabeltest │"_cp, "╘═════════════╛"_cp});
 
   ResetPrinter();
   SelectPrinterFont();
@@ -72,10 +83,14 @@ void SendSheet(int direction) {
   PrinterChannel(escp::BoldOff);
 
   // Slot 0 is always printed; the words end at ten or with the entries, counted as everywhere else.
+  // The side the pupil sees is German for direction 1, foreign for 2, drawn per word when mixed.
   const int entries = VocabCount();
   int slot = 0;
+  g_wordCount = 0;
   do {
-    PrinterChannel(ShownSide(slot, direction));
+    SheetWord& word = g_words[g_wordCount++];
+    word = SheetWord{slot, AnswerSideFor(direction)};
+    PrinterChannel(SideOf(slot, Other(word.answer)));
     PrinterChannel(" - ");
     PrinterNewLines(3);
     ++slot;
@@ -93,17 +108,47 @@ void SendSheet(int direction) {
   PrinterNewLines(18);
 }
 
+// The answer key on a sheet of its own: the same words, each with its answer.
+void SendAnswerKey() {
+  PrinterChannel(escp::FormFeed);
+  ResetPrinter();
+  SelectPrinterFont();
+  PrinterChannel(escp::DoubleHeightOn);
+  PrinterChannel(escp::BoldOn);
+  PrinterNewLines(7);
+  SendFramedTitle({"╒══════════════╕"_cp, "│ Lösungsblatt │"_cp, "╘══════════════╛"_cp});
+  PrinterNewLines(2);
+  PrinterChannel(LessonName());
+  PrinterChannel(escp::NewLine);
+
+  ResetPrinter();
+  SelectPrinterFont();
+  PrinterNewLines(4);
+  for (int i = 0; i < g_wordCount; ++i) {
+    const SheetWord& word = g_words[i];
+    PrinterChannel(SideOf(word.slot, Other(word.answer)));
+    PrinterChannel(" - ");
+    PrinterChannel(escp::BoldOn);
+    PrinterChannel(SideOf(word.slot, word.answer));
+    PrinterChannel(escp::BoldOff);
+    PrinterNewLines(3);
+  }
+  ResetPrinter();
+  PrinterNewLines(18);
+}
+
 }  // namespace
 
 void PrintTestSheet(int direction) {
   MouseHide();
   ShowMessage(25, 0, attr::Black, "");
-  DrawPrintBox(kBoxColumn, 11, kAskLines);
+  DrawAskBox(kBoxColumn, 11, kAskLines, "Der Vokabeltest"_cp);
   DrawShadowColumns(12);
   FillAt(15, 18, 47, '\xB0', attr::Normal);
   MouseShow();
 
   if (!PreparePrinter()) return;
+  TheHost->Printer().Heading("Vokabeltest aus "_cp + LessonName(), false);
   if (!OpenPrinterChannel("Vokabeltest "_cp + CurrentFileName)) return;
 
   MouseHide();
@@ -121,5 +166,6 @@ void PrintTestSheet(int direction) {
   MouseShow();
 
   SendSheet(direction);
+  if (AnswerKeyWanted) SendAnswerKey();
   if (FinishPrinterChannel()) RedrawHome();
 }

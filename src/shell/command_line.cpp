@@ -4,6 +4,7 @@
 #include "shell/command_line.h"
 
 #include "platform/host.h"
+#include "platform/paper.h"
 #include "platform/std_streams.h"
 #include "printing/printing.h"
 #include "screen/screen.h"
@@ -179,6 +180,9 @@ void UseStartSettings(const StartSettings& s, const CommandLine& c) {
   OpeningMode = s.intro.value == "kurz" ? IntroMode::Short : s.intro.value == "aus" ? IntroMode::Off : IntroMode::Full;
   SoundOn = s.sound.value != "aus";
   SchoolTexts = s.comments.value == "schule";
+  SetPaperChoice(s.paper.value);
+  AnswerKeyWanted = s.answerKey.value == "an";
+  BlackOnly = s.printColour.value == "schwarz";
   WindowRequested = c.window;
   WindowAspect43 = c.aspect43;
   HelpScreenRequested = c.helpScreen;

@@ -8,6 +8,7 @@
 
 #include "memory/memory.h"
 #include "platform/files.h"
+#include "platform/paper.h"
 #include "vocab/file_select.h"
 
 bool WindowRequested = false;
@@ -35,6 +36,9 @@ const std::vector<KeyRule>& KeyRules() {
       {"reihenfolge", &StartSettings::order, "zufall", {"zufall", "faellig"}},
       {"testblatt", &StartSettings::testSheet, "zufall", {"zufall", "schwierige"}},
       {"letzte", &StartSettings::lastLesson, "aus", {"aus", "an"}},
+      {"papier", &StartSettings::paper, "", {}},
+      {"loesungsblatt", &StartSettings::answerKey, "aus", {"an", "aus"}},
+      {"druckfarbe", &StartSettings::printColour, "farbig", {"farbig", "schwarz"}},
   };
   return rules;
 }
@@ -85,6 +89,13 @@ void OnEntry(void* user, int line, std::string_view section, std::string_view ke
                  "); es gilt " + Quoted(s.value) + ".");
         return;
       }
+    }
+    PaperSize size;
+    if (rule.field == &StartSettings::paper && !v.empty() && !PaperByName(v, size)) {
+      Warn(r, line,
+           "Schlüssel »papier«: " + Quoted(value) + " ist kein bekanntes Papierformat (z.B. a4, letter); es gilt " +
+               (s.value.empty() ? std::string("das Papier des Druckers oder Systems.") : Quoted(s.value) + "."));
+      return;
     }
     s = Setting{v, SettingOrigin::File, line};
     return;
@@ -178,6 +189,10 @@ std::string SettingsReport(const StartSettings& s) {
   line("reihenfolge", s.order.value, OriginText(s.order, ""));
   line("testblatt", s.testSheet.value, OriginText(s.testSheet, ""));
   line("letzte", s.lastLesson.value, OriginText(s.lastLesson, ""));
+  line("papier", s.paper.value.empty() ? "(das Papier des Druckers oder Systems)" : s.paper.value,
+       OriginText(s.paper, ""));
+  line("loesungsblatt", s.answerKey.value, OriginText(s.answerKey, ""));
+  line("druckfarbe", s.printColour.value, OriginText(s.printColour, ""));
   return r;
 }
 
@@ -190,6 +205,7 @@ std::string SettingsUsage() {
   r += "  vorspann = voll|kurz|aus  ton = an|aus   kommentare = original|schule\n";
   r += "  lernstand = an|aus   reihenfolge = zufall|faellig   letzte = aus|an\n";
   r += "  testblatt = zufall|schwierige\n";
+  r += "  papier = a4|letter|...    loesungsblatt = an|aus   druckfarbe = farbig|schwarz\n";
   r += "  Optionen gehen der Datei vor, Druckerdatei und Schriftart beiden.\n";
   return r;
 }

@@ -32,6 +32,9 @@ struct StartSettings {
   Setting order;  // reihenfolge: zufall, faellig
   Setting testSheet;  // testblatt: zufall, schwierige
   Setting lastLesson;  // letzte: aus, an
+  Setting paper;  // "" is the system's paper
+  Setting answerKey;  // an, aus
+  Setting printColour;  // farbig, schwarz
   std::string file;  // the settings file looked for
   SettingsFileState fileState = SettingsFileState::Missing;
 };

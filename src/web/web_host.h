@@ -24,6 +24,12 @@ class WebPrinterPort : public PrinterPort {
   std::uint8_t Status(std::string_view target) override;
   bool Reachable(std::string_view) override { return true; }
   void Title(std::string_view title) override { title_ = std::string(title); }
+  // The print view is the browser's own; the printouts keep their boxes and add no heading.
+  PrinterForm FormOf(std::string_view target, std::string& name) override {
+    name = std::string(target);
+    return PrinterForm::Bytes;
+  }
+  void Heading(std::string_view, bool) override {}
   bool Open(std::string_view target) override;
   void Write(std::string_view bytes) override;
   void Close() override;

@@ -26,6 +26,11 @@ extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int) {
 std::uint8_t SystemPrinterPort::Status(std::string_view) { return 0; }
 bool SystemPrinterPort::Reachable(std::string_view) { return false; }
 void SystemPrinterPort::Title(std::string_view) {}
+PrinterForm SystemPrinterPort::FormOf(std::string_view target, std::string& name) {
+  name = std::string(target);
+  return PrinterForm::Bytes;
+}
+void SystemPrinterPort::Heading(std::string_view, bool) {}
 bool SystemPrinterPort::Open(std::string_view) { return false; }
 void SystemPrinterPort::Write(std::string_view) {
   if (idle_ != nullptr) idle_->Worked();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "harness.h"
 #include "support/cups_server.h"
+#include "support/pdf_reading.h"
 #include "support/silent_server.h"
 
 namespace e2e {
@@ -137,10 +139,15 @@ class PrintingE2ETest : public ::testing::Test {
   TempDir dir;
   std::string printFile() const { return dir.File("liste.prn"); }
 
-  Options With(std::vector<std::string> args) {
+  // The system's paper is A4 unless a scenario names another: what /etc/papersize says on
+  // this machine does not count.
+  Options With(std::vector<std::string> args, const std::string& paper = "a4") {
     Options o;
     o.args = std::move(args);
     o.cwd = dir.path();
+    dir.Write("papersize", paper + "\n");
+    o.env.emplace_back("PAPERCONF", dir.File("papersize"));
+    o.unset.push_back("PAPERSIZE");
     return o;
   }
   // Chooses LEKTION.WFK in the file dialog that the menu entry opened.
@@ -376,25 +383,12 @@ TEST_F(PrintingE2ETest, ListOf120EntriesIntoAPdf) {
   ASSERT_TRUE(OpenListPrintout(t));
   t.Send("x");
   // Every entry is announced on row 25 as it goes out; under the sanitizers 120 of them take a while.
+  // A PDF starts its pages by itself: no page prompt and no bell on the way.
   const Millis slow{60000};
-  // The slow sanitizer build can take a key while the prompt is still being put up and empty it from
-  // the buffer with the rest; the key goes again until the prompt gives way.
-  auto answer = [&](const char* key, int bells) {
-    for (int tries = 0; tries < 5; ++tries) {
-      if (!t.WaitUntilWaitingForInput()) return false;
-      t.Send(key);
-      if (t.WaitFor([&] { return t.Bells() > bells || !t.ScreenContains(kPagePrompt); }, Millis{8000})) return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(
-      t.WaitUntil([&] { return t.Bells() == 1 && t.ScreenContains(kPagePrompt); }, "the first page prompt", slow));
-  ASSERT_TRUE(answer(" ", 1));
-  ASSERT_TRUE(
-      t.WaitUntil([&] { return t.Bells() == 2 && t.ScreenContains(kPagePrompt); }, "the second page prompt", slow));
-  ASSERT_TRUE(answer("n", 2));  // continuous paper: a PDF starts a new page all the same
   ASSERT_TRUE(t.WaitForRow(25, kDone, slow));
   ASSERT_TRUE(WaitForMainMenu(t));
+  EXPECT_EQ(t.Bells(), 0);
+  EXPECT_FALSE(t.ScreenContains(kPagePrompt));
   std::string pdf = dir.File("Liste.PDF");
   EXPECT_NE(PdfInfo(pdf).find("Pages:           3\n"), std::string::npos) << PdfInfo(pdf);
   EXPECT_NE(PdfInfo(pdf).find("Title:           Vokabelliste LEKTION.WFK\n"), std::string::npos);
@@ -404,11 +398,16 @@ TEST_F(PrintingE2ETest, ListOf120EntriesIntoAPdf) {
   EXPECT_NE(pages[0].find("Thema: Tiere"), std::string::npos);
   int entries = 0;
   for (std::size_t p = 0; p < pages.size(); ++p) {
+    std::vector<std::string> lines = Lines(pages[p]);
+    // The heading: the lesson, the date, the page of how many.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("LEKTION.WFK"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("Seite " + std::to_string(p + 1) + " von 3"), std::string::npos) << lines[0];
     if (p > 0) {
-      EXPECT_EQ(pages[p].find("Lektion 7"), std::string::npos) << "header again on page " << p + 1;
+      EXPECT_EQ(pages[p].find("Lektion 7"), std::string::npos) << "remark lines again on page " << p + 1;
     }
     std::size_t dash = std::string::npos;
-    for (const auto& line : Lines(pages[p])) {
+    for (const auto& line : lines) {
       std::size_t at = line.find(" - ");
       if (at == std::string::npos) continue;
       ++entries;
@@ -441,11 +440,27 @@ TEST_F(PrintingE2ETest, ConverterGivesTheTextOfTheDirectPdf) {
   }
   Options convert;
   convert.args = {"--pdf", dir.File("liste.prn"), dir.File("umgewandelt.pdf")};
+  convert.env.emplace_back("PAPERCONF", dir.File("papersize"));
   Captured c = RunWithoutTerminal(convert);
   ASSERT_TRUE(c.status && c.status->Exited(0)) << c.err;
+  // The printout's own PDF has the lesson's heading above what the printer bytes give.
   std::string direct = PdfText(dir.File("direkt.pdf"));
   EXPECT_NE(direct.find("Lektion 3"), std::string::npos);
-  EXPECT_EQ(PdfText(dir.File("umgewandelt.pdf")), direct);
+  std::string heading = direct.substr(0, direct.find('\n') + 1);
+  EXPECT_NE(heading.find("LEKTION.WFK"), std::string::npos) << heading;
+  EXPECT_EQ(PdfText(dir.File("umgewandelt.pdf")).find("LEKTION.WFK"), std::string::npos);
+  // Below the heading both are the same words in the same places.
+  PdfReading d = ReadPdf(dir.Read("direkt.pdf").value_or("")), u = ReadPdf(dir.Read("umgewandelt.pdf").value_or(""));
+  ASSERT_TRUE(d.ok && u.ok);
+  ASSERT_GT(d.words.size(), u.words.size());
+  std::size_t skip = d.words.size() - u.words.size();
+  EXPECT_EQ(d.words[skip - 1].text, "1");  // "Seite 1 von 1" ends the heading
+  for (std::size_t i = 0; i < u.words.size(); ++i) {
+    const PdfWord &a = d.words[skip + i], &b = u.words[i];
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_NEAR(a.xMin, b.xMin, 0.01) << a.text;
+    EXPECT_NEAR(a.yMin, b.yMin, 0.01) << a.text;
+  }
 }
 
 TEST_F(PrintingE2ETest, ConverterRefusesWhatItCannotUse) {
@@ -567,10 +582,13 @@ class PrintQueueE2ETest : public PrintingE2ETest {
   void SetUp() override {
     if (PrinterDeviceExists()) GTEST_SKIP() << "a real printer device is attached";
   }
+  // A client of the given server alone: a HOME and CUPS_SERVERROOT without lpoptions of the user's.
   Options Queue(std::vector<std::string> args, const std::string& server = "/nonexistent/cups.sock") {
     Options o = With(std::move(args));
     o.env.emplace_back("CUPS_SERVER", server);
-    o.unset = {"LPDEST", "PRINTER"};
+    o.env.emplace_back("HOME", "/nonexistent/wfalk-cups-home");
+    o.env.emplace_back("CUPS_SERVERROOT", "/nonexistent/wfalk-cups-root");
+    o.unset.insert(o.unset.end(), {"LPDEST", "PRINTER"});
     return o;
   }
 };
@@ -611,8 +629,9 @@ class CupsE2ETest : public PrintQueueE2ETest {
   static inline CupsServer* server = nullptr;
   static void SetUpTestSuite() {
     server = new CupsServer();
-    if (server->started() && !(server->AddPdfQueue("buero") && server->AddRawQueue("nadel") &&
-                               server->AddPdfQueue("aus") && server->SetDefault("buero") && server->Stop("aus")))
+    if (server->started() &&
+        !(server->AddPdfQueue("buero") && server->AddRawQueue("nadel") && server->AddPdfQueue("aus") &&
+          server->SetDefault("buero") && server->Stop("aus") && server->AddLetterQueue("brief", 54, 40, 60, 45)))
       ADD_FAILURE() << "queues not set up:\n" << server->ErrorLog();
   }
   static void TearDownTestSuite() {
@@ -624,12 +643,50 @@ class CupsE2ETest : public PrintQueueE2ETest {
     if (IsSkipped()) return;
     ASSERT_TRUE(server->started()) << server->why();
   }
+  // The program as a client of the test's server alone: its own HOME and CUPS_SERVERROOT, so that
+  // neither ~/.cups/lpoptions nor /etc/cups/lpoptions of the machine picks a queue.
   Options OnServer(std::vector<std::string> args, const char* printer = nullptr) {
     Options o = Queue(std::move(args), server->socket());
+    for (const auto& [key, value] : server->ClientEnvironment())
+      for (auto& e : o.env)
+        if (e.first == key) e.second = value;
     if (printer != nullptr) o.env.emplace_back("PRINTER", printer);
     return o;
   }
 };
+
+// A desktop user's `lpoptions -d nadel` leaves "Default nadel" in ~/.cups/lpoptions. Planted where
+// the program would find the user's file, it picks the queue; the scenarios' own client settings
+// leave the server's default in charge, and the job carries the printout's title.
+TEST_F(CupsE2ETest, UsersOwnDefaultQueueHasNoSay) {
+  dir.Write("LEKTION.WFK", VocabFile("L", "T", Lesson()));
+  std::filesystem::path user = std::filesystem::path(dir.path()) / "nutzer";
+  std::filesystem::create_directories(user / ".cups");
+  std::ofstream(user / ".cups" / "lpoptions") << "Default nadel\n";
+  // The home the user's session hands down to every program started from it.
+  const char* home = std::getenv("HOME");
+  std::string ownHome = home != nullptr ? home : "";
+  ::setenv("HOME", user.c_str(), 1);
+  struct RestoreHome {
+    std::string home;
+    ~RestoreHome() { ::setenv("HOME", home.c_str(), 1); }
+  } restore{ownHome};
+  {
+    Options o = Queue({}, server->socket());
+    std::erase_if(o.env, [](const auto& e) { return e.first == "HOME" || e.first == "CUPS_SERVERROOT"; });
+    Terminal t(o);  // the home the session handed down
+    ASSERT_TRUE(PrintTestSheet(t));
+    EXPECT_EQ(server->Captured("nadel", 1).size(), 1u) << server->ErrorLog();
+  }
+  {
+    Terminal t(OnServer({}));
+    ASSERT_TRUE(PrintTestSheet(t));
+    auto titles = server->CapturedTitles("buero", 1);
+    ASSERT_EQ(titles.size(), 1u) << server->ErrorLog();
+    EXPECT_EQ(titles[0], "Vokabeltest LEKTION.WFK");
+    EXPECT_EQ(server->Captured("nadel", 1).size(), 1u);  // no second job there
+  }
+}
 
 TEST_F(CupsE2ETest, RawQueueGetsTheExactPrinterBytes) {
   std::vector<Entry> all = Lesson();
@@ -656,6 +713,70 @@ TEST_F(CupsE2ETest, DefaultQueueGetsThePdf) {
   std::string text = PdfText(dir.File("job.pdf"));
   EXPECT_NE(text.find("│ Vokabeltest │"), std::string::npos) << text;
   EXPECT_NE(text.find("GOOD LUCK!"), std::string::npos) << text;
+}
+
+// What a teacher hands out, printed by the program: every character at least 12 mm from the sides
+// and 10 mm from the top and bottom (further in where a queue's printable area says so), on the
+// paper the system names for a file and the queue's own for a queue.
+TEST_F(CupsE2ETest, PrintoutsKeepInsideTheMarginsOnA4AndLetter) {
+  std::vector<Entry> lesson;
+  for (int i = 1; i <= 120; ++i)
+    lesson.push_back({std::string(static_cast<std::size_t>(10 + i % 29), 'a' + i % 26),
+                      std::string(static_cast<std::size_t>(10 + i % 29), 'A' + i % 26)});
+  dir.Write("LEKTION.WFK", VocabFile("Lektion 7", "Thema: Tiere", lesson));
+  constexpr double kSide = 12 * 72 / 25.4, kEnd = 10 * 72 / 25.4;
+  struct Case {
+    const char* target;  // a PDF file, or "" for the queue
+    const char* paper;  // what /etc/papersize says
+    const char* queue;
+    bool list;
+    double width, height, left, right, top, bottom;
+  } cases[] = {
+      {"blatt.pdf", "a4", nullptr, false, 595.276, 841.89, kSide, kSide, kEnd, kEnd},
+      {"liste.pdf", "letter", nullptr, true, 612, 792, kSide, kSide, kEnd, kEnd},
+      {"", "letter", "buero", true, 595.276, 841.89, kSide, kSide, kEnd, kEnd},
+      {"", "a4", "brief", false, 612, 792, 54, 60, 45, kEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.paper + " " + (c.queue ? c.queue : "") +
+                 (c.list ? " list" : " sheet"));
+    std::vector<std::string> args;
+    if (*c.target != '\0') args.push_back(c.target);
+    Options o = c.queue != nullptr ? OnServer(args, c.queue) : With(args, c.paper);
+    if (c.queue != nullptr) {
+      dir.Write("papersize", std::string(c.paper) + "\n");
+      o.env.emplace_back("PAPERCONF", dir.File("papersize"));
+    }
+    {
+      Terminal t(o);
+      if (c.list) {
+        ASSERT_TRUE(OpenListPrintout(t));
+        t.Send("x");
+        ASSERT_TRUE(t.WaitForRow(25, kDone, Millis{60000}));
+        ASSERT_TRUE(WaitForMainMenu(t));
+      } else {
+        ASSERT_TRUE(PrintTestSheet(t));
+      }
+    }
+    std::string pdf;
+    if (c.queue != nullptr) {  // each queue gets one job here
+      auto got = server->Captured(c.queue, 1);
+      ASSERT_EQ(got.size(), 1u) << server->ErrorLog();
+      pdf = got[0];
+    } else {
+      pdf = dir.Read(c.target).value_or("");
+    }
+    PdfReading r = ReadPdf(pdf);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.pages.size(), c.list ? 3u : 1u);
+    // A queue's media comes in hundredths of a millimetre, as its driver rounded them.
+    EXPECT_NEAR(r.pages[0].width, c.width, 0.5);
+    EXPECT_NEAR(r.pages[0].height, c.height, 0.5);
+    EXPECT_GE(r.Left(), c.left - 0.01);
+    EXPECT_GE(r.Right(), c.right - 0.01);
+    EXPECT_GE(r.Top(), c.top - 0.01);
+    EXPECT_GE(r.Bottom(), c.bottom - 0.01);
+  }
 }
 
 TEST_F(CupsE2ETest, StoppedQueueGivesTheNotReadyLoop) {

@@ -13,6 +13,7 @@
 #include "printing/printing.h"
 #include "screen/screen.h"
 #include "support/cups_server.h"
+#include "support/pdf_reading.h"
 #include "support/silent_server.h"
 #include "support/test_host.h"
 
@@ -27,7 +28,7 @@ class CupsPrintingTest : public ::testing::Test {
     if (!server->started()) return;
     bool ok = server->AddPdfQueue("buero") && server->AddRawQueue("nadel") && server->AddPdfQueue("aus") &&
               server->AddPdfQueue("voll") && server->SetDefault("buero") && server->Stop("aus") &&
-              server->Reject("voll");
+              server->Reject("voll") && server->AddLetterQueue("brief", 54, 40, 60, 45);
     if (!ok) ADD_FAILURE() << "queues not set up:\n" << server->ErrorLog();
   }
   static void TearDownTestSuite() {
@@ -37,10 +38,13 @@ class CupsPrintingTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server->started()) << server->why();
     SetPrinterDeviceDirectory("/nonexistent");  // no printer device: PRN means the CUPS destination
-    ::setenv("CUPS_SERVER", server->socket().c_str(), 1);
-    ::unsetenv("LPDEST");
-    ::unsetenv("PRINTER");
+    // libcups reads HOME once, at its first call in the process: before any call, this process
+    // stops seeing the user's ~/.cups and /etc/cups/lpoptions.
+    server->Isolate();
     cupsSetServer(nullptr);
+    // The paper comes from the queue's media; no papersize file of the machine's may name another.
+    ::setenv("PAPERCONF", "/nonexistent/papersize", 1);
+    ::unsetenv("PAPERSIZE");
   }
   void TearDown() override {
     HostPrinterClose();
@@ -48,6 +52,7 @@ class CupsPrintingTest : public ::testing::Test {
     ::unsetenv("CUPS_SERVER");
     ::unsetenv("LPDEST");
     ::unsetenv("PRINTER");
+    ::unsetenv("PAPERCONF");
     cupsSetServer(nullptr);
   }
   static void Print(const std::string& bytes) {
@@ -107,6 +112,36 @@ TEST_F(CupsPrintingTest, DefaultQueueGetsThePdf) {
   ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
   EXPECT_TRUE(jobs[0].starts_with("%PDF-"));
   EXPECT_NE(jobs[0].find("Vokabeltest E5SCHULE.WFK"), std::string::npos);  // the title
+  auto titles = server->CapturedTitles("buero", 1);
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "Vokabeltest E5SCHULE.WFK");  // the job's name, as lpstat and the backend see it
+  PdfReading pdf = ReadPdf(jobs[0]);
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  EXPECT_NEAR(pdf.pages[0].width, 595.28, 0.5);  // the queue's A4
+}
+
+// A queue that prints on Letter and cannot reach further than its printable area: the PDF has its
+// paper, and the print keeps to the area where that is wider than the usual margins.
+TEST_F(CupsPrintingTest, QueueMediaAndPrintableAreaShapeThePdf) {
+  ::setenv("PRINTER", "brief", 1);
+  CupsDestination d = FindCupsDestination();
+  EXPECT_NEAR(d.media.width, 612, 0.5);
+  EXPECT_NEAR(d.media.height, 792, 0.5);
+  EXPECT_NEAR(d.left, 54, 0.5);
+  EXPECT_NEAR(d.top, 45, 0.5);
+  Print(" \x1B@\x11" + std::string(80, 'X') + "\r\nzweite Zeile\r\n" + std::string(70, '\n') + "letzte Zeile\r\n");
+  EXPECT_EQ(HostPrinterFault(), PrinterFault::None) << server->ErrorLog();
+  auto jobs = server->Captured("brief", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->ErrorLog();
+  PdfReading pdf = ReadPdf(jobs[0]);
+  ASSERT_EQ(pdf.pages.size(), 2u);
+  EXPECT_NEAR(pdf.pages[0].width, 612, 0.01);
+  EXPECT_NEAR(pdf.pages[0].height, 792, 0.01);
+  EXPECT_GE(pdf.Left(), 54 - 0.01);
+  EXPECT_GE(pdf.Right(), 60 - 0.01);
+  EXPECT_GE(pdf.Top(), 45 - 0.01);
+  EXPECT_GE(pdf.Bottom(), 12 * 72 / 25.4 - 0.01);  // 40 points are less than the 10 mm kept anyway
+  EXPECT_LT(pdf.Right(), 62);  // the 80 columns reach the area's right edge
 }
 
 TEST_F(CupsPrintingTest, RawQueueGetsTheExactBytes) {
@@ -138,7 +173,7 @@ TEST_F(CupsPrintingTest, RefusedJobIsAFault) {
 
 TEST(CupsWithoutServerTest, NoServerMeansNotReady) {
   SetPrinterDeviceDirectory("/nonexistent");
-  ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+  IsolateCupsClient("/nonexistent/cups.sock");
   cupsSetServer(nullptr);
   EXPECT_EQ(HostPrinterStatus("PRN"), 0);
   EXPECT_EQ(HostPrinterStatus(""), 0);
@@ -155,9 +190,7 @@ class CupsSilentServerTest : public ::testing::TestWithParam<SilentServer::Kind>
   void SetUp() override {
     ASSERT_TRUE(silent.listening());
     SetPrinterDeviceDirectory("/nonexistent");
-    ::setenv("CUPS_SERVER", silent.address().c_str(), 1);
-    ::unsetenv("LPDEST");
-    ::unsetenv("PRINTER");
+    IsolateCupsClient(silent.address());
     cupsSetServer(nullptr);
   }
   void TearDown() override {

@@ -98,6 +98,19 @@ class PrintHost : public TestHost {
   bool capture_box_ = false;
 };
 
+// An instruction box as the screen rows show it: its borders and five lines (inside the frame)
+// from the given indent, with the shadow to the right and below.
+inline std::vector<std::string> AskBoxRows(int indent, const std::vector<std::string>& lines) {
+  const std::string blanks(static_cast<std::size_t>(indent), ' '), shadow = "░░";
+  std::vector<std::string> rows{blanks + "╔═════════════════════════════════════════════╗"};
+  for (const std::string& line : lines) rows.push_back(blanks + "║ " + line + " ║" + shadow);
+  rows.push_back(blanks + "╚═════════════════════════════════════════════╝" + shadow);
+  std::string below = blanks + "  ";
+  for (int i = 0; i < 47; ++i) below += "░";
+  rows.push_back(below);
+  return rows;
+}
+
 // Sets the printer target and typeface as the command line gives them and keeps the font as
 // start-up does.
 inline void SetCommandLine(std::initializer_list<const char*> args) {

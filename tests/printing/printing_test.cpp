@@ -210,15 +210,17 @@ TEST_F(ListPrintTest, PagePromptAfterLineCountPassesSixty) {
   EXPECT_EQ(host.RowUtf8(17).find("Daten"), std::string::npos);
 }
 
-// A rendered target (a PDF) gets a form feed at every page change, whichever key answered.
+// A rendered target (a PDF) starts a new sheet at every page change by itself: a form feed, no
+// bell and no question; the box says that the next page follows.
 TEST_F(ListPrintTest, RenderedTargetStartsANewSheetAtEveryPageChange) {
   Remark1 = "Lektion";
   Remark2 = "Thema";
   std::string header = ListHeader(RemarkLine("Lektion", 37), RemarkLine("Thema", 38));
   std::string lines = FillShortEntries(120);
   host.printer.paged = true;
+  host.printer.form = PrinterForm::PdfFile;
+  host.printer.form_name = "liste.pdf";
   host.After(5).Key('x');
-  host.page_answers = {' ', 'n'};
   Run();
   auto lineEnd = [&](int entries) {
     std::size_t at = 0;
@@ -229,6 +231,24 @@ TEST_F(ListPrintTest, RenderedTargetStartsANewSheetAtEveryPageChange) {
                          lines.substr(lineEnd(55), lineEnd(110) - lineEnd(55)) + "\f" + lines.substr(lineEnd(110)) +
                          kClosing;
   EXPECT_EQ(host.printer.sent, expected);
+  EXPECT_TRUE(host.bell_at.empty());
+  EXPECT_EQ(host.RowAt("\f", 17), Blanks(16) + "║ Die Seite ist voll; die nächste Seite folgt ║░░");
+  EXPECT_EQ(host.MessageAt("\f"), "Nächste Seite...");
+}
+
+// Esc pressed while a rendered page is full stops the printout there, as the page prompt's Esc does.
+TEST_F(ListPrintTest, EscAtARenderedPageChangeAborts) {
+  std::string lines = FillShortEntries(120);
+  host.printer.paged = true;
+  host.printer.form = PrinterForm::PdfFile;
+  host.After(5).Key('x');
+  host.key_trigger = "\f";
+  Run();
+  std::string header = ListHeader("", "");
+  std::size_t at = 0;
+  for (int i = 0; i < 59; ++i) at = lines.find("\r\n", at) + 2;
+  EXPECT_EQ(host.printer.sent, header + lines.substr(0, at) + "\f" + kAbort);
+  EXPECT_TRUE(host.HomeShown());
 }
 
 TEST_F(ListPrintTest, HeaderSizeAndTwoLineEntriesMoveThePagePrompt) {
@@ -327,19 +347,68 @@ TEST_F(ListPrintTest, BoxesOnScreen) {
   SetEntry(0, "a", "b");
   host.After(5).Key('x');
   Run();
-  const std::string shadow = "░░";
-  const std::vector<std::string> ask = {
-      Blanks(16) + "╔═════════════════════════════════════════════╗",
-      Blanks(16) + "║ Bitte bereite Deinen EPSON-kompatiblen      ║" + shadow,
-      Blanks(16) + "║ Drucker jetzt auf den Ausdruck der Vokabeln ║" + shadow,
-      Blanks(16) + "║ vor. Drücke die Taste [ESC] zum Abbrechen   ║" + shadow,
-      Blanks(16) + "║ oder eine andere Taste, um den Ausdruck zu  ║" + shadow,
-      Blanks(16) + "║ starten.                                    ║" + shadow,
-      Blanks(16) + "╚═════════════════════════════════════════════╝" + shadow,
-      Blanks(18) + Repeat("░", 47),
-  };
+  const std::vector<std::string> ask = AskBoxRows(16, {
+                                                          "Bitte bereite Deinen EPSON-kompatiblen     ",
+                                                          "Drucker jetzt auf den Ausdruck der Vokabeln",
+                                                          "vor. Drücke die Taste [ESC] zum Abbrechen  ",
+                                                          "oder eine andere Taste, um den Ausdruck zu ",
+                                                          "starten.                                   ",
+                                                      });
   ASSERT_EQ(host.rows_at_open.size(), 25u);
   EXPECT_EQ(std::vector<std::string>(host.rows_at_open.begin() + 15, host.rows_at_open.begin() + 23), ask);
+}
+
+// A rendered target's box says what becomes of the printout, in the same place and size; the
+// name of a long path keeps its end.
+TEST_F(ListPrintTest, BoxForARenderedTargetNamesIt) {
+  struct Case {
+    PrinterForm form;
+    std::string name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {PrinterForm::PdfFile,
+       "liste.pdf",
+       {"║ Die Vokabelliste wird als PDF-Datei         ║", "║ liste.pdf                                   ║",
+        "║ gespeichert. Drücke [ESC] zum Abbrechen     ║"}},
+      {PrinterForm::PdfQueue,
+       "buero",
+       {"║ Die Vokabelliste wird an den Drucker        ║", "║ buero                                       ║",
+        "║ geschickt. Drücke [ESC] zum Abbrechen       ║"}},
+      {PrinterForm::PdfFile,
+       "/home/lehrerin/Schule/Klasse 7b/Vokabeln/Tiere.pdf",
+       {"║ Die Vokabelliste wird als PDF-Datei         ║", "║ ...erin/Schule/Klasse 7b/Vokabeln/Tiere.pdf ║",
+        "║ gespeichert. Drücke [ESC] zum Abbrechen     ║"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen = ScreenState{};  // a blank screen under the box, as before the first printout
+    host.printer.form = c.form;
+    host.printer.form_name = c.name;
+    SetEntry(0, "a", "b");
+    host.After(5).Key('x');
+    Run();
+    ASSERT_EQ(host.rows_at_open.size(), 25u);
+    const std::string shadow = "░░";
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(host.rows_at_open[16 + i], Blanks(16) + c.lines[i] + shadow);
+    EXPECT_EQ(host.rows_at_open[19], Blanks(16) + "║ oder eine andere Taste, um den Ausdruck zu  ║" + shadow);
+    EXPECT_EQ(host.rows_at_open[20], Blanks(16) + "║ starten.                                    ║" + shadow);
+    EXPECT_EQ(host.rows_at_open[21], Blanks(16) + "╚═════════════════════════════════════════════╝" + shadow);
+    for (const std::string& row : host.rows_at_open) EXPECT_EQ(row.find("EPSON"), std::string::npos) << row;
+  }
+}
+
+// Black print: the same lines without a single colour command, on the raw path as well.
+TEST_F(ListPrintTest, BlackPrintSendsNoColourCommands) {
+  SetEntry(0, "cat", "Katze");
+  SetEntry(1, Word('f', 45), Word('g', 45));
+  BlackOnly = true;
+  host.After(5).Key('x');
+  Run();
+  std::string expected = ListHeader("", "") + Blanks(36) + "cat" + " - " + "Katze" + CrLf();
+  EXPECT_EQ(host.printer.sent.substr(0, expected.size()), expected);
+  for (char colour : {0, 1, 2}) EXPECT_EQ(host.printer.sent.find(Bytes({27, 'r', colour})), std::string::npos);
+  EXPECT_NE(host.printer.sent.find(Cat(" - ", Word('g', 31), CrLf())),
+            std::string::npos);  // a long side split as before
 }
 
 TEST_F(ListPrintTest, BoxWhilePrintingAndAtThePageChange) {

@@ -193,7 +193,8 @@ TEST_F(TestSheetTest, FileTargetAndFonts) {
     h.After(5).Key('x');
     PrintTestSheet(2);
     EXPECT_EQ(h.printer.target, "/tmp/test.prn");
-    EXPECT_EQ(h.printer.sent, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!")) << PrinterTypeface().view();
+    EXPECT_EQ(h.printer.sent, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!"))
+        << PrinterTypeface().view();
     EXPECT_EQ(h.MessageAt(" "), "Druckversuch nach: /tmp/test.prn");
     EXPECT_EQ(h.MessageAt(Bytes({27, '@'})), "Im Druck...");
   }
@@ -214,20 +215,57 @@ TEST_F(TestSheetTest, BoxesOnScreen) {
   Load(Numbered(3));
   host.After(5).Key('x');
   Run(1);
-  const std::string shadow = "░░";
-  const std::vector<std::string> ask = {
-      Blanks(12) + "╔═════════════════════════════════════════════╗",
-      Blanks(12) + "║ Bitte bereite Deinen EPSON-kompatiblen      ║" + shadow,
-      Blanks(12) + "║ Drucker jetzt auf den Ausdruck des Vokabel- ║" + shadow,
-      Blanks(12) + "║ tests vor. Drücke [ESC] zum Abbrechen       ║" + shadow,
-      Blanks(12) + "║ oder eine andere Taste, um den Ausdruck     ║" + shadow,
-      Blanks(12) + "║ zu starten.                                 ║" + shadow,
-      Blanks(12) + "╚═════════════════════════════════════════════╝" + shadow,
-      Blanks(14) + Repeat("░", 47),
-  };
+  const std::vector<std::string> ask = AskBoxRows(12, {
+                                                          "Bitte bereite Deinen EPSON-kompatiblen     ",
+                                                          "Drucker jetzt auf den Ausdruck des Vokabel-",
+                                                          "tests vor. Drücke [ESC] zum Abbrechen      ",
+                                                          "oder eine andere Taste, um den Ausdruck    ",
+                                                          "zu starten.                                ",
+                                                      });
   ASSERT_EQ(host.rows_at_open.size(), 25u);
   EXPECT_EQ(std::vector<std::string>(host.rows_at_open.begin() + 10, host.rows_at_open.begin() + 18), ask);
-  EXPECT_EQ(host.RowAt(Bytes({27, '@'}), 14), Blanks(12) + "║ ausgedruckt.                                ║" + shadow);
+  EXPECT_EQ(host.RowAt(Bytes({27, '@'}), 14), Blanks(12) + "║ ausgedruckt.                                ║░░");
+}
+
+// A rendered target's box names the file or the queue, where and as large as the printer's box.
+TEST_F(TestSheetTest, BoxForARenderedTargetNamesIt) {
+  Load(Numbered(3));
+  CurrentFileName = "LEKTION.WFK";
+  host.printer.form = PrinterForm::PdfQueue;
+  host.printer.form_name = "buero";
+  host.After(5).Key('x');
+  Run(1);
+  const std::vector<std::string> ask = AskBoxRows(12, {
+                                                          "Der Vokabeltest wird an den Drucker        ",
+                                                          "buero                                      ",
+                                                          "geschickt. Drücke [ESC] zum Abbrechen      ",
+                                                          "oder eine andere Taste, um den Ausdruck zu ",
+                                                          "starten.                                   ",
+                                                      });
+  ASSERT_EQ(host.rows_at_open.size(), 25u);
+  EXPECT_EQ(std::vector<std::string>(host.rows_at_open.begin() + 10, host.rows_at_open.begin() + 18), ask);
+  EXPECT_EQ(host.printer.heading, "Vokabeltest aus LEKTION.WFK");
+  EXPECT_FALSE(host.printer.numbered);
+}
+
+// The answer key follows the sheet after a form feed: the same words in the same order, each with
+// its answer in bold; without the setting the sheet ends as before.
+TEST_F(TestSheetTest, AnswerKeyAfterAFormFeed) {
+  Load(Numbered(3));
+  CurrentFileName = "LEKTION.WFK";
+  AnswerKeyWanted = true;
+  host.After(5).Key('x');
+  Run(2);
+  Entries shuffled = ListNow(3);
+  std::vector<std::string> shown;
+  for (const auto& e : shuffled) shown.push_back(e.first);
+  std::string sheet = SheetBefore() + SheetWords(shown) + SheetAfter("GOOD LUCK!");
+  std::string key = Cat("\f", Bytes({27, '@', 19, 17, 27, 'x', 1, 27, 'w', 1, 27, 'E'}), CrLf(7), Bytes({27, 'a', 1}));
+  key += Cp("╒══════════════╕") + CrLf() + Cp("│ Lösungsblatt │") + CrLf() + Cp("╘══════════════╛") + CrLf();
+  key += CrLf(2) + "LEKTION.WFK" + CrLf() + Bytes({27, '@', 19, 17, 27, 'x', 1}) + CrLf(4);
+  for (const auto& e : shuffled) key += e.first + " - " + Bytes({27, 'E'}) + e.second + Bytes({27, 'F'}) + CrLf(3);
+  key += Bytes({27, '@', 19, 17}) + CrLf(18);
+  EXPECT_EQ(host.printer.sent, sheet + key);
 }
 
 // testblatt = schwierige: the ten words are the weakest of the lesson's memory.

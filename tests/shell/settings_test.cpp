@@ -394,7 +394,9 @@ TEST_F(PrepareStartTest, UnreadableLessonDirectory) {
 
 TEST_F(PrepareStartTest, EinstellungenShowsEachValueAndWhereItCameFrom) {
   fs::create_directories(home / "vokabeln");
-  WriteSettings("lektionen = ~/vokabeln\nschrift = 2\nton = aus\nfarbe = rot\n");
+  WriteSettings(
+      "lektionen = ~/vokabeln\nschrift = 2\nton = aus\nfarbe = rot\npapier = letter\ndruckfarbe = schwarz\n"
+      "papier = riesig\n");
   fs::path before = fs::current_path();
   EXPECT_EQ(Start({"--einstellungen", "test.pdf"}), 0);
   std::string file = (home / ".config/wortfalke/wfalk.conf").string();
@@ -411,8 +413,14 @@ TEST_F(PrepareStartTest, EinstellungenShowsEachValueAndWhereItCameFrom) {
                      "lernstand  = an   (Vorgabe)\n"
                      "reihenfolge = zufall   (Vorgabe)\n"
                      "testblatt  = zufall   (Vorgabe)\n"
-                     "letzte     = aus   (Vorgabe)\n");
+                     "letzte     = aus   (Vorgabe)\n"
+                     "papier     = letter   (Einstellungsdatei, Zeile 5)\n"
+                     "loesungsblatt = aus   (Vorgabe)\n"
+                     "druckfarbe = schwarz   (Einstellungsdatei, Zeile 6)\n");
   EXPECT_NE(err.find("Zeile 4: unbekannter Schlüssel »farbe«"), std::string::npos) << err;
+  // A paper libpaper does not know is refused; the size named before stays.
+  EXPECT_NE(err.find("Zeile 7: Schlüssel »papier«: »riesig« ist kein bekanntes Papierformat"), std::string::npos)
+      << err;
   EXPECT_EQ(fs::current_path(), before);  // only shown, nothing changed
 
   fs::remove(file);

@@ -48,16 +48,20 @@ bool Answers(const std::string& path) {
   return ok;
 }
 
-// A driver that takes PDF as it is: no filter runs, the backend gets the document.
-constexpr const char* kPdfPpd =
-    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-    "*LanguageEncoding: ISOLatin1\n*PCFileName: \"CAPTURE.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Capture)\"\n"
-    "*ModelName: \"Capture PDF\"\n*ShortNickName: \"Capture PDF\"\n*NickName: \"Capture PDF\"\n"
-    "*PSVersion: \"(3010.000) 0\"\n*ColorDevice: True\n*cupsVersion: 2.4\n"
-    "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n"
-    "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"\"\n*CloseUI: *PageSize\n"
-    "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n*DefaultPaperDimension: A4\n"
-    "*PaperDimension A4: \"595 842\"\n";
+// A driver that takes PDF as it is: no filter runs, the backend gets the document. Its one paper
+// size and printable area (lower left and upper right corner, points) are filled in.
+std::string PdfPpd(const std::string& size, const std::string& dimension, const std::string& area) {
+  return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+         "*LanguageEncoding: ISOLatin1\n*PCFileName: \"CAPTURE.PPD\"\n*Manufacturer: \"Test\"\n*Product: "
+         "\"(Capture)\"\n"
+         "*ModelName: \"Capture PDF\"\n*ShortNickName: \"Capture PDF\"\n*NickName: \"Capture PDF\"\n"
+         "*PSVersion: \"(3010.000) 0\"\n*ColorDevice: True\n*cupsVersion: 2.4\n"
+         "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n"
+         "*OpenUI *PageSize: PickOne\n*DefaultPageSize: " +
+         size + "\n*PageSize " + size + ": \"\"\n*CloseUI: *PageSize\n*DefaultImageableArea: " + size +
+         "\n*ImageableArea " + size + ": \"" + area + "\"\n*DefaultPaperDimension: " + size + "\n*PaperDimension " +
+         size + ": \"" + dimension + "\"\n";
+}
 
 }  // namespace
 
@@ -91,14 +95,16 @@ CupsServer::CupsServer() {
                                             "\nAccessLog " + (d / "log" / "access_log").string() + "\nErrorLog " +
                                             (d / "log" / "error_log").string() + "\nPageLog " +
                                             (d / "log" / "page_log").string() + "\nSystemGroup root\n");
-  Write(d / "capture.ppd", kPdfPpd);
-  // The backend keeps each job under its queue's name and job number; written whole, then renamed.
+  Write(d / "capture.ppd", PdfPpd("A4", "595 842", "0 0 595 842"));
+  // The backend keeps each job under its queue's name and job number, written whole and then
+  // renamed, and the job's title beside it.
   Write(d / "bin" / "backend" / "capture",
         "#!/bin/sh\n"
         "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
         "out='" +
             (d / "captures").string() +
             "'/\"${PRINTER}-$1\"\n"
+            "printf '%s' \"$3\" > \"$out.title\"\n"
             "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
             "mv \"$out.part\" \"$out\"\n",
         fs::perms::owner_all);  // mode 0700: cupsd runs it as root, as its own backends
@@ -157,21 +163,53 @@ bool CupsServer::AddRawQueue(const std::string& name) {
   return Run({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "capture:/" + name, "-m", "raw"});
 }
 
+bool CupsServer::AddLetterQueue(const std::string& name, int left, int bottom, int right, int top) {
+  fs::path ppd = fs::path(dir_) / (name + ".ppd");
+  Write(ppd, PdfPpd("Letter", "612 792",
+                    std::to_string(left) + " " + std::to_string(bottom) + " " + std::to_string(612 - right) + " " +
+                        std::to_string(792 - top)));
+  return Run({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "capture:/" + name, "-P", ppd.string()});
+}
+
+std::vector<std::pair<std::string, std::string>> CupsServer::ClientEnvironment() const {
+  return {{"CUPS_SERVER", socket_}, {"HOME", dir_ + "/home"}, {"CUPS_SERVERROOT", dir_ + "/client"}};
+}
+
+void IsolateCupsClient(const std::string& server, const std::string& home, const std::string& serverRoot) {
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("CUPS_SERVERROOT", serverRoot.c_str(), 1);
+  ::unsetenv("LPDEST");
+  ::unsetenv("PRINTER");
+}
+
+void CupsServer::Isolate() const { IsolateCupsClient(socket_, dir_ + "/home", dir_ + "/client"); }
+
 bool CupsServer::SetDefault(const std::string& name) { return Run({"lpadmin", "-h", socket_, "-d", name}); }
 bool CupsServer::Stop(const std::string& name) { return Run({"cupsdisable", "-h", socket_, name}); }
 bool CupsServer::Reject(const std::string& name) { return Run({"cupsreject", "-h", socket_, name}); }
 
 std::vector<std::string> CupsServer::Captured(const std::string& queue, std::size_t count) const {
+  return CapturedFiles(queue, "", count);
+}
+
+std::vector<std::string> CupsServer::CapturedTitles(const std::string& queue, std::size_t count) const {
+  return CapturedFiles(queue, ".title", count);
+}
+
+// The backend writes the title first and renames the document last: a finished job has both.
+std::vector<std::string> CupsServer::CapturedFiles(const std::string& queue, const std::string& suffix,
+                                                   std::size_t count) const {
   std::vector<std::string> found;
   for (int round = 0; round < 200; ++round) {
     std::vector<fs::path> names;
     for (const auto& e : fs::directory_iterator(fs::path(dir_) / "captures")) {
       std::string n = e.path().filename().string();
-      if (n.starts_with(queue + "-") && !n.ends_with(".part")) names.push_back(e.path());
+      if (n.starts_with(queue + "-") && n.find('.') == std::string::npos) names.push_back(e.path());
     }
     if (names.size() >= count) {
       std::sort(names.begin(), names.end());
-      for (const auto& p : names) found.push_back(Read(p));
+      for (const auto& p : names) found.push_back(Read(p.string() + suffix));
       return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(25));

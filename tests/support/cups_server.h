@@ -4,7 +4,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+// Makes this process a client of the given server alone: HOME and CUPS_SERVERROOT where no
+// lpoptions or client.conf lie, LPDEST and PRINTER unset. libcups reads HOME once, at its first
+// call in a process, so this comes before any.
+void IsolateCupsClient(const std::string& server, const std::string& home = "/nonexistent/wfalk-cups-home",
+                       const std::string& serverRoot = "/nonexistent/wfalk-cups-root");
 
 class CupsServer {
  public:
@@ -18,19 +25,31 @@ class CupsServer {
   const std::string& why() const { return why_; }
   const std::string& socket() const { return socket_; }  // for CUPS_SERVER
 
+  // What a client of this server needs so that nothing of the user's own CUPS settings counts:
+  // CUPS_SERVER, a HOME of its own (no ~/.cups/lpoptions or client.conf) and CUPS_SERVERROOT
+  // (no /etc/cups/lpoptions). LPDEST and PRINTER are to be removed as well.
+  std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
+  // Puts ClientEnvironment into this process's environment and unsets LPDEST and PRINTER.
+  void Isolate() const;
+
   // A queue whose jobs the backend keeps: with a PDF-accepting driver, or raw (no driver).
   bool AddPdfQueue(const std::string& name);
   bool AddRawQueue(const std::string& name);
+  // A PDF queue whose default media is US Letter with the given unprintable margins (points).
+  bool AddLetterQueue(const std::string& name, int left, int bottom, int right, int top);
   bool SetDefault(const std::string& name);
   bool Stop(const std::string& name);  // the queue is stopped (cupsdisable)
   bool Reject(const std::string& name);  // the queue accepts no jobs (cupsreject)
 
   // The documents the backend received for a queue, waiting up to a few seconds for count of them.
   std::vector<std::string> Captured(const std::string& queue, std::size_t count) const;
+  // The job titles the backend was started with for a queue, in the order of the jobs.
+  std::vector<std::string> CapturedTitles(const std::string& queue, std::size_t count) const;
   std::string ErrorLog() const;
 
  private:
   bool Run(const std::vector<std::string>& argv) const;
+  std::vector<std::string> CapturedFiles(const std::string& queue, const std::string& suffix, std::size_t count) const;
   std::string dir_, socket_, why_;
   int pid_ = -1;
   bool started_ = false;

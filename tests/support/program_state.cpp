@@ -3,6 +3,7 @@
 
 #include "memory/memory.h"
 #include "platform/host.h"
+#include "platform/paper.h"
 #include "printing/printing.h"
 #include "screen/credits.h"
 #include "screen/file_error.h"
@@ -37,6 +38,9 @@ void ResetProgramState() {
   PrinterFont.clear();
   HelpScreenRequested = false;
   SetPrinterSettings("", "");
+  AnswerKeyWanted = false;
+  BlackOnly = false;
+  SetPaperChoice("");
   SetUnattendedFileError(nullptr);
   UnscrambleCredits();
   SetCreditYear(2026);

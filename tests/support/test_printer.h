@@ -24,6 +24,10 @@ class TestPrinter final : public PrinterPort {
   bool reachable = true;  // what Reachable answers
   int reachable_queries = 0;
   bool paged = false;  // the target lays out sheets itself (a PDF)
+  PrinterForm form = PrinterForm::Bytes;  // what FormOf answers, with this name
+  std::string form_name;
+  std::string heading;  // heading given before the last open
+  bool numbered = false;
   // A write fails once the channel holds this many bytes (-1: never); later writes are lost.
   long fail_at = -1;
   PrinterFault write_fault = PrinterFault::DiskFull;
@@ -39,6 +43,14 @@ class TestPrinter final : public PrinterPort {
   std::uint8_t Status(std::string_view) override;
   bool Reachable(std::string_view) override;
   void Title(std::string_view text) override { title = std::string(text); }
+  PrinterForm FormOf(std::string_view, std::string& name) override {
+    name = form_name;
+    return form;
+  }
+  void Heading(std::string_view text, bool with_numbers) override {
+    heading = std::string(text);
+    numbered = with_numbers;
+  }
   bool Open(std::string_view to) override;
   void Write(std::string_view bytes) override;
   void Close() override;
