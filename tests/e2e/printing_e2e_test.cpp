@@ -561,13 +561,39 @@ TEST_F(PrintingE2ETest, SampleLessonsPrintWithEveryLetter) {
       std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (std::string(lesson) + "-liste.pdf"),
                                  std::filesystem::copy_options::overwrite_existing);
   }
-  // The test sheet of the English lesson, for the pictures when they are wanted.
-  if (keep != nullptr) {
-    Terminal t(With({dir.File("test.pdf")}));
+  if (keep == nullptr) return;
+  // For the pictures: the test sheet of the English lesson with its answer key, and the three
+  // English lessons as one list of several pages.
+  std::filesystem::create_directories(std::filesystem::path(dir.path()) / "wortfalke");
+  dir.Write("wortfalke/wfalk.conf", "loesungsblatt = an\n");
+  {
+    Options o = With({dir.File("test.pdf")});
+    o.env.emplace_back("XDG_CONFIG_HOME", dir.path());
+    Terminal t(o);
     ASSERT_TRUE(PrintTestSheet(t));
-    std::filesystem::copy_file(dir.File("test.pdf"), std::filesystem::path(keep) / "E5SCHULE.WFK-test.pdf",
-                               std::filesystem::copy_options::overwrite_existing);
   }
+  std::filesystem::copy_file(dir.File("test.pdf"), std::filesystem::path(keep) / "E5SCHULE.WFK-test.pdf",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<Entry> all;
+  for (const char* lesson : {"E5SCHULE.WFK", "E6FREIZT.WFK", "E7REISEN.WFK"}) {
+    std::ifstream in(std::filesystem::path(WFALK_SOURCE_DIR) / "lessons" / lesson, std::ios::binary);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t mark = line.find('\xFE');
+      if (++number > 5 && mark != std::string::npos) all.push_back({line.substr(0, mark), line.substr(mark + 1)});
+    }
+  }
+  dir.Write("LEKTION.WFK", VocabFile("Englisch, Klassen 5 bis 7", "Schule, Freizeit, Reisen", all));
+  {
+    Terminal t(With({dir.File("liste.pdf")}));
+    ASSERT_TRUE(OpenListPrintout(t));
+    t.Send("x");
+    ASSERT_TRUE(t.WaitForRow(25, kDone, Millis{60000}));
+    ASSERT_TRUE(WaitForMainMenu(t));
+  }
+  std::filesystem::copy_file(dir.File("liste.pdf"), std::filesystem::path(keep) / "ENGLISCH.WFK-liste.pdf",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 bool PrinterDeviceExists() {
