@@ -24,7 +24,7 @@ constexpr long kGoalKilobytes = 32 * 1024;
 
 double Seconds(const std::string& source) {
   auto start = std::chrono::steady_clock::now();
-  ImportWordList(source, 1, "bench.txt");
+  ImportWordList(source, kEnglish, "bench.txt");
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -199,7 +199,9 @@ bool ReadEntry(const std::vector<std::string_view>& f, EntryMemory& e) {
   return static_cast<std::int64_t>(e.right) + e.accepted + e.wrong <= e.asked && (e.asked == 0) == (e.last == kNever);
 }
 
-Str LanguageHeader() { return CurrentLanguage == 1 ? Str("Englische Vokabeln.") : Str("Französische Vokabeln."_cp); }
+Str LanguageHeader() {
+  return CurrentLanguage == kEnglish ? Str("Englische Vokabeln.") : Str("Französische Vokabeln."_cp);
+}
 
 constexpr std::string_view kLastLessonsFile = "letzte-lektionen";
 constexpr std::string_view kLastLessonsLine = "Wortfalke-Letzte 1";

@@ -58,7 +58,7 @@ inline constexpr int kMaxRunGrades = 14;  // grades kept per run: those of its l
 struct RunMemory {
   Minutes when = 0;
   RunKind kind = RunKind::Quiz;
-  int direction = 1;
+  int direction = kGermanToForeign;  // a QuizWay
   int passes = 0;
   int gradeCount = 0;
   std::uint8_t grades[kMaxRunGrades] = {};  // in half grades: 2 is grade 1, 12 grade 6

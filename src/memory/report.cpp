@@ -40,10 +40,10 @@ std::string DateText(Minutes m, bool withTime) {
 
 std::string GradeText(std::uint8_t halves) { return std::to_string(halves / 2) + (halves % 2 != 0 ? ",5" : ""); }
 
-std::string DirectionText(int direction, std::uint8_t language) {
-  std::string foreign = language == 1 ? "Englisch" : "Französisch";
-  if (direction == 1) return "Deutsch → " + foreign;
-  if (direction == 2) return foreign + " → Deutsch";
+std::string DirectionText(int direction, Language language) {
+  std::string foreign = language == kEnglish ? "Englisch" : "Französisch";
+  if (direction == kGermanToForeign) return "Deutsch → " + foreign;
+  if (direction == kForeignToGerman) return foreign + " → Deutsch";
   return "Deutsch ↔ " + foreign;
 }
 
@@ -54,7 +54,7 @@ std::string WithoutTrailingBlanks(std::string s) {
 
 // "  02.03.20 16:45 Abfrage      Deutsch → Englisch     Noten 4,5 2,5 1"; a run of more passes than
 // its grades kept, or of more grades than fit, names its passes and shows its latest grades.
-std::string RunLine(const RunMemory& r, std::uint8_t language) {
+std::string RunLine(const RunMemory& r, Language language) {
   std::string line = "  " + DateText(r.when, true) + " " +
                      Padded(r.kind == RunKind::Quiz ? "Abfrage" : "Karteikarten", 13) +
                      Padded(DirectionText(r.direction, language), 23);
@@ -127,7 +127,7 @@ bool LoadWithMemory(std::string_view lesson, std::string& errors, bool& damaged)
 std::string LessonMemoryReport(std::string_view lesson, Minutes now, std::string& errors) {
   bool damaged = false;
   if (!LoadWithMemory(lesson, errors, damaged)) return "";
-  std::uint8_t language = CurrentLanguage;
+  Language language = CurrentLanguage;
   std::string out = "Lektion " + std::string(lesson) + "\n";
   if (Columns(out) > kLineWidth + 1)
     out = "Lektion …" + std::string(lesson.substr(lesson.size() - (kLineWidth - 10))) + "\n";

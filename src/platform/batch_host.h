@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/printer.h"
 
@@ -27,7 +28,7 @@ class BatchHost : public Host {
   void ConsoleWrite(std::string_view cp437) override;  // to standard output as UTF-8
   void ConsoleClear() override {}
   PrinterPort& Printer() override { return printer_; }
-  int RunCommandInterpreter() override { return 2; }
+  int RunCommandInterpreter() override { return kDosFileNotFound; }
   [[noreturn]] void Exit(int code) override;
 
  private:

@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/files.h"
+
 namespace {
 
 int DosCode(int error) {
@@ -21,12 +23,12 @@ int DosCode(int error) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY: return 5;
+    case ETXTBSY: return kDosAccessDenied;
     case ENOMEM:
     case E2BIG:
-    case EAGAIN: return 8;
-    case ENOEXEC: return 11;
-    default: return 2;
+    case EAGAIN: return kDosNotEnoughMemory;
+    case ENOEXEC: return kDosBadFormat;
+    default: return kDosFileNotFound;
   }
 }
 
@@ -89,7 +91,7 @@ int RunInDesktopTerminal(const char* program) {
 }
 
 int RunProgram(const char* path, int tty_fd, const char* const* args) {
-  if (path == nullptr || *path == '\0') return 2;
+  if (path == nullptr || *path == '\0') return kDosFileNotFound;
   std::string searched;
   if (std::strchr(path, '/') == nullptr) {
     if (int error = SearchPath(path, searched); error != 0) return error;
@@ -97,7 +99,7 @@ int RunProgram(const char* path, int tty_fd, const char* const* args) {
   }
   // Reports a failed exec from the child; closes by itself when the exec succeeds.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return 8;
+  if (pipe2(report, O_CLOEXEC) != 0) return kDosNotEnoughMemory;
 
   // While the program runs, the terminal's interrupt keys are its business, not ours.
   struct sigaction ignore {

@@ -63,8 +63,8 @@ enum class Resolve { Existing, MayCreate };
 int ResolvePath(std::string_view given, Resolve mode, Path& out) {
   out.n = 0;
   out.s[0] = '\0';
-  if (given.empty()) return 2;
-  if (given.front() == '/' && !out.Append("/")) return 3;
+  if (given.empty()) return kDosFileNotFound;
+  if (given.front() == '/' && !out.Append("/")) return kDosPathNotFound;
   std::size_t i = 0;
   bool first = true;
   while (i < given.size()) {
@@ -75,10 +75,10 @@ int ResolvePath(std::string_view given, Resolve mode, Path& out) {
     if (comp.empty()) continue;
     bool last = given.find_first_not_of('/', end) == std::string_view::npos;
     Path parent = out;
-    if (!first && !(out.n == 1 && out.s[0] == '/') && !out.Append("/")) return 3;
+    if (!first && !(out.n == 1 && out.s[0] == '/') && !out.Append("/")) return kDosPathNotFound;
     first = false;
     std::size_t before = out.n;
-    if (!out.Append(comp)) return 3;
+    if (!out.Append(comp)) return kDosPathNotFound;
     if (comp == "." || comp == "..") continue;
     struct stat st;
     if (lstat(out.s, &st) == 0) continue;
@@ -88,18 +88,18 @@ int ResolvePath(std::string_view given, Resolve mode, Path& out) {
     if (FindIgnoringCase(parent, comp, found)) {
       out.n = before;
       out.s[before] = '\0';
-      if (!out.Append(found)) return 3;
+      if (!out.Append(found)) return kDosPathNotFound;
       continue;
     }
     // The short alias of a long name stands for that name.
     if (std::string longName = LongNameOfAlias(parent.CStr(), comp); !longName.empty()) {
       out.n = before;
       out.s[before] = '\0';
-      if (!out.Append(longName)) return 3;
+      if (!out.Append(longName)) return kDosPathNotFound;
       continue;
     }
-    if (!last) return 3;
-    if (mode == Resolve::Existing) return 2;
+    if (!last) return kDosPathNotFound;
+    if (mode == Resolve::Existing) return kDosFileNotFound;
   }
   if (out.n == 0) out.Append(".");
   return 0;
@@ -127,7 +127,7 @@ int OpenResolved(FileHandle& f, std::string_view name, FileOp op, Resolve mode, 
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return 5;  // a directory or a device is no file
+    return kDosAccessDenied;  // a directory or a device is no file
   }
   f.fd = fd;
   if (op == FileOp::Append) f.pos = st.st_size;
@@ -168,7 +168,7 @@ int CopyFile(const char* from, const char* to) {
   struct stat st;
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(in);
-    return 5;
+    return kDosAccessDenied;
   }
   int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, st.st_mode & 07777);
   if (out < 0) {
@@ -260,26 +260,26 @@ int AskFileFaultHook(FileOp op, std::string_view name) { return Injected(op, nam
 int DosErrorCode(int err, bool writing) {
   switch (err) {
     case 0: return 0;
-    case ENOENT: return 2;
+    case ENOENT: return kDosFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP: return kDosPathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
-    case ETXTBSY: return 5;
-    case EROFS: return 150;
+    case ETXTBSY: return kDosAccessDenied;
+    case EROFS: return kDosWriteProtected;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: return 101;
-    case EIO: return writing ? 101 : 100;
+    case EDQUOT: return kDosWriteFault;
+    case EIO: return writing ? kDosWriteFault : kDosReadFault;
     case ENXIO:
     case ENODEV:
     case EBUSY:
-    case ENOMEDIUM: return 152;
+    case ENOMEDIUM: return kDosDriveNotReady;
     default: return kGeneralFileError;
   }
 }
@@ -304,7 +304,7 @@ int OpenFileForAppending(FileHandle& f, std::string_view name) {
 int ReadFileLine(FileHandle& f, Str& line, bool& got) {
   line.clear();
   got = false;
-  if (!f.IsOpen()) return 103;
+  if (!f.IsOpen()) return kDosFileNotOpen;
   for (;;) {
     if (f.buf_pos == f.buf_len) {
       if (int code = Fill(f)) return code;
@@ -326,7 +326,7 @@ int ReadFileLine(FileHandle& f, Str& line, bool& got) {
 
 int ReadFileChunk(FileHandle& f, char* out, std::size_t max, std::size_t& n) {
   n = 0;
-  if (!f.IsOpen()) return 103;
+  if (!f.IsOpen()) return kDosFileNotOpen;
   if (max == 0) return 0;
   if (f.buf_pos == f.buf_len) {
     if (int code = Fill(f)) return code;
@@ -367,7 +367,7 @@ int WriteBuffered(FileHandle& f, std::string_view bytes) {
 }  // namespace
 
 int WriteFileText(FileHandle& f, std::string_view bytes) {
-  if (!f.IsOpen()) return 103;
+  if (!f.IsOpen()) return kDosFileNotOpen;
   if (int code = Injected(FileOp::Write, f.name)) return code;
   if (f.write_buffered) return WriteBuffered(f, bytes);
   if (WriteAll(f.fd, bytes.data(), bytes.size()) != 0) {
@@ -382,7 +382,7 @@ int WriteFileText(FileHandle& f, std::string_view bytes) {
 }
 
 int SyncFile(FileHandle& f) {
-  if (!f.IsOpen()) return 103;
+  if (!f.IsOpen()) return kDosFileNotOpen;
   if (int code = Injected(FileOp::Sync, f.name)) return code;
   if (f.write_buffered) {
     if (int code = FlushWrites(f)) return code;
@@ -392,7 +392,7 @@ int SyncFile(FileHandle& f) {
 }
 
 int CloseFile(FileHandle& f) {
-  if (!f.IsOpen()) return 103;
+  if (!f.IsOpen()) return kDosFileNotOpen;
   int code = Injected(FileOp::Close, f.name);
   if (f.write_buffered) {
     int flushed = FlushWrites(f);
@@ -464,7 +464,7 @@ int RealFilePath(std::string_view name, Str& path) {
 
 int MakeDirectories(std::string_view path) {
   if (int code = Injected(FileOp::Create, path)) return code;
-  if (path.empty() || path.size() > Str::capacity()) return 3;
+  if (path.empty() || path.size() > Str::capacity()) return kDosPathNotFound;
   std::string p(path);
   for (std::size_t i = 1; i <= p.size(); ++i) {
     if (i < p.size() && p[i] != '/') continue;
@@ -480,7 +480,7 @@ int SyncDirectory(std::string_view dir) {
   if (int code = Injected(FileOp::SyncDir, dir)) return code;
   Path p;
   if (!dir.empty()) {
-    if (int code = ResolvePath(dir, Resolve::Existing, p)) return code == 2 ? 3 : code;
+    if (int code = ResolvePath(dir, Resolve::Existing, p)) return code == kDosFileNotFound ? kDosPathNotFound : code;
   }
   int fd = open(p.CStr(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return ErrnoCode(false);
@@ -511,7 +511,7 @@ bool Fits(const FileSearch& s, std::string_view entry, const Text<12>& shown) {
 // the names taken, then each match looked up by a binary search.
 int ReadMatches(FileSearch& s, const Path& dir, FoundFiles& out) {
   DIR* d = opendir(dir.CStr());
-  if (d == nullptr) return errno == ENOENT ? 3 : ErrnoCode(false);
+  if (d == nullptr) return errno == ENOENT ? kDosPathNotFound : ErrnoCode(false);
   std::vector<std::string> names;  // short names of any kind, long names of regular files
   std::vector<bool> regular;
   int code = kNoMoreFiles;
@@ -582,7 +582,7 @@ int FindFirstFile(FileSearch& s, std::string_view pattern, Text<12>& name) {
   std::string_view dir = slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1);
   Path p;
   if (!dir.empty()) {
-    if (int code = ResolvePath(dir, Resolve::Existing, p)) return code == 2 ? 3 : code;
+    if (int code = ResolvePath(dir, Resolve::Existing, p)) return code == kDosFileNotFound ? kDosPathNotFound : code;
   }
   DosMask(pattern.substr(dir.size()), s.mask);
   auto* matches = new FoundFiles;
@@ -620,14 +620,14 @@ int ChangeDir(std::string_view path) {
   if (int code = Injected(FileOp::ChangeDir, path)) return code;
   if (path.empty()) return 0;
   Path p;
-  if (ResolvePath(path, Resolve::Existing, p) != 0) return 3;  // a missing directory is "path not found"
-  if (chdir(p.s) != 0) return errno == ENOENT || errno == ENOTDIR ? 3 : ErrnoCode(false);
+  if (ResolvePath(path, Resolve::Existing, p) != 0) return kDosPathNotFound;  // a missing directory is "path not found"
+  if (chdir(p.s) != 0) return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : ErrnoCode(false);
   return 0;
 }
 
 DirectoryState EnterDirectory(std::string_view path) {
   if (int code = Injected(FileOp::ChangeDir, path))
-    return code == 2 || code == 3 ? DirectoryState::Missing : DirectoryState::Unreadable;
+    return code == kDosFileNotFound || code == kDosPathNotFound ? DirectoryState::Missing : DirectoryState::Unreadable;
   std::string p(path);
   struct stat st;
   if (stat(p.c_str(), &st) != 0)

@@ -155,9 +155,13 @@ int FreeSpaceK(std::uint64_t& kbytes);
 enum DosError : int {
   kDosFileNotFound = 2,
   kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
+  kDosNotEnoughMemory = 8,  // a program could not be started
+  kDosBadFormat = 11,  // nor this one: not a program
   kDosReadFault = 100,
   kDosWriteFault = 101,
+  kDosFileNotOpen = 103,
   kDosWriteProtected = 150,
   kDosDriveNotReady = 152,
 };

@@ -101,7 +101,7 @@ const char* DirForCalls(const Str& dir, char (&buf)[512]) {
 // write permission bit counts as write-protected, as a read-only file did on the old systems.
 int WriteAccess(const char* path, const struct stat& st) {
   if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return DosErrorCode(errno, true);
-  if (geteuid() == 0 && (st.st_mode & 0222) == 0) return 5;
+  if (geteuid() == 0 && (st.st_mode & 0222) == 0) return kDosAccessDenied;
   return 0;
 }
 
@@ -110,7 +110,7 @@ int WriteAccess(const char* path, const struct stat& st) {
 int StampOfOpenFile(const FileHandle& f, FileStamp& stamp) {
   stamp = FileStamp{};
   struct stat st;
-  if (!f.IsOpen()) return 103;
+  if (!f.IsOpen()) return kDosFileNotOpen;
   if (fstat(f.fd, &st) != 0) return DosErrorCode(errno, false);
   stamp = StampOf(st);
   return 0;
@@ -120,13 +120,13 @@ int FindSaveTarget(std::string_view name, SaveTarget& t) {
   t = SaveTarget{};
   Str actual;
   int code = LookupFile(name, actual);
-  if (code == 2) {
+  if (code == kDosFileNotFound) {
     // A new file: its directory must be there (found without regard to case, like the name).
     std::string_view dir = DirOf(name);
     Str dirOnDisk;
     if (!dir.empty()) {
       code = LookupFile(dir, dirOnDisk);
-      if (code != 0) return code == 2 ? 3 : code;
+      if (code != 0) return code == kDosFileNotFound ? kDosPathNotFound : code;
       if (!dirOnDisk.view().ends_with('/')) dirOnDisk += '/';
     }
     actual = dirOnDisk + name.substr(dir.size());
@@ -135,7 +135,7 @@ int FindSaveTarget(std::string_view name, SaveTarget& t) {
   }
   // Links are followed exactly as the system follows them, to the file they end in.
   char path[512];
-  if (actual.size() >= sizeof path) return 3;
+  if (actual.size() >= sizeof path) return kDosPathNotFound;
   std::memcpy(path, actual.data(), actual.size());
   path[actual.size()] = '\0';
   struct stat st;
@@ -149,26 +149,26 @@ int FindSaveTarget(std::string_view name, SaveTarget& t) {
       exists = true;
       break;
     }
-    if (hops == kMaxLinkHops) return 3;
+    if (hops == kMaxLinkHops) return kDosPathNotFound;
     char to[512];
     ssize_t n = readlink(path, to, sizeof to - 1);
     if (n <= 0) return DosErrorCode(n < 0 ? errno : ENOENT, false);
     std::string_view link(to, static_cast<std::size_t>(n));
     std::size_t keep = link.front() == '/' ? 0 : DirOf(std::string_view(path)).size();
-    if (keep + link.size() >= sizeof path) return 3;
+    if (keep + link.size() >= sizeof path) return kDosPathNotFound;
     std::memmove(path + keep, to, link.size());
     path[keep + link.size()] = '\0';
   }
   std::string_view p(path);
-  if (p.size() > Str::capacity()) return 3;
+  if (p.size() > Str::capacity()) return kDosPathNotFound;
   t.path = Str(p);
   t.dir = Str(DirOf(p));
   t.base = Str(p.substr(t.dir.size()));
   char dirbuf[512];
   struct stat dst;
   if (stat(DirForCalls(t.dir, dirbuf), &dst) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? 3 : DosErrorCode(errno, false);
-  if (!S_ISDIR(dst.st_mode)) return 3;
+    return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : DosErrorCode(errno, false);
+  if (!S_ISDIR(dst.st_mode)) return kDosPathNotFound;
   if (!exists) {
     mode_t mask = umask(0);
     umask(mask);
@@ -181,7 +181,7 @@ int FindSaveTarget(std::string_view name, SaveTarget& t) {
            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? EntryKind::Device
            : S_ISSOCK(st.st_mode)                       ? EntryKind::Socket
                                                         : EntryKind::Other;
-  if (!S_ISREG(st.st_mode)) return 5;  // a directory, a pipe or a device is no lesson
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;  // a directory, a pipe or a device is no lesson
   if (int code = WriteAccess(path, st)) return code;
   t.stamp = StampOf(st);
   t.mode = static_cast<unsigned>(st.st_mode & 07777);
@@ -215,13 +215,13 @@ int CreateScratchFile(FileHandle& f, std::string_view dir, Str& name) {
   f.at_end = false;
   f.buf_pos = f.buf_len = 0;
   f.write_buffered = false;
-  if (dir.size() + 64 > Str::capacity()) return 3;  // the name would not fit behind the directory
+  if (dir.size() + 64 > Str::capacity()) return kDosPathNotFound;  // the name would not fit behind the directory
   for (int attempt = 0;; ++attempt) {
     name = ScratchName(dir, ".$$$");
     f.name = name;
     if (int code = AskFileFaultHook(FileOp::Create, name)) return code;
     char path[512];
-    if (name.size() >= sizeof path) return 3;
+    if (name.size() >= sizeof path) return kDosPathNotFound;
     std::memcpy(path, name.data(), name.size());
     path[name.size()] = '\0';
     // Never through a link, never onto a pipe, never into an entry that is already there.
@@ -237,7 +237,7 @@ int CreateScratchFile(FileHandle& f, std::string_view dir, Str& name) {
 }
 
 int SetOwnerAndMode(FileHandle& f, const SaveTarget& t) {
-  if (!f.IsOpen()) return 103;
+  if (!f.IsOpen()) return kDosFileNotOpen;
   if (int code = AskFileFaultHook(FileOp::Attributes, f.name)) return code;
   bool sameOwner = true;
   if (t.uid >= 0) {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "platform/command.h"
+#include "platform/files.h"
 #include "platform/local_clock.h"
 #include "platform/sound.h"
 
@@ -651,7 +652,7 @@ void TermHost::ConsoleClear() {
 
 int TermHost::RunCommandInterpreter() {
   const char* program = CommandInterpreter();
-  if (program == nullptr) return 2;
+  if (program == nullptr) return kDosFileNotFound;
   SpeakerOff();
   bool taken = entered_;
   if (taken) {

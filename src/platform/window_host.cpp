@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/command.h"
+#include "platform/files.h"
 #include "platform/late_library.h"
 #include "platform/local_clock.h"
 #include "platform/pc_keys.h"
@@ -761,7 +762,7 @@ void WindowHost::ConsoleWrite(std::string_view text) {
 
 int WindowHost::RunCommandInterpreter() {
   const char* program = CommandInterpreter();
-  if (program == nullptr) return 2;
+  if (program == nullptr) return kDosFileNotFound;
   SpeakerOff();
   Flush(true);
   // A window started from a terminal lends the interpreter that terminal; one started from the

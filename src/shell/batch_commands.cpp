@@ -99,7 +99,7 @@ bool ChooseTarget(std::string_view name, const FileStamp& source, bool replace, 
   return true;
 }
 
-std::uint8_t LanguageArgument(std::string_view v) {
+Language LanguageArgument(std::string_view v) {
   Str lower;
   for (char c : v) lower += AsciiLower(c);
   for (std::string_view e : {"englisch", "english", "en"})
@@ -130,7 +130,7 @@ int ReadWholeFile(std::string_view name, std::string& bytes) {
 }
 
 // The value of the option a command takes besides its names, kept for the command.
-std::uint8_t g_language = kNoLanguage;
+Language g_language = kNoLanguage;
 ExportFormat g_format = ExportFormat::Tsv;
 
 }  // namespace
@@ -219,7 +219,7 @@ int RunPdfCommand(std::span<const std::string_view> args) {
 
 int RunImportCommand(std::span<const std::string_view> args) {
   g_language = kNoLanguage;
-  auto take = [](std::string_view v) { return (g_language = LanguageArgument(v)) != 0; };
+  auto take = [](std::string_view v) { return (g_language = LanguageArgument(v)) != kNoLanguage; };
   BatchArgs batch;
   if (!ReadBatchArgs(args, "--sprache", take, "--sprache braucht englisch oder französisch.", kWordListUsage, batch))
     return 2;

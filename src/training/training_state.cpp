@@ -7,7 +7,7 @@
 #include "screen/screen.h"
 #include "vocab/vocab_list.h"
 
-int QuizDirection = 1;
+int QuizDirection = kGermanToForeign;
 Side AnswerSide = Side::Foreign;
 int CurrentEntry = 0;
 

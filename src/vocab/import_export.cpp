@@ -181,7 +181,10 @@ std::u32string FromUtf8(std::string_view utf8) {
   return out;
 }
 
-// A language as a header names it: 1 English, 2 French, 3 German, 0 none.
+// German is no lesson's language, only the other column of one.
+constexpr int kGermanColumn = 3;
+
+// A language as a header names it: kEnglish, kFrench, kGermanColumn, or kNoLanguage.
 int LanguageNamed(const std::u32string& name) {
   static const char* const kNames[][2] = {
       {"englisch", "1"},
@@ -674,24 +677,25 @@ bool Skipped(const Format& f, std::size_t column) {
   return false;
 }
 
-// The language the first two side columns name: 1 or 2 when they read like "Englisch" and
-// "Deutsch" (swapped is set when they read "Deutsch" and "Englisch"), 0 otherwise.
-int LanguageOfColumns(const Format& f, const std::vector<std::u32string>& cells, bool& swapped) {
+// The language the first two side columns name when they read like "Englisch" and "Deutsch"
+// (swapped is set when they read "Deutsch" and "Englisch"), kNoLanguage otherwise.
+Language LanguageOfColumns(const Format& f, const std::vector<std::u32string>& cells, bool& swapped) {
   swapped = false;
   std::vector<std::u32string> sides;
   for (std::size_t k = 0; k < cells.size(); ++k)
     if (!Skipped(f, k)) sides.push_back(cells[k]);
-  if (sides.size() < 2) return 0;
+  if (sides.size() < 2) return kNoLanguage;
   int first = LanguageNamed(sides[0]), second = LanguageNamed(sides[1]);
-  if ((first == 1 || first == 2) && second == 3) return first;
-  if (first == 3 && (second == 1 || second == 2)) {
+  auto lesson = [](int named) { return named == kEnglish || named == kFrench; };
+  if (lesson(first) && second == kGermanColumn) return static_cast<Language>(first);
+  if (first == kGermanColumn && lesson(second)) {
     swapped = true;
-    return second;
+    return static_cast<Language>(second);
   }
-  return 0;
+  return kNoLanguage;
 }
 
-std::string_view LanguageName(int language) {
+std::string_view LanguageName(Language language) {
   return language == kEnglish ? std::string_view("Englisch") : "Französisch"_cp;
 }
 
@@ -773,7 +777,7 @@ Str ImportSourceErrorText(int code) {
   return code == kDosFileNotFound ? Str("Datei nicht gefunden.") : Str(FileErrorText(code));
 }
 
-int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_view source_name) {
+int ImportWordList(std::string_view bytes, Language language, std::string_view source_name) {
   ImportNoteCount = 0;
   ImportNotesLeftOut = 0;
   ClearVocabList();
@@ -791,7 +795,8 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
 
   Format f;
   bool header_phase = true, first_record = true, swapped = false, full = false;
-  int header_language = 0, count = 0, unknownEntities = 0;
+  Language header_language = kNoLanguage;
+  int count = 0, unknownEntities = 0;
   // Anki's older files name their tags on a first line of their own.
   if (StartsWith(s, U"tags:")) ReadRestOfLine(s);
   std::vector<Field> fields;
@@ -831,7 +836,7 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
       std::vector<std::u32string> cells;
       for (const Field& field : fields) cells.push_back(field.text);
       header_language = LanguageOfColumns(f, cells, swapped);
-      if (header_language != 0) continue;  // the header row
+      if (header_language != kNoLanguage) continue;  // the header row
     }
     first_record = false;
     cards.clear();
@@ -870,7 +875,8 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
   if (unknownEntities > 0)
     Note(0, IntText(unknownEntities) + " HTML-Entität(en) ohne bekannte Form; so übernommen, wie sie stehen."_cp);
 
-  if (f.columns.size() >= 2 && header_language == 0) header_language = LanguageOfColumns(f, f.columns, swapped);
+  if (f.columns.size() >= 2 && header_language == kNoLanguage)
+    header_language = LanguageOfColumns(f, f.columns, swapped);
   if (swapped) {
     // "Deutsch;Englisch": the German side comes first in the source.
     for (int k = 0; k < count; ++k) {
@@ -879,10 +885,10 @@ int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_vi
       VocabList.German[k] = g;
     }
   }
-  if (language != 0 && header_language != 0 && language != header_language)
+  if (language != kNoLanguage && header_language != kNoLanguage && language != header_language)
     Note(0, "--sprache "_cp + Str(LanguageName(language)) + " widerspricht der Kopfzeile (" +
                 Str(LanguageName(header_language)) + "); es gilt --sprache.");
-  CurrentLanguage = language != 0 ? language : static_cast<std::uint8_t>(header_language);
+  CurrentLanguage = language != kNoLanguage ? language : header_language;
 
   // A lesson as the editor would save it: sorted, and without duplicates side by side. An export
   // of ours is a lesson already and comes back in its own order, the same file byte for byte.

@@ -12,6 +12,7 @@
 
 #include "platform/text.h"
 #include "vocab/utf8_lesson.h"
+#include "vocab/vocab_list.h"
 
 // What an import found that does not fit a lesson, and what it did about it (German, code page
 // 437). line is the line of the source the record begins on.
@@ -30,7 +31,7 @@ inline constexpr std::size_t kMaxWordListBytes = std::size_t{16} << 20;
 // Reads the bytes of a word list into VocabList, Remark1, Remark2 and KeptCreditLine. language 1
 // or 2 is taken as given; 0 takes it from the source's header row or column names, and stays 0
 // when the source names none. Sets CurrentLanguage; returns the number of entries read.
-int ImportWordList(std::string_view bytes, std::uint8_t language, std::string_view source_name);
+int ImportWordList(std::string_view bytes, Language language, std::string_view source_name);
 // What a source that cannot be read is told by: a missing one says so ("Datei nicht gefunden."),
 // where the file-error dialog's own text for the code is the older "Dateifehler.".
 Str ImportSourceErrorText(int code);

@@ -37,7 +37,7 @@ int CloseAfter(FileHandle& f, int code) {
 
 // A file as read, kept apart from the list in memory until the whole read has succeeded.
 struct ReadResult {
-  std::uint8_t language = 0;
+  Language language = kNoLanguage;
   Str remark1;
   Str remark2;
   FileStamp stamp;
@@ -52,14 +52,14 @@ ReadResult g_read;
 
 // The header may stand in the other encoding than the entries (an editor that saved the rest
 // anew): a line that names no language as read is tried as code page 437 and as UTF-8.
-std::uint8_t HeaderLanguage(const LessonReader& r, const LessonLine& line) {
-  std::uint8_t language = LanguageOfHeader(line.view());
-  if (language == 0) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Cp437));
-  if (language == 0) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Utf8));
+Language HeaderLanguage(const LessonReader& r, const LessonLine& line) {
+  Language language = LanguageOfHeader(line.view());
+  if (language == kNoLanguage) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Cp437));
+  if (language == kNoLanguage) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Utf8));
   return language;
 }
 
-int ReadHeaderLanguage(std::string_view name, std::uint8_t& language) {
+int ReadHeaderLanguage(std::string_view name, Language& language) {
   LessonReader lesson;
   if (int code = OpenLesson(lesson, name)) return code;
   LessonLine line;
@@ -275,7 +275,7 @@ int CommitScratchFile(const Str& name, const SaveTarget& written, const Str& scr
     if (int code = KeepBackupOf(t, backup)) return code;
   }
   int code = RenameFile(scratch, t.path);
-  if (code == 2) {
+  if (code == kDosFileNotFound) {
     redo = true;  // someone took the scratch file away
     return 0;
   }
@@ -341,7 +341,7 @@ int VocabCount() {
   return n;
 }
 
-std::uint8_t LanguageOfHeader(std::string_view line) {
+Language LanguageOfHeader(std::string_view line) {
   if (line == kEnglishHeader) return kEnglish;
   if (line == kFrenchHeader) return kFrench;
   return kNoLanguage;
@@ -356,7 +356,7 @@ bool FileExists(std::string_view name) {
     FileHandle f;
     int code = OpenFileForReading(f, name);
     exists = code == 0;
-    if (code == 2 || code == 3) return 0;
+    if (code == kDosFileNotFound || code == kDosPathNotFound) return 0;
     return CloseAfter(f, code);
   });
   return exists;
@@ -386,7 +386,7 @@ Str CurrentFileOnDisk() {
 }
 
 bool IsVocabFile(std::string_view name) {
-  std::uint8_t language = 0;
+  Language language = kNoLanguage;
   RetryLoop([&] { return ReadHeaderLanguage(name, language); });
   CurrentLanguage = language;
   return language == kEnglish || language == kFrench;

@@ -6,7 +6,7 @@
 VocabColumns VocabList;
 Str Remark1;
 Str Remark2;
-std::uint8_t CurrentLanguage = kNoLanguage;
+Language CurrentLanguage = kNoLanguage;
 Text<12> CurrentFileName;
 HeldFile CurrentFileHeld;
 Str KeptCreditLine;

@@ -24,7 +24,7 @@ extern Str Remark2;
 // The language of the list in memory. Kept as a byte, as the lesson files and the screens compare it;
 // kChoiceCancelled is what the file dialog leaves when the user turned back.
 enum Language : std::uint8_t { kNoLanguage = 0, kEnglish = 1, kFrench = 2, kChoiceCancelled = 9 };
-extern std::uint8_t CurrentLanguage;
+extern Language CurrentLanguage;
 extern Text<12> CurrentFileName;
 // The file CurrentFileName stands for, held from the file choice on: its name on the disk (a long
 // name where CurrentFileName is its alias) in the directory the choice was made in. Loading,
@@ -71,7 +71,7 @@ void ForgetKeptLineUse();
 // returns how many sides were longer.
 int SplitEntryLine(std::string_view line, VocabText& foreign, VocabText& german);
 // kEnglish for the English header line, kFrench for the French one, kNoLanguage for anything else.
-std::uint8_t LanguageOfHeader(std::string_view line);
+Language LanguageOfHeader(std::string_view line);
 // True for a file that can be read, false for a name that is not there; any other failure goes
 // through the file-error dialog until one of the two holds.
 bool FileExists(std::string_view name);

@@ -197,7 +197,7 @@ void WebHost::RunJobs() {
   struct Saved {
     VocabColumns list;
     Str remark1, remark2, credit;
-    std::uint8_t language;
+    Language language;
     Text<12> file;
     LessonEncoding encoding;
     int changed;

@@ -105,7 +105,7 @@ LessonMemory& Sample() {
   m.header = "Englische Vokabeln.";
   RunMemory run;
   run.when = At(2027, 1, 3, 17, 5);
-  run.direction = 3;
+  run.direction = kMixedDirection;
   run.passes = 3;
   run.gradeCount = 3;
   run.grades[0] = 9;
@@ -208,7 +208,7 @@ class MemorySessionTest : public ::testing::Test {
   MemorySessionTest() {
     MemoryDirectory = Str(std::string_view((dir.path() / "state/wortfalke").string()));
     CurrentFileName = "L.WFK";
-    CurrentLanguage = 1;
+    CurrentLanguage = kEnglish;
     WriteFileBytes("L.WFK", "Englische Vokabeln.\r\n");
     real = fs::canonical("L.WFK").string();
     host.SetDate(2027, 1, 4, 1, 9, 0);
@@ -240,7 +240,7 @@ TEST_F(MemorySessionTest, AnswersOfARunAreSavedAndReadBackNextTime) {
   NoteAnswer(0, AnswerOutcome::Right, 1);
   NoteAnswer(1, AnswerOutcome::Wrong, 2);
   NotePassGrade(6);
-  CloseLessonMemory(RunKind::Quiz, 2);
+  CloseLessonMemory(RunKind::Quiz, kForeignToGerman);
   LessonMemory& m = Read();
   EXPECT_EQ(m.path, real);
   ASSERT_EQ(m.entryCount, 3);
@@ -257,7 +257,7 @@ TEST_F(MemorySessionTest, AnswersOfARunAreSavedAndReadBackNextTime) {
   std::swap(VocabList.German[0], VocabList.German[2]);
   OpenLessonMemory();
   NoteAnswer(2, AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   LessonMemory& again = Read();
   EXPECT_EQ(FindEntry(again, "w0", "Wort 0")->box, 3);
   EXPECT_EQ(FindEntry(again, "w0", "Wort 0")->asked, 2);
@@ -269,14 +269,14 @@ TEST_F(MemorySessionTest, AnEditedEntryStartsAnewAndARemovedOneIsForgotten) {
   Load(3);
   OpenLessonMemory();
   for (int i = 0; i < 3; ++i) NoteAnswer(i, AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   // The editor changed w1's translation and removed w2.
   VocabList.German[1] = "Wort eins";
   VocabList.Foreign[2].clear();
   VocabList.German[2].clear();
   OpenLessonMemory();
   NoteAnswer(0, AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   LessonMemory& m = Read();
   EXPECT_EQ(m.entryCount, 2);
   EXPECT_EQ(FindEntry(m, "w0", "Wort 0")->asked, 2);
@@ -289,7 +289,7 @@ TEST_F(MemorySessionTest, AnEditedEntryStartsAnewAndARemovedOneIsForgotten) {
 TEST_F(MemorySessionTest, ARunWithoutAnAnswerLeavesNoFile) {
   Load(3);
   OpenLessonMemory();
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   EXPECT_FALSE(fs::exists(File()));
 }
 
@@ -298,7 +298,7 @@ TEST_F(MemorySessionTest, SwitchedOffRecordsNothing) {
   Load(3);
   OpenLessonMemory();
   NoteAnswer(0, AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   EXPECT_FALSE(fs::exists(dir.path() / "state"));
 }
 
@@ -313,7 +313,7 @@ TEST_F(MemorySessionTest, ADamagedFileIsSetAsideWithANoticeAndStartedAfresh) {
   EXPECT_TRUE(told);
   EXPECT_EQ(ReadFileBytes(File() + ".beschaedigt").value_or("").substr(0, 21), "Wortfalke-Lernstand 1");
   NoteAnswer(1, AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   EXPECT_EQ(FindEntry(Read(), "w1", "Wort 1")->box, 2);
   EXPECT_EQ(FindEntry(Read(), "w0", "Wort 0")->asked, 0);
 }
@@ -322,7 +322,7 @@ TEST_F(MemorySessionTest, ASaveThatFailsIsToldAndLeavesTheOldFile) {
   Load(2);
   OpenLessonMemory();
   NoteAnswer(0, AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   std::string before = ReadFileBytes(File()).value_or("");
   // Each step of the save in turn fails: a full disk, a failed sync, a rename refused.
   for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename}) {
@@ -333,7 +333,7 @@ TEST_F(MemorySessionTest, ASaveThatFailsIsToldAndLeavesTheOldFile) {
     host.capture_row = 25;
     OpenLessonMemory();
     NoteAnswer(1, AnswerOutcome::Right, 1);
-    CloseLessonMemory(RunKind::Quiz, 1);
+    CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
     EXPECT_GT(plan.failures(), 0);
     bool told = false;
     for (const std::string& row : host.frames)
@@ -352,7 +352,7 @@ TEST_F(MemorySessionTest, AThousandQuizzesOfFiveHundredEntriesKeepTheFileBounded
     for (int i = 0; i < 500; i += 7)
       NoteAnswer((i + quiz) % 500, quiz % 3 ? AnswerOutcome::Right : AnswerOutcome::Wrong, 1);
     for (int pass = 0; pass < 20; ++pass) NotePassGrade(4);
-    CloseLessonMemory(RunKind::Quiz, 1);
+    CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
     largest = std::max(largest, fs::file_size(File()));
   }
   LessonMemory& m = Read();
@@ -373,7 +373,7 @@ TEST_F(MemorySessionTest, DueEntriesComeFirstWeakestFirstTheRestKeepsItsOrder) {
   host.SetDate(2027, 1, 3, 0, 10, 0);
   NoteAnswer(2, AnswerOutcome::Right, 1);
   NoteAnswer(2, AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   host.SetDate(2027, 1, 4, 1, 10, 0);
   OpenLessonMemory();
   PutDueFirst();

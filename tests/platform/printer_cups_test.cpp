@@ -11,6 +11,7 @@
 
 #include "platform/printer.h"
 #include "printing/printing.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "support/cups_server.h"
 #include "support/pdf_reading.h"
@@ -223,7 +224,7 @@ TEST_P(CupsSilentServerTest, EscDuringTheCheckLeavesThePrompt) {
   } host;
   SetPrinterSettings("", "");
   host.capture_row = 25;
-  host.After(5).Key('x').Key(27);  // Esc comes once the check has taken the x
+  host.After(5).Key('x').Key(keys::Esc);  // Esc comes once the check has taken the x
   EXPECT_FALSE(PreparePrinter());
   EXPECT_TRUE(host.ScriptDone());
   for (const auto& f : host.frames) EXPECT_EQ(Utf8(f).find("Drucker konnte nicht"), std::string::npos);

@@ -63,7 +63,7 @@ void Prepare() {
   SetPrinterSettings("", "");
   ClearVocabList();
   CurrentFileName = Text<12>("E5SCHULE.WFK");
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
   for (int i = 0; i < 70; ++i) {  // past the first page of the list
     VocabList.Foreign[i] = VocabText("word " + std::to_string(i + 1));
     VocabList.German[i] = VocabText("Wort " + std::to_string(i + 1));
@@ -79,7 +79,7 @@ void PrintTo(TestHost& host, Printout printout, const std::string& target) {
   if (printout == Printout::List)
     PrintVocabList();
   else
-    PrintTestSheet(1);
+    PrintTestSheet(kGermanToForeign);
 }
 
 bool Showed(const TestHost& host, const std::string& utf8) {

@@ -15,6 +15,7 @@
 #include "platform/vga_font.h"
 #include "platform/vga_frame.h"
 #include "platform/window_host.h"
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -488,13 +489,13 @@ TEST(WindowBlink, WakesAtTheEdgesOfWhatBlinksOnly) {
 }
 
 TEST_F(WindowHostTest, RedrawsOnlyWhenSomethingChanged) {
-  WriteAt(1, 1, "abc"_cp, 7);
+  WriteAt(1, 1, "abc"_cp, attr::Normal);
   Read();
   std::uint64_t frames = host_.frames_drawn();
   host_.PumpForTest();
   host_.PumpForTest();
   EXPECT_EQ(host_.frames_drawn(), frames);
-  WriteAt(1, 1, "x"_cp, 7);
+  WriteAt(1, 1, "x"_cp, attr::Normal);
   host_.PumpForTest();
   EXPECT_EQ(host_.frames_drawn(), frames + 1);
 }
@@ -533,7 +534,7 @@ TEST_F(WindowHostTest, ClickIsLatchedAndDragFollowsThePointer) {
 // once, while the pointer still blinks: the letter is inserted once and stays in the text, however
 // many of the Esc the palette's emptying of the keyboard buffer swallows before one ends the field.
 TEST_F(WindowHostTest, PaletteLetterStaysWhenKeysComeDuringThePointersBlinks) {
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   PushMouse(SDL_MOUSEBUTTONDOWN, 21 * 9 + 4, 13 * 16 + 8);  // é
   PushMouse(SDL_MOUSEBUTTONUP, 21 * 9 + 4, 13 * 16 + 8);
   std::atomic<bool> ended{false};
@@ -549,7 +550,7 @@ TEST_F(WindowHostTest, PaletteLetterStaysWhenKeysComeDuringThePointersBlinks) {
   LineEdit(27, 9, 49, kEditWordMode, PrintableSet, text, key);
   ended = true;
   keys.join();
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
   EXPECT_EQ(std::string(text.view()), "ab\x82");
   EXPECT_EQ(key, 27);
 }

@@ -4,6 +4,7 @@
 
 #include "printing/printing.h"
 #include "printing/printing_support.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 
 namespace printing_test {
@@ -107,7 +108,7 @@ TEST_F(PrinterChannelTest, CancelWithEscOrTheRightButton) {
     if (rightButton)
       h.After(5).Key('x').At(5000).Click(10, 10, true);
     else
-      h.After(5).Key('x').At(5000).Key(27);
+      h.After(5).Key('x').At(5000).Key(keys::Esc);
     bool ok = true;
     try {
       ok = PreparePrinter();
@@ -172,7 +173,7 @@ TEST_F(PrinterChannelTest, FailedPrintoutIsReportedNotClaimedDone) {
         if (list)
           PrintVocabList();
         else
-          PrintTestSheet(1);
+          PrintTestSheet(kGermanToForeign);
       } catch (const HostStopped& s) {
         ADD_FAILURE() << c.what << ": waited for input at " << s.at_ms << " ms\n" << h.ScreenDump();
         continue;
@@ -224,7 +225,7 @@ TEST_F(PrinterChannelTest, UnreachableTargetGivesTheNotReadyLoop) {
   SetCommandLine({"fifo"});
   host.printer.reachable = false;
   host.capture_row = 25;
-  host.After(5).Key('x').At(5000).Key(27);
+  host.After(5).Key('x').At(5000).Key(keys::Esc);
   EXPECT_FALSE(Prepare());
   EXPECT_EQ(host.printer.reachable_queries, 2);
   ASSERT_EQ(host.tones.size(), 1u);
@@ -243,7 +244,7 @@ TEST_F(PrinterChannelTest, PrintoutsNameThemselvesToTheTarget) {
   EXPECT_EQ(host.printer.title, "Vokabelliste E5SCHULE.WFK");
   PrintHost h;
   h.After(5).Key('x');
-  PrintTestSheet(2);
+  PrintTestSheet(kForeignToGerman);
   EXPECT_EQ(h.printer.title, "Vokabeltest E5SCHULE.WFK");
 }
 

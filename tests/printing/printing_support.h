@@ -132,7 +132,7 @@ class PrintingTest : public ::testing::Test {
     ClearVocabList();
     Remark1.clear();
     Remark2.clear();
-    CurrentLanguage = 1;
+    CurrentLanguage = kEnglish;
     RandSeed(1234);
   }
   void TearDown() override { SetCommandLine({}); }

@@ -4,6 +4,7 @@
 
 #include "printing/printing.h"
 #include "printing/printing_support.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 
 namespace printing_test {
@@ -336,7 +337,7 @@ TEST_F(ListPrintTest, KeysTypedBeforeThePagePromptDoNotAnswerIt) {
 
 TEST_F(ListPrintTest, EscAtTheFirstPromptSendsNothing) {
   SetEntry(0, "a", "b");
-  host.After(5).Key(27);
+  host.After(5).Key(keys::Esc);
   Run();
   EXPECT_EQ(host.printer.opens, 0);
   EXPECT_TRUE(host.printer.sent.empty());

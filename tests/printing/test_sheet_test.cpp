@@ -8,6 +8,7 @@
 #include "memory/memory.h"
 #include "printing/printing.h"
 #include "printing/printing_support.h"
+#include "screen/keys.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "training/training.h"
@@ -90,14 +91,14 @@ TEST_F(TestSheetTest, FewerThanTenEntriesAllPrintedInShuffledOrder) {
 }
 
 TEST_F(TestSheetTest, TenWordsAtMostAndTheShownSideByDirection) {
-  for (int direction : {1, 2}) {
+  for (int direction : {kGermanToForeign, kForeignToGerman}) {
     PrintHost h;
     Load(Numbered(14));
     h.After(5).Key('x');
     PrintTestSheet(direction);
     std::vector<std::string> words;
     for (int i = 0; i < 10; ++i)
-      words.emplace_back(direction == 1 ? VocabList.German[i].view() : VocabList.Foreign[i].view());
+      words.emplace_back(direction == kGermanToForeign ? VocabList.German[i].view() : VocabList.Foreign[i].view());
     EXPECT_EQ(h.printer.sent, SheetBefore() + SheetWords(words) + SheetAfter("GOOD LUCK!")) << direction;
   }
 }
@@ -142,7 +143,7 @@ TEST_F(TestSheetTest, MixedDirectionDrawsTheSideForEachWord) {
     Load(original);
     RandSeed(seed);
     h.After(5).Key('x');
-    PrintTestSheet(3);
+    PrintTestSheet(kMixedDirection);
     Entries printedOrder = ListNow(10);
     // The same generator run again: three shuffles, then one draw per word (0 German, 1 foreign).
     Load(original);
@@ -164,15 +165,15 @@ TEST_F(TestSheetTest, MixedDirectionDrawsTheSideForEachWord) {
 
 TEST_F(TestSheetTest, ClosingWishByLanguage) {
   struct Case {
-    std::uint8_t language;
+    Language language;
     const char* wish;
-  } cases[] = {{1, "GOOD LUCK!"}, {2, "BONNE CHANCE!"}, {0, "BONNE CHANCE!"}};
+  } cases[] = {{kEnglish, "GOOD LUCK!"}, {kFrench, "BONNE CHANCE!"}, {kNoLanguage, "BONNE CHANCE!"}};
   for (auto c : cases) {
     PrintHost h;
     Load({{"x", "y"}});
     CurrentLanguage = c.language;
     h.After(5).Key('x');
-    PrintTestSheet(2);
+    PrintTestSheet(kForeignToGerman);
     EXPECT_EQ(h.printer.sent, SheetBefore() + SheetWords({"x"}) + SheetAfter(c.wish)) << int(c.language);
   }
 }
@@ -191,7 +192,7 @@ TEST_F(TestSheetTest, FileTargetAndFonts) {
     SetCommandLine(c.args);
     Load({{"x", "y"}});
     h.After(5).Key('x');
-    PrintTestSheet(2);
+    PrintTestSheet(kForeignToGerman);
     EXPECT_EQ(h.printer.target, "/tmp/test.prn");
     EXPECT_EQ(h.printer.sent, SheetBefore(c.font) + SheetWords({"x"}) + SheetAfter("GOOD LUCK!"))
         << PrinterTypeface().view();
@@ -203,7 +204,7 @@ TEST_F(TestSheetTest, FileTargetAndFonts) {
 TEST_F(TestSheetTest, EscAtTheFirstPromptSendsAndShufflesNothing) {
   Entries original = Numbered(8);
   Load(original);
-  host.After(5).Key(27);
+  host.After(5).Key(keys::Esc);
   Run(1);
   EXPECT_EQ(host.printer.opens, 0);
   EXPECT_TRUE(host.printer.sent.empty());
@@ -279,7 +280,7 @@ TEST_F(TestSheetTest, WithTheSettingTheWeakestWordsArePrinted) {
   for (int i = 0; i < 30; ++i) NoteAnswer(i, AnswerOutcome::Right, 1);
   for (int i : {4, 17, 25}) NoteAnswer(i, AnswerOutcome::Wrong, 2);
   NoteAnswer(17, AnswerOutcome::Wrong, 2);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
 
   for (bool hardest : {false, true}) {
     SCOPED_TRACE(hardest);
@@ -287,7 +288,7 @@ TEST_F(TestSheetTest, WithTheSettingTheWeakestWordsArePrinted) {
     PrintHost h;
     Load(Numbered(30));
     h.After(5).Key('x');
-    PrintTestSheet(2);
+    PrintTestSheet(kForeignToGerman);
     std::size_t w18 = h.printer.sent.find("word18 - "), w5 = h.printer.sent.find("word5 - "),
                 w26 = h.printer.sent.find("word26 - ");
     if (hardest) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/attrs.h"
 #include "screen/screen.h"
 #include "support/test_host.h"
 
@@ -43,7 +44,7 @@ TEST(GermanDate, EveryMonthNameEndsWithOneBlank) {
 
 TEST(ShowDate, WritesUnpaddedAtColumn5InPanelColours) {
   TestHost host;
-  for (int c = 1; c <= 80; ++c) WriteAt(c, 14, "x", 7);
+  for (int c = 1; c <= 80; ++c) WriteAt(c, 14, "x", attr::Normal);
   host.SetDate(2022, 5, 1, 0);
   ShowDate(14);
   EXPECT_EQ(host.TextAt(1, 14, 26), "xxxxSonntag, 1. Mai 2022xx");

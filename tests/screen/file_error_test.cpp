@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "screen/attrs.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "support/file_errors.h"
@@ -38,7 +40,7 @@ class FileErrorTest : public ::testing::Test {
 };
 
 TEST_F(FileErrorTest, CodeZeroDoesNothing) {
-  WriteAt(1, 25, "unchanged", 7);
+  WriteAt(1, 25, "unchanged", attr::Normal);
   host.keys.push_back('k');
   bool ok = false;
   FileErrorDialog(0, ok);
@@ -109,7 +111,7 @@ TEST_F(FileErrorTest, MouseClickDoesNotEndTheWait) {
 }
 
 TEST_F(FileErrorTest, ExtendedKeyEndsTheWaitAndBothBytesStay) {
-  host.After(3200).ExtKey(59);
+  host.After(3200).ExtKey(keys::F1);
   bool ok = true;
   FileErrorDialog(101, ok);
   ASSERT_EQ(host.keys.size(), 2u);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "support/test_host.h"
@@ -17,22 +18,22 @@ TEST_F(ScreenTest, WriteAtOutsideTheScreenWritesNothing) {
     int col, row;
   } cases[] = {{0, 1}, {81, 1}, {1, 26}, {1, 0}};
   for (auto c : cases) {
-    WriteAt(c.col, c.row, "abcdef", 15);
+    WriteAt(c.col, c.row, "abcdef", attr::Bright);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(host.Row(r), std::string(80, ' ')) << c.col << "," << c.row;
   }
 }
 
 TEST_F(ScreenTest, WriteAtIsCutAtColumn80WithoutWrapping) {
-  WriteAt(78, 1, "abcdef", 15);
+  WriteAt(78, 1, "abcdef", attr::Bright);
   EXPECT_EQ(host.TextAt(78, 1, 3), "abc");
   EXPECT_EQ(host.Attr(80, 1), 15);
   EXPECT_EQ(host.Row(2), std::string(80, ' '));
 }
 
 TEST_F(ScreenTest, FillAtCountsAndClips) {
-  FillAt(5, 3, 0, 'x', 15);
+  FillAt(5, 3, 0, 'x', attr::Bright);
   EXPECT_EQ(host.Row(3), std::string(80, ' '));
-  FillAt(79, 3, 10, 'x', 112);
+  FillAt(79, 3, 10, 'x', attr::Inverse);
   EXPECT_EQ(host.TextAt(78, 3, 3), " xx");
   EXPECT_EQ(host.Attr(79, 3), 112);
   EXPECT_EQ(host.Row(4), std::string(80, ' '));
@@ -56,7 +57,7 @@ TEST_F(ScreenTest, CentredMessageForOddAndEvenLengths) {
     int first, last;
   } cases[] = {{"abcd", 38, 41}, {"abcde", 38, 42}, {std::string(79, 'x'), 1, 79}, {std::string(78, 'y'), 1, 78}};
   for (const auto& c : cases) {
-    ShowMessage(25, 3, 15, c.text);
+    ShowMessage(25, 3, attr::Bright, c.text);
     std::string row = host.Row(25);
     EXPECT_EQ(row.find_first_not_of(' '), static_cast<std::size_t>(c.first - 1)) << c.text.size();
     EXPECT_EQ(row.find_last_not_of(' '), static_cast<std::size_t>(c.last - 1)) << c.text.size();
@@ -65,28 +66,28 @@ TEST_F(ScreenTest, CentredMessageForOddAndEvenLengths) {
 }
 
 TEST_F(ScreenTest, PlainEffectsBlankAndAlign) {
-  WriteAt(1, 25, std::string(80, 'z'), 7);
-  ShowMessage(25, 3, 112, "");
+  WriteAt(1, 25, std::string(80, 'z'), attr::Normal);
+  ShowMessage(25, 3, attr::Inverse, "");
   EXPECT_EQ(host.Row(25), std::string(80, ' '));
   EXPECT_EQ(host.Attr(80, 25), 112);
-  WriteAt(1, 25, std::string(80, 'z'), 7);
-  ShowMessage(25, 1, 7, "");
+  WriteAt(1, 25, std::string(80, 'z'), attr::Normal);
+  ShowMessage(25, 1, attr::Normal, "");
   EXPECT_EQ(host.Row(25), std::string(80, ' '));
-  ShowMessage(25, 1, 7, "left");
+  ShowMessage(25, 1, attr::Normal, "left");
   EXPECT_EQ(host.Row(25), "left" + std::string(76, ' '));
-  ShowMessage(25, 0, 0, "ignored");
+  ShowMessage(25, 0, attr::Black, "ignored");
   EXPECT_EQ(host.Row(25), std::string(80, '\xDB'));
   EXPECT_EQ(host.Attr(1, 25), 0);
-  WriteAt(1, 25, std::string(80, 'z'), 7);
-  ShowMessage(25, 2, 7, "right");
+  WriteAt(1, 25, std::string(80, 'z'), attr::Normal);
+  ShowMessage(25, 2, attr::Normal, "right");
   EXPECT_EQ(host.Row(25), std::string(74, ' ') + "right" + "z");
 }
 
 TEST_F(ScreenTest, EffectAboveTenChangesNothing) {
-  WriteAt(1, 25, "keep", 7);
+  WriteAt(1, 25, "keep", attr::Normal);
   GotoXY(10, 10);
   ShowCursor();
-  ShowMessage(25, 11, 15, "text");
+  ShowMessage(25, 11, attr::Bright, "text");
   EXPECT_EQ(host.TextAt(1, 25, 4), "keep");
   EXPECT_EQ(WhereX(), 10);
   EXPECT_TRUE(Screen.cursor_shown);
@@ -109,10 +110,10 @@ TEST_F(ScreenTest, AnimatedEffectsTakeTheirTimeAndEndCentred) {
       {10, (80 - 34 + 1) * 14, false},
   };
   for (const auto& c : cases) {
-    ShowMessage(25, 3, 7, text);  // the exit effects move a centred text
+    ShowMessage(25, 3, attr::Normal, text);  // the exit effects move a centred text
     std::uint64_t start = host.now_ms;
     GotoXY(3, 4);
-    ShowMessage(25, c.effect, 7, text);
+    ShowMessage(25, c.effect, attr::Normal, text);
     EXPECT_EQ(host.now_ms - start, c.ms) << "effect " << c.effect;
     std::string expected = c.textStays ? std::string(34, ' ') + text + std::string(36, ' ') : std::string(80, ' ');
     EXPECT_EQ(host.Row(25), expected) << "effect " << c.effect;
@@ -123,7 +124,7 @@ TEST_F(ScreenTest, AnimatedEffectsTakeTheirTimeAndEndCentred) {
 
 TEST_F(ScreenTest, TypewriterSoundsPerCharacterAndHidesTheCursor) {
   ShowCursor();
-  ShowMessage(25, 5, 7, "a b");
+  ShowMessage(25, 5, attr::Normal, "a b");
   ASSERT_EQ(host.tones.size(), 3u);
   EXPECT_EQ(host.tones[0].hz, 30576u);
   EXPECT_EQ(host.tones[0].length_ms, 75u);
@@ -134,7 +135,7 @@ TEST_F(ScreenTest, TypewriterSoundsPerCharacterAndHidesTheCursor) {
 
 TEST_F(ScreenTest, SettleDrawsLettersFromTheAtSignUpwards) {
   host.capture_row = 25;
-  ShowMessage(25, 6, 7, "1A BZ");
+  ShowMessage(25, 6, attr::Normal, "1A BZ");
   // Two delays per pass (2 ms tone, 35 ms pause); the first of each pair shows the pass.
   ASSERT_EQ(host.frames.size(), 104u);
   EXPECT_EQ(host.frames[0].substr(37, 5), "1A @@");  // k = 0: digits, blanks and A as they are
@@ -151,7 +152,7 @@ TEST_F(ScreenTest, SettleDrawsLettersFromTheAtSignUpwards) {
 
 TEST_F(ScreenTest, EnterFromRightMovesInStepsWithATrailingBlank) {
   host.capture_row = 25;
-  ShowMessage(25, 7, 7, "abc");  // n = 3, S = 39
+  ShowMessage(25, 7, attr::Normal, "abc");  // n = 3, S = 39
   ASSERT_EQ(host.frames.size(), 4u + (76 - 39 + 1));
   EXPECT_EQ(host.frames[0].substr(79), "a");
   EXPECT_EQ(host.frames[1].substr(78), "ab");
@@ -163,18 +164,18 @@ TEST_F(ScreenTest, EnterFromRightMovesInStepsWithATrailingBlank) {
 TEST_F(ScreenTest, KeyBeforeAnEffectDoesNotShortenIt) {
   host.TypeAhead("k");
   std::uint64_t start = host.now_ms;
-  ShowMessage(25, 4, 7, "abc");
+  ShowMessage(25, 4, attr::Normal, "abc");
   EXPECT_EQ(host.now_ms - start, 270u);
   EXPECT_FALSE(KeyPressed());
 }
 
 TEST_F(ScreenTest, KeyDuringAnEffectEndsItAndStaysWaiting) {
   for (int effect = 4; effect <= 10; ++effect) {
-    ShowMessage(25, 3, 7, "abcdefgh");
+    ShowMessage(25, 3, attr::Normal, "abcdefgh");
     host.keys.clear();
     host.After(100).TypeAhead("q");
     std::uint64_t start = host.now_ms;
-    ShowMessage(25, effect, 7, "abcdefgh");
+    ShowMessage(25, effect, attr::Normal, "abcdefgh");
     EXPECT_LT(host.now_ms - start, 200u) << effect;
     ASSERT_TRUE(KeyPressed()) << effect;
     EXPECT_EQ(ReadKey(), 'q');

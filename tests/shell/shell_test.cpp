@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/files.h"
+#include "screen/attrs.h"
 #include "screen/credits.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/command_line.h"
@@ -101,7 +103,7 @@ TEST_F(ShellTest, HoverHelpTable) {
       {20, 18, &kGeneral}, {0, 0, &kGeneral},
   };
   for (const auto& c : cases) {
-    WriteAt(1, 25, std::string(80, 'x'), 7);
+    WriteAt(1, 25, std::string(80, 'x'), attr::Normal);
     host.MoveTo(c.col, c.row).After(5);
     RunMenu();
     EXPECT_EQ(Message(), *c.text) << c.col << "," << c.row;
@@ -139,7 +141,7 @@ TEST_F(ShellTest, EntriesStartByClickNumberAndEsc) {
   host.After(5).Key('5');
   RunMenu();
   EXPECT_EQ(host.interpreter_runs, 2);
-  host.After(5).Key(27);
+  host.After(5).Key(keys::Esc);
   RunMenu();
   EXPECT_NE(host.Row(21).find(Cp("Wirklich beenden? (j/n)")), std::string::npos);
 }
@@ -155,7 +157,7 @@ TEST_F(ShellTest, ExtendedKeysTakeTheScanCodeAsACharacter) {
     EXPECT_TRUE(address) << int(scan);
   }
   host.frames.clear();
-  host.After(5).ExtKey(59);  // F1: scan code 59 is ";", which the menu ignores
+  host.After(5).ExtKey(keys::F1);  // F1: scan code 59 is ";", which the menu ignores
   RunMenu();
   for (const auto& f : host.frames) EXPECT_NE(Trim(f), "DIE ADRESSE:");
 }
@@ -179,7 +181,7 @@ TEST_F(ShellTest, InfoSequenceShowsSixLinesWithTheirPauses) {
 }
 
 TEST_F(ShellTest, QuitBoxIgnoresEscAndTheSlash) {
-  host.Key(27).Click(46, 20).After(20).Keys("xq");
+  host.Key(keys::Esc).Click(46, 20).After(20).Keys("xq");
   EXPECT_THROW(QuitDialog(), HostStopped);
   EXPECT_EQ(QuitRequested, 0);
   EXPECT_EQ(host.TextAt(25, 21, 30), Cp("│ Wirklich beenden? (j/n)    │"));
@@ -192,7 +194,7 @@ TEST_F(ShellTest, QuitBoxIgnoresEscAndSlashAndQuitsWithSmallJ) {
   ASSERT_NE(getcwd(start, sizeof start), nullptr);
   StartDirectory = Str(std::string_view(start));
   ASSERT_EQ(ChangeDir("/tmp"), 0);
-  host.Key(27).Click(46, 20).After(20).Key('J');
+  host.Key(keys::Esc).Click(46, 20).After(20).Key('J');
   host.capture_row = 21;
   EXPECT_EQ(QuitDialogExitCode(), 1);
   ASSERT_FALSE(host.frames.empty());
@@ -267,11 +269,11 @@ TEST_F(ShellTest, WaitForUserAnswers) {
   } cases[] = {
       {"right button", [](TestHost& h) { h.Click(5, 5, true); }, 0, true},
       {"left button", [](TestHost& h) { h.Click(5, 5); }, 1, false},
-      {"Esc", [](TestHost& h) { h.After(5).Key(27); }, 0, true},
+      {"Esc", [](TestHost& h) { h.After(5).Key(keys::Esc); }, 0, true},
       {"other key", [](TestHost& h) { h.After(5).Key('x'); }, 1, false},
   };
   for (const auto& c : cases) {
-    for (int r = 1; r <= 24; ++r) FillAt(1, r, 80, ' ', 7);
+    for (int r = 1; r <= 24; ++r) FillAt(1, r, 80, ' ', attr::Normal);
     c.script(host);
     std::uint64_t start = host.now_ms;
     std::uint8_t cont = 9;

@@ -48,7 +48,7 @@ void ResetProgramState() {
   VocabList = VocabColumns{};
   Remark1.clear();
   Remark2.clear();
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
   CurrentFileName.clear();
   CurrentFileHeld = HeldFile{};
   KeptCreditLine.clear();
@@ -68,7 +68,7 @@ void ResetProgramState() {
   LastLessonOfDirectory = nullptr;
   NoteLessonChosen = nullptr;
 
-  QuizDirection = 1;
+  QuizDirection = kGermanToForeign;
   AnswerSide = Side::Foreign;
   CurrentEntry = 0;
   ClearGradeHistory(GradeHistory);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "memory/memory.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
@@ -20,7 +21,7 @@ class FlashcardsTest : public ::testing::Test {
  protected:
   FlashcardsTest() {
     ClearVocabList();
-    CurrentLanguage = 1;
+    CurrentLanguage = kEnglish;
     CurrentFileName = "TIERE.WFK";
     RandSeed(4711);
   }
@@ -112,7 +113,7 @@ TEST_F(FlashcardsTest, OneEntryThenTheGoodbye) {
 }
 
 TEST_F(FlashcardsTest, FrenchGoodbyeLastsEighteenHundredMs) {
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   Load({{"chien", "Hund"}});
   Type("x");
   host.At(5000).Key('y');
@@ -149,7 +150,7 @@ TEST_F(FlashcardsTest, EmptyListShowsNoCard) {
 
 TEST_F(FlashcardsTest, EscAtEitherWaitLeavesAtOnce) {
   Load({{"dog", "Hund"}, {"cat", "Katze"}});
-  host.Key(27);
+  host.Key(keys::Esc);
   EXPECT_TRUE(Run(1));
   EXPECT_TRUE(HomeShown());
 
@@ -162,7 +163,7 @@ TEST_F(FlashcardsTest, EscAtEitherWaitLeavesAtOnce) {
 
 TEST_F(FlashcardsTest, AnExtendedKeyIsOneKeyPress) {
   Load({{"dog", "Hund"}, {"cat", "Katze"}});
-  host.ExtKey(59);  // F1
+  host.ExtKey(keys::F1);  // F1
   ASSERT_FALSE(Run(1));
   EXPECT_EQ(CurrentEntry, 0);
   EXPECT_EQ(Trimmed(17), std::string(VocabList.Foreign[0].view()));
@@ -226,7 +227,7 @@ TEST_F(FlashcardPausesTest, WholeRunInVirtualTime) {
 }
 
 TEST_F(FlashcardPausesTest, EscDuringTheQuestionPauseIsTakenWhenItEnds) {
-  host.At(kToggled).Key('a').At(kFirstAnswerEnds + 100).Key(27);
+  host.At(kToggled).Key('a').At(kFirstAnswerEnds + 100).Key(keys::Esc);
   host.capture_row = 17;
   ASSERT_TRUE(Run(1));
   EXPECT_EQ(host.now_ms, kSecondQuestionEnds);
@@ -237,7 +238,7 @@ TEST_F(FlashcardPausesTest, EscDuringTheQuestionPauseIsTakenWhenItEnds) {
 }
 
 TEST_F(FlashcardPausesTest, EscDuringTheAnswerPauseIsTakenWhenItEnds) {
-  host.At(kToggled).Key('a').At(kSecondQuestionEnds + 10).Key(27);
+  host.At(kToggled).Key('a').At(kSecondQuestionEnds + 10).Key(keys::Esc);
   ASSERT_TRUE(Run(1));
   EXPECT_EQ(host.now_ms, kSecondAnswerEnds);
   EXPECT_TRUE(HomeShown());
@@ -278,11 +279,11 @@ TEST_F(FlashcardsTest, TheRunIsRememberedAndDueCardsComeFirst) {
   OpenLessonMemory();
   for (int i = 0; i < 8; ++i)
     for (int k = 0; k < (i == 5 ? 1 : 5); ++k) NoteAnswer(i, i == 5 ? AnswerOutcome::Wrong : AnswerOutcome::Right, 1);
-  CloseLessonMemory(RunKind::Quiz, 1);
+  CloseLessonMemory(RunKind::Quiz, kGermanToForeign);
   host.SetDate(host.date.year, host.date.month, host.date.day + 1, (host.date.weekday + 1) % 7);
   DueFirstOrder = true;
   Load(entries);
-  host.Key(27);
+  host.Key(keys::Esc);
   ASSERT_TRUE(Run(1));
   EXPECT_EQ(VocabList.Foreign[0], "f5");  // the first card shown; the rest stay shuffled behind it
   EXPECT_EQ(CurrentEntry, 0);
@@ -294,7 +295,7 @@ TEST_F(FlashcardsTest, TheRunIsRememberedAndDueCardsComeFirst) {
 
   Load(entries);
   Type("xx");
-  host.After(100).Key(27);
+  host.After(100).Key(keys::Esc);
   ASSERT_TRUE(Run(2));
   ASSERT_TRUE(ParseMemoryText(ReadFileBytes(file).value_or(""), m));
   ASSERT_EQ(m.runCount, 2);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "screen/attrs.h"
 #include "screen/screen.h"
 #include "support/test_host.h"
 #include "training/matching.h"
@@ -243,7 +244,7 @@ TEST_F(MatchAnswerTest, AnswerIsLeftNormalisedUnlessLiterallyEqual) {
 }
 
 TEST_F(MatchAnswerTest, ProcessingIndicatorOnlyWhileNormalising) {
-  FillAt(1, 10, 80, '#', 7);
+  FillAt(1, 10, 80, '#', attr::Normal);
   bool visible = host.PointerVisible();
   Str answer = "house";
   MatchAnswer("house", answer, kEnglish, kForeign);

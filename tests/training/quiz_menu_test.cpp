@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "screen/attrs.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "support/test_host.h"
@@ -17,9 +19,9 @@ class QuizMenuTest : public ::testing::Test {
     ClearVocabList();
     VocabList.Foreign[0] = "dog";
     VocabList.German[0] = "Hund";
-    CurrentLanguage = 1;
+    CurrentLanguage = kEnglish;
     CurrentFileName = "TIERE.WFK";
-    for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+    for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', attr::Inverse);
     RandSeed(1);
   }
 
@@ -63,7 +65,7 @@ TEST_F(QuizMenuTest, DirectionMenuForAnEnglishList) {
 }
 
 TEST_F(QuizMenuTest, DirectionMenuForAFrenchList) {
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   EXPECT_FALSE(Run());
   EXPECT_TRUE(host.Shows(4, 4, " Abfrage Deutsch → Französisch            (1) "));
   EXPECT_TRUE(host.Shows(4, 6, " Abfrage Französisch → Deutsch            (2) "));
@@ -94,14 +96,14 @@ TEST_F(QuizMenuTest, EscOrRightButtonInEitherMenuGoesHome) {
     const char* name;
     void (*script)(TestHost&);
   } cases[] = {
-      {"Esc in the direction menu", [](TestHost& h) { h.Key(27); }},
+      {"Esc in the direction menu", [](TestHost& h) { h.Key(keys::Esc); }},
       {"right click in the direction menu", [](TestHost& h) { h.Click(70, 22, true); }},
       {"right click on a direction item", [](TestHost& h) { h.Click(10, 3, true); }},
-      {"Esc in the option menu", [](TestHost& h) { h.Key('3').After(50).Key(27); }},
+      {"Esc in the option menu", [](TestHost& h) { h.Key('3').After(50).Key(keys::Esc); }},
       {"right click in the option menu", [](TestHost& h) { h.Key('2').After(50).Click(40, 10, true); }},
   };
   for (const Case& c : cases) {
-    for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+    for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', attr::Inverse);
     c.script(host);
     host.SetPointerLevel(0);
     EXPECT_TRUE(Run()) << c.name;
@@ -125,7 +127,7 @@ TEST_F(QuizMenuTest, ARightClickCancelLeavesNoClickForTheMainMenu) {
        [](TestHost& h) { h.Key('1').After(50).MoveTo(59, 12).Press(false, false, true).After(200).Release(); }},
   };
   for (const Case& c : cases) {
-    for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', 112);
+    for (int row = 1; row <= 24; ++row) FillAt(1, row, 80, '\xB0', attr::Inverse);
     ClickHandled = 0;
     c.script(host);
     ASSERT_TRUE(Run()) << c.name;
@@ -142,7 +144,7 @@ TEST_F(QuizMenuTest, ARightClickCancelLeavesNoClickForTheMainMenu) {
 
 TEST_F(QuizMenuTest, AChoiceByKeyIsNoClick) {
   ClickHandled = 1;  // as left by the main menu's click on entry 2
-  host.Key('1').After(50).Key(27);
+  host.Key('1').After(50).Key(keys::Esc);
   ASSERT_TRUE(Run());
   EXPECT_EQ(ClickHandled, 0);
 }
@@ -150,7 +152,7 @@ TEST_F(QuizMenuTest, AChoiceByKeyIsNoClick) {
 TEST_F(QuizMenuTest, ClicksBesideTheItemsDoNothing) {
   // Separator lines, beside the box, the left and right ends just outside the hit area.
   host.Click(10, 2).Click(10, 4).Click(2, 3).Click(49, 5).Click(20, 9).Click(30, 1);
-  host.Key('x').ExtKey(72).ExtKey(81);  // Up ("H") and PgDn ("Q") are no choice either
+  host.Key('x').ExtKey(keys::Up).ExtKey(keys::PgDn);  // Up ("H") and PgDn ("Q") are no choice either
   EXPECT_FALSE(Run());
   EXPECT_FALSE(OptionMenuShown());
   EXPECT_TRUE(host.ScriptDone());
@@ -159,10 +161,10 @@ TEST_F(QuizMenuTest, ClicksBesideTheItemsDoNothing) {
 // As in every menu loop, the scan code of an extended key is read as a key of its own:
 // Alt-N (49) and Alt-M (50) carry the codes of "1" and "2".
 TEST_F(QuizMenuTest, ScanCodeOfAnExtendedKeyCountsAsAKey) {
-  host.ExtKey(50).After(50).ExtKey(49);  // direction 2, then flashcards
+  host.ExtKey('2').After(50).ExtKey('1');  // Alt-M, then Alt-N: direction 2, then flashcards
   EXPECT_FALSE(Run());
   EXPECT_TRUE(FlashcardsShown());
-  EXPECT_EQ(QuizDirection, 2);
+  EXPECT_EQ(QuizDirection, kForeignToGerman);
 }
 
 TEST_F(QuizMenuTest, ClickOnAnItemLineChoosesIt) {
@@ -187,14 +189,14 @@ TEST_F(QuizMenuTest, MiddleButtonChoosesAndTheDirectionIsHandedOn) {
   EXPECT_FALSE(Run());
   EXPECT_TRUE(FlashcardsShown());
   EXPECT_EQ(host.RowUtf8(12).find("Hund"), 37u);
-  EXPECT_EQ(QuizDirection, 1);
+  EXPECT_EQ(QuizDirection, kGermanToForeign);
 }
 
 TEST_F(QuizMenuTest, KeysChooseDirectionAndOption) {
   host.Key('3').After(50).Key('1');
   EXPECT_FALSE(Run());
   EXPECT_TRUE(FlashcardsShown());
-  EXPECT_EQ(QuizDirection, 3);
+  EXPECT_EQ(QuizDirection, kMixedDirection);
 }
 
 TEST_F(QuizMenuTest, OptionTwoStartsTheTypedQuiz) {

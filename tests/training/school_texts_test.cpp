@@ -122,9 +122,9 @@ TEST_F(SchoolTextsTest, FlashcardBoxInTodaysSpellingKeepsItsWidth) {
   ClearVocabList();
   VocabList.Foreign[0] = "dog";
   VocabList.German[0] = "Hund";
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
   CurrentFileName = "TIERE.WFK";
-  EXPECT_THROW(Flashcards(1), HostStopped);  // waits at the first card
+  EXPECT_THROW(Flashcards(kGermanToForeign), HostStopped);  // waits at the first card
   EXPECT_EQ(host.TextAt(20, 6, 41), Cp("║ Wusstest Du die richtige Übersetzung? ║"));
   for (int row = 3; row <= 8; ++row) {
     EXPECT_EQ(host.Attr(20, row), 112) << row;

@@ -142,7 +142,7 @@ class TypedQuizTest : public ::testing::Test {
  protected:
   TypedQuizTest() {
     ClearVocabList();
-    CurrentLanguage = 1;
+    CurrentLanguage = kEnglish;
     CurrentFileName = "TIERE.WFK";
     RandSeed(2024);
   }
@@ -224,7 +224,7 @@ TEST_F(TypedQuizTest, ForeignToGermanShowsTheForeignLabel) {
   EXPECT_EQ(Trim(host.TextAt(27, 9, 49)), std::string(VocabList.Foreign[0].view()));
   EXPECT_EQ(AnswerSide, Side::German);
 
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   Load(kAnimals);
   ASSERT_FALSE(Run(2));
   EXPECT_EQ(host.TextAt(5, 9, 21), Cp("Französische Vokabel:"));
@@ -576,7 +576,7 @@ TEST_F(TypedQuizTest, WithoutSoundWrongAnswersRingNothing) {
     };
     h.resultKeys = "\x1b";
     try {
-      TypedQuiz(1);
+      TypedQuiz(kGermanToForeign);
     } catch (const HostStopped&) {
       FAIL() << h.ScreenDump();
     }

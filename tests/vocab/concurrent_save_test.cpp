@@ -44,7 +44,7 @@ void SetList(const std::string& remark, const std::string& tag, int n) {
   }
   Remark1 = std::string_view(remark);
   Remark2.clear();
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
 }
 
 // ---------------------------------------------------------------- two programs, two lessons

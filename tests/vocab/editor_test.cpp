@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/credits.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "support/faults.h"
 #include "support/files.h"
@@ -39,9 +40,9 @@ class EditorTest : public ::testing::Test {
   }
   TestHost& Ext(std::uint8_t scan) { return Field("", scan, true); }
   void OpenLesson(const std::string& name, int noticeMs = 0) {
-    host.After(5).Keys(name).Key(13);  // the file dialog
+    host.After(5).Keys(name).Key(keys::Enter);  // the file dialog
     if (noticeMs > 0) host.After(noticeMs);  // the notices of the load on row 25
-    Field("").After(5).Key(13);  // both remark lines
+    Field("").After(5).Key(keys::Enter);  // both remark lines
   }
   // Runs the editor; false when it was still waiting for input at the end of the script.
   bool Run() {
@@ -63,7 +64,7 @@ class EditorTest : public ::testing::Test {
 };
 
 TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {
-  host.After(5).Keys("neu").Key(13).After(50).Key('1');  // new name, English
+  host.After(5).Keys("neu").Key(keys::Enter).After(50).Key('1');  // new name, English
   Field("Lektion 1").After(5);
   Field("Tiere");
   Field("zebra");
@@ -136,7 +137,7 @@ TEST_F(EditorTest, SaveThatFailsOnceIsReportedAndRetried) {
 }
 
 TEST_F(EditorTest, RemarksComeFirstAndEscMovesToTheSecond) {
-  host.After(5).Keys("neu").Key(13).After(50).Key('1');
+  host.After(5).Keys("neu").Key(keys::Enter).After(50).Key('1');
   Field("eins", 27);
   Field("zwei");
   ASSERT_FALSE(Run());
@@ -181,7 +182,7 @@ TEST_F(EditorTest, KeyRulesOfBothFields) {
     TestHost h;
     h.SetPointerLevel(0);
     WriteLesson("L30.WFK", 30);
-    h.After(5).Keys("L30").Key(13);
+    h.After(5).Keys("L30").Key(keys::Enter);
     auto field = [&](std::uint8_t end, bool ext) {
       h.After(5);
       if (ext)
@@ -456,15 +457,15 @@ TEST_F(EditorTest, EditingEndsBehindEntry500) {
     TestHost h;
     h.SetPointerLevel(0);
     WriteLesson("FULL.WFK", 501);
-    h.After(5).Keys("FULL").Key(13);
-    h.After(5).Key(13).After(5).Key(13);
+    h.After(5).Keys("FULL").Key(keys::Enter);
+    h.After(5).Key(keys::Enter).After(5).Key(keys::Enter);
     int slots = page ? 490 : 500;
-    for (int k = 0; k < slots; ++k) h.After(5).Key(13).After(5).Key(13);
-    h.After(5).Key(13);  // foreign word of the last slot reached
+    for (int k = 0; k < slots; ++k) h.After(5).Key(keys::Enter).After(5).Key(keys::Enter);
+    h.After(5).Key(keys::Enter);  // foreign word of the last slot reached
     if (page)
-      h.After(5).ExtKey(81);
+      h.After(5).ExtKey(keys::PgDn);
     else
-      h.After(5).Key(13);
+      h.After(5).Key(keys::Enter);
     ASSERT_TRUE(Run());
     std::vector<std::string> lines = CrLfLines(ReadFileBytes("FULL.WFK").value_or(""));
     ASSERT_EQ(lines.size(), 506u);
@@ -478,7 +479,7 @@ TEST_F(EditorTest, EditingEndsBehindEntry500) {
 
 TEST_F(EditorTest, RemarkFieldMoves) {
   WriteLesson("L5.WFK", 5);
-  host.After(5).Keys("L5").Key(13);
+  host.After(5).Keys("L5").Key(keys::Enter);
   Field("\b\b  eins  ", 80, true);  // Down in the first: to the second, blanks stripped
   Field("\b\bzwei   drei ", 72, true);  // Up in the second: back to the first, inner blanks kept
   Field("", 72, true);  // Up in the first stays there

@@ -11,6 +11,7 @@
 #include "printing/printing.h"
 #include "printing/printing_support.h"
 #include "screen/credits.h"
+#include "screen/keys.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/test_host.h"
@@ -112,7 +113,7 @@ TEST_F(EntryRuleTest, EveryReaderCountsTheSameEntries) {
     if (n > 0) {  // the flashcards: as many cards as entries, told with the first card
       TestHost host;
       LoadVocabFile("L.WFK");
-      EXPECT_THROW(Flashcards(1), HostStopped);  // waits at the first card
+      EXPECT_THROW(Flashcards(kGermanToForeign), HostStopped);  // waits at the first card
       std::string count = std::to_string(n);
       EXPECT_EQ(host.TextAt(27, 22, 25), " Noch " + std::string(3 - count.size(), ' ') + count + " Vokabel(n) ... ");
     }
@@ -127,7 +128,7 @@ TEST_F(EntryRuleTest, EveryReaderCountsTheSameEntries) {
       printing_test::PrintHost host;
       LoadVocabFile("L.WFK");
       host.After(5).Key('x');
-      PrintTestSheet(2);
+      PrintTestSheet(kForeignToGerman);
       int words = 0;
       for (std::size_t at = host.printer.sent.find(" - \r\n"); at != std::string::npos;
            at = host.printer.sent.find(" - \r\n", at + 1))
@@ -137,9 +138,9 @@ TEST_F(EntryRuleTest, EveryReaderCountsTheSameEntries) {
     {  // the editor, left at once with Esc Esc: every entry, sorted, then the kept lines as read
       TestHost host;
       host.SetPointerLevel(0);
-      host.After(5).Keys("L").Key(13).After(3001);
-      host.After(5).Key(13).After(5).Key(13);  // both remark lines
-      host.After(5).Key(13).After(5).Key(27);  // foreign word, translation left with Esc
+      host.After(5).Keys("L").Key(keys::Enter).After(3001);
+      host.After(5).Key(keys::Enter).After(5).Key(keys::Enter);  // both remark lines
+      host.After(5).Key(keys::Enter).After(5).Key(keys::Esc);  // foreign word, translation left with Esc
       for (int k = 0; k < 4; ++k) host.After(3001);
       try {
         VocabEditor();
@@ -165,7 +166,7 @@ TEST_F(EntryRuleTest, TheQuizAsksEveryEntry) {
     if (n == 0) continue;
     TestHost host;
     LoadVocabFile("L.WFK");
-    EXPECT_THROW(TypedQuiz(1), HostStopped);  // waits at the first question
+    EXPECT_THROW(TypedQuiz(kGermanToForeign), HostStopped);  // waits at the first question
     const std::string want =
         n > 1 ? "Es werden " + std::to_string(n) + " Vokabeln abgefragt." : "Es wird 1 Vokabel abgefragt.";
     EXPECT_EQ(host.TextAt(5, 21, static_cast<int>(want.size())), want);

@@ -15,6 +15,7 @@
 #include "memory/memory.h"
 #include "platform/files.h"
 #include "screen/credits.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "support/faults.h"
@@ -178,7 +179,7 @@ TEST_F(FileSelectTest, UnreadableCurrentDirectoryStartsTheFieldAsDot) {
   // An empty start would give "/", and the name typed behind it would lead to the root.
   FaultPlan plan;
   plan.Fail(FileOp::GetDir, 999, 1, FaultPlan::kPersistent);
-  host.After(5).Keys("x").Key(13);
+  host.After(5).Keys("x").Key(keys::Enter);
   EXPECT_TRUE(Dialog(2));
   EXPECT_EQ(Field(), "./X.WFK");
   EXPECT_EQ(Cwd(), dir_);
@@ -239,7 +240,7 @@ TEST_F(FileSelectTest, TypedNamesAreCleanedCutAndCompleted) {
   for (const auto& c : cases) {
     TestHost h;
     h.SetPointerLevel(0);
-    h.After(5).Keys(c.typed).Key(13);
+    h.After(5).Keys(c.typed).Key(keys::Enter);
     FileDialog(2);
     EXPECT_EQ(std::string(CurrentFileName.view()), c.file) << c.typed;
     EXPECT_EQ(Trim(h.TextAt(24, 21, 54)), dir_ + "/" + c.file) << c.typed;
@@ -249,16 +250,16 @@ TEST_F(FileSelectTest, TypedNamesAreCleanedCutAndCompleted) {
 }
 
 TEST_F(FileSelectTest, NameLongerThan12IsRefusedAndCanBeCorrected) {
-  host.After(5).Keys("ABCDEFGHIJ.WFK").Key(13).After(1500);
-  for (int i = 0; i < 6; ++i) host.Key(8);
-  host.Key(13);
+  host.After(5).Keys("ABCDEFGHIJ.WFK").Key(keys::Enter).After(1500);
+  for (int i = 0; i < 6; ++i) host.Key(keys::Backspace);
+  host.Key(keys::Enter);
   EXPECT_TRUE(Dialog(2));
   EXPECT_EQ(Tones(567, 220), 1);
   EXPECT_EQ(std::string(CurrentFileName.view()), "ABCDEFGH.WFK");
   EXPECT_EQ(Field(), dir_ + "/ABCDEFGH.WFK");
 
   TestHost h;  // the message, and the field kept as typed while it shows
-  h.After(5).Keys("ABCDEFGHIJ.WFK").Key(13);
+  h.After(5).Keys("ABCDEFGHIJ.WFK").Key(keys::Enter);
   EXPECT_FALSE(Dialog(2));
   EXPECT_EQ(Trim(h.Row(25)), kAsk);
   EXPECT_EQ(Trim(h.TextAt(24, 21, 54)), dir_ + "/ABCDEFGHIJ.WFK");
@@ -268,7 +269,7 @@ TEST_F(FileSelectTest, NameLongerThan12IsRefusedAndCanBeCorrected) {
 }
 
 TEST_F(FileSelectTest, RefusalMessageStandsForItsPauses) {
-  host.After(5).Keys("ABCDEFGHIJ.WFK").Key(13);
+  host.After(5).Keys("ABCDEFGHIJ.WFK").Key(keys::Enter);
   host.capture_row = 25;
   EXPECT_FALSE(Dialog(2));
   ASSERT_GE(host.frames.size(), 2u);
@@ -284,8 +285,8 @@ TEST_F(FileSelectTest, PatternListsAnotherDirectory) {
   ASSERT_EQ(chdir("sub"), 0);
   WriteVocab("INNER.WFK", 1, "", "", {});
   host.After(5);
-  for (std::size_t i = 0; i <= dir_.size() + 4; ++i) host.Key(8);
-  host.Keys("../*.*").Key(13);
+  for (std::size_t i = 0; i <= dir_.size() + 4; ++i) host.Key(keys::Backspace);
+  host.Keys("../*.*").Key(keys::Enter);
   EXPECT_FALSE(Dialog(2));
   EXPECT_EQ(Cwd(), dir_);
   EXPECT_EQ(host.TextAt(31, 1, 14), " Dateien: *.* ");
@@ -302,8 +303,8 @@ TEST_F(FileSelectTest, PickAfterARelativePatternStaysInThatDirectory) {
   ASSERT_EQ(mkdir("sub", 0700), 0);
   ASSERT_EQ(chdir("sub"), 0);
   host.After(5);
-  for (std::size_t i = 0; i <= dir_.size() + 4; ++i) host.Key(8);
-  host.Keys("../*.*").Key(13).After(600).Click(3, 1);
+  for (std::size_t i = 0; i <= dir_.size() + 4; ++i) host.Key(keys::Backspace);
+  host.Keys("../*.*").Key(keys::Enter).After(600).Click(3, 1);
   EXPECT_TRUE(Dialog(2));
   EXPECT_EQ(std::string(CurrentFileName.view()), "TOP.WFK");
   EXPECT_EQ(Cwd(), dir_);
@@ -324,7 +325,7 @@ TEST_F(FileSelectTest, DirectoryChanges) {
   for (const auto& c : cases) {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     TestHost h;
-    h.After(5).Keys(c.typed).Key(13);
+    h.After(5).Keys(c.typed).Key(keys::Enter);
     FileDialog(2);
     EXPECT_EQ(Cwd(), c.cwd) << c.typed;
     EXPECT_EQ(std::string(CurrentFileName.view()), c.file) << c.typed;
@@ -333,8 +334,8 @@ TEST_F(FileSelectTest, DirectoryChanges) {
   ASSERT_EQ(chdir(dir_.c_str()), 0);
   TestHost h;
   h.After(5);
-  for (std::size_t i = 0; i <= dir_.size(); ++i) h.Key(8);
-  h.Keys("/").Key(13);
+  for (std::size_t i = 0; i <= dir_.size(); ++i) h.Key(keys::Backspace);
+  h.Keys("/").Key(keys::Enter);
   try {
     FileDialog(2);
   } catch (const HostStopped&) {
@@ -353,7 +354,7 @@ TEST_F(FileSelectTest, LeftClickPicksANameLikeEnter) {
 }
 
 TEST_F(FileSelectTest, EscReturnsHomeWithLanguage9) {
-  host.After(5).Key(27);
+  host.After(5).Key(keys::Esc);
   EXPECT_TRUE(Dialog(2));
   EXPECT_EQ(CurrentLanguage, 9);
   EXPECT_EQ(host.TextAt(4, 13, 20), Cp(" Vokabeln editieren "));
@@ -449,7 +450,7 @@ TEST_F(FileSelectTest, RightClickOnANonVocabularyFileIsRefused) {
 }
 
 TEST_F(FileSelectTest, ChooseExistingFileComesBackSilentlyForAMissingName) {
-  host.After(5).Keys("NOFILE").Key(13).After(1000).Key(27);
+  host.After(5).Keys("NOFILE").Key(keys::Enter).After(1000).Key(keys::Esc);
   ChooseExistingFile();
   EXPECT_EQ(CurrentLanguage, 9);
   EXPECT_TRUE(host.tones.empty());
@@ -463,7 +464,7 @@ TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
               "Haus",
               "chat\xFE"
               "Katze"});
-  host.After(5).Keys("junk").Key(13).After(2500).Keys("good").Key(13);
+  host.After(5).Keys("junk").Key(keys::Enter).After(2500).Keys("good").Key(keys::Enter);
   ChooseExistingFile();
   EXPECT_EQ(Tones(567, 260), 1);
   EXPECT_EQ(CurrentLanguage, 2);
@@ -489,12 +490,12 @@ TEST_F(FileSelectTest, TheLastLessonStandsInTheFieldUntilTheFirstKey) {
     const char* chosen;  // "" for a cancel
   };
   const Case cases[] = {
-      {"EnterTakesIt", [](TestHost& h) { h.After(5).Key(13); }, "TIERE.WFK"},
-      {"ALetterReplacesIt", [](TestHost& h) { h.After(5).Keys("lek").Key(13); }, "LEK.WFK"},
-      {"BackspaceEmptiesIt", [](TestHost& h) { h.After(5).Key(8).Keys("a").Key(13); }, "A.WFK"},
-      {"AnArrowKeyEmptiesIt", [](TestHost& h) { h.After(5).ExtKey(75).Keys("c").Key(13); }, "C.WFK"},
+      {"EnterTakesIt", [](TestHost& h) { h.After(5).Key(keys::Enter); }, "TIERE.WFK"},
+      {"ALetterReplacesIt", [](TestHost& h) { h.After(5).Keys("lek").Key(keys::Enter); }, "LEK.WFK"},
+      {"BackspaceEmptiesIt", [](TestHost& h) { h.After(5).Key(keys::Backspace).Keys("a").Key(keys::Enter); }, "A.WFK"},
+      {"AnArrowKeyEmptiesIt", [](TestHost& h) { h.After(5).ExtKey(keys::Left).Keys("c").Key(keys::Enter); }, "C.WFK"},
       {"APickTakesTheListedName", [](TestHost& h) { h.After(5).Click(4, 1); }, "B.WFK"},
-      {"EscCancels", [](TestHost& h) { h.After(5).Key(27); }, ""},
+      {"EscCancels", [](TestHost& h) { h.After(5).Key(keys::Esc); }, ""},
   };
   LastLessonOfDirectory = OfferTiere;
   // Before any key the field shows the directory and the name, the cursor behind it.
@@ -505,7 +506,7 @@ TEST_F(FileSelectTest, TheLastLessonStandsInTheFieldUntilTheFirstKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestHost h;
-    CurrentLanguage = 0;
+    CurrentLanguage = kNoLanguage;
     c.script(h);
     ASSERT_TRUE(Dialog(2)) << h.ScreenDump();
     if (std::string(c.chosen).empty()) {
@@ -525,12 +526,12 @@ TEST_F(FileSelectTest, TheLessonChosenIsOfferedNextTimeInThisDirectoryOnly) {
   WriteVocab("GOOD.WFK", 1, "", "",
              {"a\xFE"
               "A"});
-  host.After(5).Keys("good").Key(13);
+  host.After(5).Keys("good").Key(keys::Enter);
   ChooseExistingFile();
   ASSERT_EQ(std::string(CurrentFileName.view()), "GOOD.WFK");
   {
     TestHost h;
-    h.After(5).Key(13);
+    h.After(5).Key(keys::Enter);
     ChooseExistingFile();
     EXPECT_EQ(std::string(CurrentFileName.view()), "GOOD.WFK");
     EXPECT_TRUE(h.ScriptDone());
@@ -548,24 +549,24 @@ TEST_F(FileSelectTest, TheLessonChosenIsOfferedNextTimeInThisDirectoryOnly) {
 TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
   struct Case {
     const char* name;
-    int key;
+    std::uint8_t key;  // keys::NoKey for a click
     int col, row;
     bool right;
-    int language;
+    Language language;
   } cases[] = {
-      {"key 1", '1', 0, 0, false, 1},
-      {"key 2", '2', 0, 0, false, 2},
-      {"esc", 27, 0, 0, false, 9},
-      {"click row 13", 0, 20, 13, false, 1},
-      {"click row 15 at column 57", 0, 57, 15, false, 2},
-      {"right button anywhere", 0, 70, 3, true, 9},
+      {"key 1", '1', 0, 0, false, kEnglish},
+      {"key 2", '2', 0, 0, false, kFrench},
+      {"esc", keys::Esc, 0, 0, false, kChoiceCancelled},
+      {"click row 13", keys::NoKey, 20, 13, false, kEnglish},
+      {"click row 15 at column 57", keys::NoKey, 57, 15, false, kFrench},
+      {"right button anywhere", keys::NoKey, 70, 3, true, kChoiceCancelled},
   };
   for (const auto& c : cases) {
     TestHost h;
     h.SetPointerLevel(0);
     h.After(5).Key('x');  // ignored
-    if (c.key != 0) {
-      h.After(5).Key(static_cast<std::uint8_t>(c.key));
+    if (c.key != keys::NoKey) {
+      h.After(5).Key(c.key);
     } else {
       h.After(5).Click(c.col - 1, c.row - 1, c.right);
     }
@@ -573,7 +574,7 @@ TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
     EXPECT_EQ(CurrentLanguage, c.language) << c.name;
     EXPECT_EQ(h.Row(25), std::string(80, '\xDB')) << c.name;
     EXPECT_EQ(h.Attr(1, 25), 0);
-    if (c.language == 9) {
+    if (c.language == kChoiceCancelled) {
       EXPECT_EQ(h.TextAt(4, 13, 20), Cp(" Vokabeln editieren ")) << c.name;
     } else {
       EXPECT_EQ(h.TextAt(19, 13, 42), " Englische Vokabeldatei erstellen     (1) ");
@@ -594,7 +595,16 @@ TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
 }
 
 TEST_F(FileSelectTest, ChooseOrCreateAsksTheLanguageForANewName) {
-  host.After(5).Keys("neu").Key(13).After(1000).Key(27).After(1000).Keys("neu").Key(13).After(1000).Key('1');
+  host.After(5)
+      .Keys("neu")
+      .Key(keys::Enter)
+      .After(1000)
+      .Key(keys::Esc)
+      .After(1000)
+      .Keys("neu")
+      .Key(keys::Enter)
+      .After(1000)
+      .Key('1');
   ChooseOrCreateFile();
   EXPECT_EQ(CurrentLanguage, 1);
   EXPECT_EQ(std::string(CurrentFileName.view()), "NEU.WFK");
@@ -602,7 +612,7 @@ TEST_F(FileSelectTest, ChooseOrCreateAsksTheLanguageForANewName) {
   EXPECT_TRUE(host.ScriptDone());
 
   TestHost h;  // Esc in the dialog itself leaves with 9
-  h.After(5).Key(27);
+  h.After(5).Key(keys::Esc);
   ChooseOrCreateFile();
   EXPECT_EQ(CurrentLanguage, 9);
 }
@@ -612,7 +622,7 @@ TEST_F(FileSelectTest, ChooseOrCreateLoadsAnExistingFileAndRefusesOthers) {
   WriteVocab("OLD.WFK", 1, "", "",
              {"dog\xFE"
               "Hund"});
-  host.After(5).Keys("junk").Key(13).After(2500).Keys("old").Key(13);
+  host.After(5).Keys("junk").Key(keys::Enter).After(2500).Keys("old").Key(keys::Enter);
   ChooseOrCreateFile();
   EXPECT_EQ(Tones(567, 260), 1);
   EXPECT_EQ(CurrentLanguage, 1);

@@ -49,8 +49,8 @@ TEST_F(ImportExportTest, FormatsUsersHave) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::uint8_t language;  // given on the command line, 0 for none
-    int expect_language;
+    Language language;  // given on the command line, kNoLanguage for none
+    Language expect_language;
     Entries entries;
     std::vector<std::string> notes;
     std::string remark2;
@@ -60,62 +60,62 @@ TEST_F(ImportExportTest, FormatsUsersHave) {
        "apple\tder Apfel\tfruit\n"
        "<b>to go</b>\tgehen<br>laufen<br />\tverbs\n"
        "\"a \"\"quoted\"\" word\"\tein &quot;Wort&quot; &amp; &#8364;5 &auml;\tx\n",
-       1,
-       1,
+       kEnglish,
+       kEnglish,
        {{"a \"quoted\" word", "ein \"Wort\" & EUR5 ä"}, {"apple", "der Apfel"}, {"to go", "gehen, laufen"}},
        {"8: Übersetzung: 1 Zeichen ohne DOS-Form umgeschrieben oder durch ? ersetzt."},
        "Englisch 5"},
       {"Anki with guid and note type columns; the language from its column names",
        "#separator:Tab\n#html:false\n#guid column:1\n#notetype column:2\n#columns:guid\tnotetype\tEnglisch\tDeutsch\n"
        "Ab12\tBasic\tdog\tHund\n",
-       0,
-       1,
+       kNoLanguage,
+       kEnglish,
        {{"dog", "Hund"}},
        {},
        ""},
       {"Quizlet: a tab between term and definition, one card a line",
        "house\tHaus\ncat\tKatze, Kater\n  dog \tHund\n",
-       1,
-       1,
+       kEnglish,
+       kEnglish,
        {{"cat", "Katze, Kater"}, {"dog", "Hund"}, {"house", "Haus"}},
        {},
        ""},
       {"a spreadsheet's CSV: semicolons, quoted fields with ; and line breaks, a header row",
        "Englisch;Deutsch\r\n\"bread; butter\";\"Brot; Butter\"\r\n\"to look\r\nafter\";\"sich "
        "kümmern\r\num\"\r\nplain;einfach\r\n",
-       0,
-       1,
+       kNoLanguage,
+       kEnglish,
        {{"bread; butter", "Brot; Butter"}, {"plain", "einfach"}, {"to look, after", "sich kümmern, um"}},
        {"3: Fremdwort: Zeilenumbruch durch \", \" ersetzt.", "3: Übersetzung: Zeilenumbruch durch \", \" ersetzt."},
        ""},
       {"a comma CSV with an English header row for a French list",
        "French,German\nle chat,die Katze\n\"la paix, enfin\",\"der Frieden, endlich\"\n",
-       0,
-       2,
+       kNoLanguage,
+       kFrench,
        {{"la paix, enfin", "der Frieden, endlich"}, {"le chat", "die Katze"}},
        {},
        ""},
       {"Windows-1252",
        "Franz\xF6sisch;Deutsch\r\nl\x92\x9c"
        "uf;das Ei\r\nt\xEAte;Kopf\r\n",
-       0,
-       2,
+       kNoLanguage,
+       kFrench,
        {{"l'oeuf", "das Ei"}, {"tête", "Kopf"}},
        {"0: Die Datei ist kein UTF-8; sie wird als Windows-1252 gelesen.",
         "2: Fremdwort: 2 Zeichen ohne DOS-Form umgeschrieben oder durch ? ersetzt."},
        ""},
       {"a quote that is never closed",
        "\"open\tx\nnext\ty\n",
-       1,
-       1,
+       kEnglish,
+       kEnglish,
        {{"\"open", "x"}, {"next", "y"}},
        {"1: Anführungszeichen nicht geschlossen; ab hier gelten Anführungszeichen als Text."},
        ""},
       {"with a byte-order mark and no language anywhere",
        "\xEF\xBB\xBF"
        "Haus;house\n",
-       0,
-       0,
+       kNoLanguage,
+       kNoLanguage,
        {{"Haus", "house"}},
        {},
        ""},
@@ -138,7 +138,7 @@ TEST_F(ImportExportTest, EveryKindOfProblemIsReportedWithItsLine) {
   std::string src = "ok\tgut\n" + std::string(52, 'x') + "\tlang\n" + "a■b\tc\n" + "ctl\tx\x01y\n" + "日本\tJapan\n" +
                     "\tleer\n" + "nur eine Spalte\n" + "# ein Kommentar\n" + "frei\t \n";
   for (int k = 0; k < 500; ++k) src += Cat("w", std::to_string(k), "\tg", std::to_string(k), "\n");
-  EXPECT_EQ(ImportWordList(src, 1, "x.txt"), 501);
+  EXPECT_EQ(ImportWordList(src, kEnglish, "x.txt"), 501);
   EXPECT_EQ(Notes(), (std::vector<std::string>{
                          "2: Fremdwort: länger als 49 Zeichen, nach 49 Zeichen abgeschnitten.",
                          "3: Fremdwort: ■ im Text durch ein Leerzeichen ersetzt.",
@@ -171,8 +171,8 @@ TEST_F(ImportExportTest, EveryKindOfProblemIsReportedWithItsLine) {
 }
 
 TEST_F(ImportExportTest, NothingUsable) {
-  EXPECT_EQ(ImportWordList("", 1, "leer.txt"), 0);
-  EXPECT_EQ(ImportWordList("eine Zeile ohne Trennzeichen\n\n", 1, "x.txt"), 0);
+  EXPECT_EQ(ImportWordList("", kEnglish, "leer.txt"), 0);
+  EXPECT_EQ(ImportWordList("eine Zeile ohne Trennzeichen\n\n", kEnglish, "x.txt"), 0);
   EXPECT_EQ(Notes(), std::vector<std::string>{"1: Nur eine Spalte (kein Trennzeichen gefunden); übersprungen."});
 }
 
@@ -187,16 +187,17 @@ TEST_F(ImportExportTest, EverySampleLessonRoundTripsByteForByte) {
       const std::vector<std::string> lines = CrLfLines(original);
       ClearVocabList();
       LoadVocabFile(source.string());
-      const std::uint8_t language = CurrentLanguage;
+      const Language language = CurrentLanguage;
       const std::string exported = ExportWordList(format, lines.at(1));
       EXPECT_EQ(exported.find('\xFE'), std::string::npos);  // ■ is no separator there
-      EXPECT_EQ(exported.substr(0, 40), "#separator:tab\n#html:false\n#columns:" +
-                                            std::string(language == 1 ? "Englisch" : "Französisch").substr(0, 4));
+      EXPECT_EQ(exported.substr(0, 40),
+                "#separator:tab\n#html:false\n#columns:" +
+                    std::string(language == kEnglish ? "Englisch" : "Französisch").substr(0, 4));
 
       ClearVocabList();
       Remark1.clear();
       Remark2.clear();
-      EXPECT_EQ(ImportWordList(exported, 0, "export"), static_cast<int>(lines.size()) - 5);
+      EXPECT_EQ(ImportWordList(exported, kNoLanguage, "export"), static_cast<int>(lines.size()) - 5);
       EXPECT_EQ(CurrentLanguage, language);
       EXPECT_EQ(Notes(), std::vector<std::string>{});
       CurrentFileName = "BACK.WFK";
@@ -224,7 +225,7 @@ TEST_F(ImportExportTest, TheCsvExportIsAPlainTable) {
     EXPECT_EQ(rows[0], std::string("\xEF\xBB\xBF") + (language == 1 ? "Englisch" : "Französisch") + ";Deutsch");
     EXPECT_EQ(rows.size(), before.size() + 1);
     EXPECT_EQ(exported.find("#wfalk"), std::string::npos);
-    ImportWordList(exported, 0, "liste.csv");
+    ImportWordList(exported, kNoLanguage, "liste.csv");
     EXPECT_EQ(CurrentLanguage, language);
     Entries after = ListEntries();
     std::sort(before.begin(), before.end());
@@ -245,10 +246,10 @@ TEST_F(ImportExportTest, AwkwardSidesRoundTrip) {
     }
     Remark1 = "#columns:Französisch"_cp;
     Remark2 = std::string_view(Cp("Lektion: 3; Thema \"Reise\""));
-    CurrentLanguage = 2;
+    CurrentLanguage = kFrench;
     const std::string exported = ExportWordList(format, "Wortfalke 4.0");
     ClearVocabList();
-    ImportWordList(exported, 0, "x");
+    ImportWordList(exported, kNoLanguage, "x");
     EXPECT_EQ(ListEntries(), sides) << exported;
     EXPECT_EQ(CurrentLanguage, 2);
     if (format == ExportFormat::Csv) continue;  // a plain table: the entries alone
@@ -257,7 +258,7 @@ TEST_F(ImportExportTest, AwkwardSidesRoundTrip) {
     EXPECT_EQ(KeptCreditLine.view(), "Wortfalke 4.0");
   }
   // A credit line that does not name the program is not taken over.
-  ImportWordList("#wfalk-kennung:Irgendwer\nEnglisch;Deutsch\na;b\n", 0, "x");
+  ImportWordList("#wfalk-kennung:Irgendwer\nEnglisch;Deutsch\na;b\n", kNoLanguage, "x");
   EXPECT_TRUE(KeptCreditLine.empty());
 }
 
@@ -319,7 +320,7 @@ TEST_F(ImportExportTest, EveryHtml4EntityIsDecoded) {
   for (const auto& ent : kHtml4Entities) {
     SCOPED_TRACE(ent.name);
     const std::string src = std::string("#separator:tab\n#html:true\nx&") + ent.name + ";y\tz\n";
-    ASSERT_EQ(ImportWordList(src, 1, "e.txt"), 1);
+    ASSERT_EQ(ImportWordList(src, kEnglish, "e.txt"), 1);
     Cp437Form form = TextCharToCp437(ent.c);
     std::string want = "x" + std::string(form.bytes, form.len) + "y";
     if (ent.c == 0xA0) want = "x y";  // the no-break space is a blank
@@ -447,7 +448,7 @@ TEST_F(ImportExportTest, SourcesAsOtherToolsWriteThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int n = ImportWordList(c.bytes, c.language, "liste.txt");
+    int n = ImportWordList(c.bytes, static_cast<Language>(c.language), "liste.txt");
     EXPECT_EQ(n, static_cast<int>(c.entries.size()));
     EXPECT_EQ(ListEntries(), c.entries);
     EXPECT_EQ(Notes(), c.notes);
@@ -468,7 +469,7 @@ TEST_F(ImportExportTest, Utf8LessonsRoundTripByteForByte) {
       LoadVocabFile("UTF.WFK");
       ASSERT_EQ(CurrentFileEncoding, encoding);
       const std::string exported = ExportWordList(ExportFormat::Tsv, KeptCreditLine);
-      ImportWordList(exported, 0, "export");
+      ImportWordList(exported, kNoLanguage, "export");
       EXPECT_EQ(ImportedEncoding, encoding);
       CurrentFileEncoding = ImportedEncoding;
       CurrentFileName = "BACK.WFK";

@@ -84,21 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FuzzCheck(ImportNoteCount <= kMaxImportNotes);
   if (count == 0) return 0;
-  if (CurrentLanguage == 0) CurrentLanguage = 1;
+  if (CurrentLanguage == kNoLanguage) CurrentLanguage = kEnglish;
 
   // An export of what was read imports as the same list: the TSV one exactly, the plain CSV table
   // with the same entries (sorted, as every import of another program's list is).
   const State read = Snapshot();
   const Str credit = KeptCreditLine;
-  ImportWordList(ExportWordList(ExportFormat::Tsv, credit), 0, "export");
+  ImportWordList(ExportWordList(ExportFormat::Tsv, credit), kNoLanguage, "export");
   FuzzCheck(Snapshot() == read);
   FuzzCheck(ImportNoteCount == 0);
-  ImportWordList(ExportWordList(ExportFormat::Csv, credit), 0, "export");
+  ImportWordList(ExportWordList(ExportFormat::Csv, credit), kNoLanguage, "export");
   std::set<std::pair<std::string, std::string>> before(read.entries.begin(), read.entries.end());
   const State csv = Snapshot();
   FuzzCheck(std::set<std::pair<std::string, std::string>>(csv.entries.begin(), csv.entries.end()) == before);
   FuzzCheck(csv.language == read.language);
-  ImportWordList(ExportWordList(ExportFormat::Tsv, credit), 0, "export");
+  ImportWordList(ExportWordList(ExportFormat::Tsv, credit), kNoLanguage, "export");
 
   // The save writes the target (and its backup from the run before) and nothing else.
   CurrentFileName = "ZIEL.WFK";

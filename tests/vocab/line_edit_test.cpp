@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "support/test_host.h"
@@ -27,7 +28,8 @@ const LineEditHooks& HooksOf(int mode) {
   }
 }
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81;
+constexpr std::uint8_t kEnter = keys::Enter, kEsc = keys::Esc, kUp = keys::Up, kDown = keys::Down, kPgUp = keys::PgUp,
+                       kPgDn = keys::PgDn;
 
 struct Edit {
   std::string text;
@@ -180,10 +182,10 @@ TEST_F(LineEditTest, EditingKeysAndTheirEdges) {
 }
 
 TEST_F(LineEditTest, FullFieldRefusesTypedAndClickedCharacters) {
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   std::string full(49, 'w');
   // A letter, a palette click on é, then Backspace and one more letter.
-  host.After(5).Key('a').After(5).Click(21, 13).After(400).Key(8).Key('b').Key(kEnter);
+  host.After(5).Key('a').After(5).Click(21, 13).After(400).Key(keys::Backspace).Key('b').Key(kEnter);
   Str t(full);
   std::uint8_t key = 0;
   LineEdit(25, 9, 49, 0, PrintableSet, t, key, HooksOf(0));
@@ -193,7 +195,7 @@ TEST_F(LineEditTest, FullFieldRefusesTypedAndClickedCharacters) {
 }
 
 TEST_F(LineEditTest, LongerTextThanTheFieldIsShownToColumn80AndBeepsOnTyping) {
-  host.After(5).Key('a').After(5).Key(8).Key(8).Key('c').Key(kEnter);
+  host.After(5).Key('a').After(5).Key(keys::Backspace).Key(keys::Backspace).Key('c').Key(kEnter);
   Str t(std::string(60, 'r'));
   std::uint8_t key = 0;
   LineEdit(20, 9, 58, 1, PrintableSet, t, key);
@@ -217,7 +219,7 @@ TEST_F(LineEditTest, ClickIntoTheFieldPlacesTheCursor) {
   };
   for (const auto& c : cases) {
     TestHost h;
-    h.After(5).ExtKey(71).After(5).Click(c.col - 1, 8).After(5).Key('X').Key(kEnter);
+    h.After(5).ExtKey(keys::Home).After(5).Click(c.col - 1, 8).After(5).Key('X').Key(kEnter);
     Edit e = Run(1, "abcdef");
     EXPECT_EQ(e.text, c.result) << "column " << c.col;
   }
@@ -230,7 +232,7 @@ TEST_F(LineEditTest, CtrlF10EmptiesTheListOnlyInMode0) {
       VocabList.German[i] = "g";
     }
     TestHost h;
-    h.After(5).ExtKey(103).After(5).Key(kEsc);
+    h.After(5).ExtKey(keys::CtrlF10).After(5).Key(kEsc);
     Edit e = Run(mode, "word");
     EXPECT_EQ(e.key, kEsc);
     EXPECT_EQ(e.text, "word");
@@ -241,9 +243,9 @@ TEST_F(LineEditTest, CtrlF10EmptiesTheListOnlyInMode0) {
 }
 
 TEST_F(LineEditTest, CloseBoxOfTheInputWindowPerModeAndLanguage) {
-  for (int language : {0, 1, 2}) {
+  for (Language language : {kNoLanguage, kEnglish, kFrench}) {
     for (int mode = 0; mode <= 3; ++mode) {
-      CurrentLanguage = static_cast<std::uint8_t>(language);
+      CurrentLanguage = language;
       TestHost h;
       h.At(100).Click(4, 5).After(5).Key('z').Key(kEsc);
       Edit e = Run(mode, "abc");
@@ -307,7 +309,7 @@ TEST_F(LineEditTest, ShiftF1ShowsTheAnswerOnlyInMode3) {
   CurrentEntry = 3;
   for (int mode = 0; mode <= 3; ++mode) {
     TestHost h;
-    h.After(5).ExtKey(84);
+    h.After(5).ExtKey(keys::ShiftF1);
     Edit e = Run(mode, "abc");
     EXPECT_TRUE(e.stopped);
     bool shown = mode == 3;
@@ -321,7 +323,7 @@ TEST_F(LineEditTest, ShiftF1ShowsTheAnswerOnlyInMode3) {
   }
   // A key puts the background back and the input goes on.
   TestHost h;
-  h.After(5).ExtKey(84).After(3000).Key('x').After(3000).Key('d').Key(kEnter);
+  h.After(5).ExtKey(keys::ShiftF1).After(3000).Key('x').After(3000).Key('d').Key(kEnter);
   Edit e = Run(3, "abc");
   EXPECT_EQ(e.text, "abcd");
   EXPECT_EQ(e.key, kEnter);
@@ -329,12 +331,12 @@ TEST_F(LineEditTest, ShiftF1ShowsTheAnswerOnlyInMode3) {
 }
 
 TEST_F(LineEditTest, AccentPaletteInsertsAtTheCursor) {
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   // Each button's three cells give its character; the cells between buttons give nothing.
   for (const AccentButton& b : AccentPalette) {
     for (int col = b.first - 1; col <= b.first + 3; ++col) {
       TestHost h;
-      h.After(5).ExtKey(71).After(5).Click(col - 1, 13).After(400).Key(kEnter);
+      h.After(5).ExtKey(keys::Home).After(5).Click(col - 1, 13).After(400).Key(kEnter);
       Edit e = Run(0, "ab");
       bool on = col >= b.first && col <= b.first + 2;
       EXPECT_EQ(e.text, on ? std::string(1, b.character) + "ab" : "ab") << "column " << col;
@@ -344,11 +346,13 @@ TEST_F(LineEditTest, AccentPaletteInsertsAtTheCursor) {
 
 TEST_F(LineEditTest, PaletteOnlyForFrenchListsOutsideTheFileDialog) {
   struct Case {
-    int language, mode;
+    Language language;
+    int mode;
     bool inserts;
-  } cases[] = {{1, 0, false}, {0, 3, false}, {2, 2, false}, {2, 0, true}, {2, 1, true}, {2, 3, true}};
+  } cases[] = {{kEnglish, 0, false}, {kNoLanguage, 3, false}, {kFrench, 2, false},
+               {kFrench, 0, true},   {kFrench, 1, true},      {kFrench, 3, true}};
   for (const auto& c : cases) {
-    CurrentLanguage = static_cast<std::uint8_t>(c.language);
+    CurrentLanguage = c.language;
     TestHost h;
     h.After(5).Click(20, 13).After(400).Key('k').Key(kEnter);
     Edit e = Run(c.mode, "");
@@ -357,21 +361,21 @@ TEST_F(LineEditTest, PaletteOnlyForFrenchListsOutsideTheFileDialog) {
 }
 
 TEST_F(LineEditTest, HeldPaletteButtonRepeatsEvery270ms) {
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   host.After(5).MoveTo(65, 13).Press(true).After(2000).Release().After(500).Key(kEnter);
   Edit e = Run(0, "", 49);
   EXPECT_EQ(e.text, std::string(8, '\x80'));  // at 0, 270, ... 1890 ms
 }
 
 TEST_F(LineEditTest, ClockIsRefreshedWhileWaiting) {
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   host.SetDate(2026, 3, 4, 3, 10, 30);
   host.At(65000).Key(kEsc);
   Run(0, "");
   EXPECT_EQ(host.TextAt(71, 16, 5), "10:31");
   EXPECT_EQ(host.Attr(71, 16), 112);
 
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
   TestHost h;
   h.SetDate(2026, 3, 4, 3, 10, 30);
   h.At(65000).Key(kEsc);
@@ -387,7 +391,7 @@ TEST_F(LineEditTest, ClockIsRefreshedWhileWaiting) {
 TEST_F(LineEditTest, ClockShowsANewMinuteAtOnce) {
   // Polls come every virtual millisecond here, so the poll count alone would show the new minute
   // only some hundred milliseconds late; the change itself refreshes it.
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
   for (std::uint64_t at : {60001u, 60002u, 120001u}) {
     TestHost h;
     h.SetDate(2026, 3, 4, 3, 10, 30);
@@ -410,7 +414,7 @@ TEST_F(LineEditTest, FieldTellsTheHostWhenTheClockTurns) {
       {2, 45, 0},  // the file dialog shows no clock
   };
   for (const Case& c : cases) {
-    CurrentLanguage = 1;
+    CurrentLanguage = kEnglish;
     TestHost h;
     h.date = DateTime{2026, 3, 4, 3, 10, 30, c.second, 0};
     h.After(5).Key(kEsc);
@@ -448,7 +452,7 @@ TEST_F(LineEditTest, FileDialogPicksListedNames) {
   }
   // A pick goes to the end of the text, wherever the cursor stood, and is cut at the field's width.
   TestHost h;
-  h.After(5).ExtKey(71).After(400).Click(11, 1).After(500).Key(kEsc);
+  h.After(5).ExtKey(keys::Home).After(400).Click(11, 1).After(500).Key(kEsc);
   Edit e = Run(2, "/abcdefgh/", 14, 24, 21);
   EXPECT_EQ(e.text, "/abcdefgh/LEKT");
   EXPECT_EQ(e.key, kEnter);
@@ -458,7 +462,7 @@ TEST_F(LineEditTest, InputWindowForFrenchAndEnglishLists) {
   host.SetDate(2027, 3, 3, 3, 9, 7);
   host.SetPointerLevel(0);
   CurrentFileName = "LEKTION1.WFK";
-  CurrentLanguage = 2;
+  CurrentLanguage = kFrench;
   InputWindow();
   EXPECT_EQ(host.TextAt(3, 6, 5), Cp("╔═[■]"));
   EXPECT_EQ(host.TextAt(28, 6, 24), " EINGABE - LEKTION1.WFK ");
@@ -495,7 +499,7 @@ TEST_F(LineEditTest, InputWindowForFrenchAndEnglishLists) {
 
   TestHost h;
   h.SetDate(2027, 3, 3, 3, 9, 7);
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
   CurrentFileName = "A.WFK";
   InputWindow();
   EXPECT_EQ(h.TextAt(35, 6, 17), " EINGABE - A.WFK ");

@@ -37,9 +37,9 @@ TEST_F(SampleLessonsTest, EachLoadsWholeAndSavesBackUnchanged) {
 
     ASSERT_TRUE(IsVocabFile(name));
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], CurrentLanguage == 1 ? Cp("Englische Vokabeln.") : Cp("Französische Vokabeln."));
+    EXPECT_EQ(lines[0], CurrentLanguage == kEnglish ? Cp("Englische Vokabeln.") : Cp("Französische Vokabeln."));
     EXPECT_EQ(lines[1], "Wortfalke 4.0 - Vokabeldatei");
-    (CurrentLanguage == 1 ? english : french)++;
+    (CurrentLanguage == kEnglish ? english : french)++;
 
     ClearVocabList();
     LoadVocabFile(name);

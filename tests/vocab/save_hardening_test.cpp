@@ -21,6 +21,7 @@
 
 #include "platform/files.h"
 #include "screen/credits.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "support/file_errors.h"
 #include "support/files.h"
@@ -55,7 +56,7 @@ void SetList(const std::string& remark, const Entries& e) {
   }
   Remark1 = std::string_view(remark);
   Remark2.clear();
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
 }
 
 Entries Words(const std::string& tag, int n) {
@@ -397,7 +398,7 @@ TEST_F(SaveHardeningTest, NameThatExistsButCannotBeReadIsNoNewFile) {
 TEST_F(SaveHardeningTest, EditorsFileChoiceReportsAnUnreadableName) {
   fs::create_directory("X.WFK");
   RetryHost host;
-  host.After(5).Keys("x").Key(13).After(3401).Key(' ').After(1000).Key('1');
+  host.After(5).Keys("x").Key(keys::Enter).After(3401).Key(' ').After(1000).Key('1');
   host.on_wait = [] { fs::remove("X.WFK"); };
   ChooseOrCreateFile();
   EXPECT_EQ(host.shown, std::vector<std::string>{"Dateizugriff verweigert."});
@@ -411,7 +412,7 @@ TEST_F(SaveHardeningTest, CursorOfATextBeyondColumn80StandsAtColumn80OfItsRow) {
   TestHost host;
   Str first("kurz");
   std::uint8_t key = 0;
-  host.After(5).Key(13);
+  host.After(5).Key(keys::Enter);
   LineEdit(18, 9, 58, kEditRemarkMode, PrintableSet, first, key);
   TestHost h;
   h.After(5);

@@ -65,7 +65,7 @@ void SetVersion(int v, int n) {
   }
   Remark1 = std::string_view(Cat("Version ", std::to_string(v)));
   Remark2.clear();
-  CurrentLanguage = 1;
+  CurrentLanguage = kEnglish;
 }
 
 std::string VersionBytes(int v, int n) {

@@ -240,7 +240,7 @@ TEST_F(VocabFileTest, ReaderCases) {
     VocabList.Foreign[501] = "stale";
     Remark1 = "stale";
     Remark2 = "stale";
-    CurrentLanguage = 7;
+    CurrentLanguage = static_cast<Language>(7);
     LoadVocabFile("CASE.WFK");
     EXPECT_EQ(host.dialogs, 0);
     EXPECT_EQ(CurrentLanguage, c.language);
@@ -258,7 +258,7 @@ TEST_F(VocabFileTest, ReaderCases) {
       EXPECT_LE(VocabList.German[i].size(), 49u);
     }
     // IsVocabFile agrees with the loader about the header.
-    CurrentLanguage = 7;
+    CurrentLanguage = static_cast<Language>(7);
     EXPECT_EQ(IsVocabFile("CASE.WFK"), c.language != 0);
     EXPECT_EQ(CurrentLanguage, c.language);
   }
@@ -302,7 +302,7 @@ TEST_F(VocabFileTest, SaveWritesExactBytesAndLoadsBackTheSameList) {
   SetList(e);
   Remark1 = std::string_view(Cp("Lektion 1 - Tiere"));
   Remark2 = std::string_view(std::string(255, 'z'));
-  CurrentLanguage = 1;
+  CurrentLanguage = Language::kEnglish;
   CurrentFileName = "LEKTION1.WFK";
   SaveVocabFile();
   EXPECT_EQ(ReadFileBytes("LEKTION1.WFK"), VocabBytes(kEnglish, Cp("Lektion 1 - Tiere"), std::string(255, 'z'), e));
@@ -311,7 +311,7 @@ TEST_F(VocabFileTest, SaveWritesExactBytesAndLoadsBackTheSameList) {
   ClearVocabList();
   Remark1.clear();
   Remark2.clear();
-  CurrentLanguage = 0;
+  CurrentLanguage = kNoLanguage;
   LoadVocabFile("LEKTION1.WFK");
   EXPECT_EQ(ListEntries(), e);
   EXPECT_EQ(Remark1.view(), Cp("Lektion 1 - Tiere"));
@@ -322,9 +322,12 @@ TEST_F(VocabFileTest, SaveWritesExactBytesAndLoadsBackTheSameList) {
 
 TEST_F(VocabFileTest, HeaderByLanguage) {
   RetryHost host;
-  const std::pair<int, std::string> cases[] = {{1, kEnglish}, {2, kFrench}, {0, kFrench}, {9, kFrench}};
+  const std::pair<Language, std::string> cases[] = {{Language::kEnglish, kEnglish},
+                                                    {Language::kFrench, kFrench},
+                                                    {kNoLanguage, kFrench},
+                                                    {kChoiceCancelled, kFrench}};
   for (const auto& [lang, header] : cases) {
-    CurrentLanguage = static_cast<std::uint8_t>(lang);
+    CurrentLanguage = lang;
     CurrentFileName = "H.WFK";
     SaveVocabFile();
     EXPECT_EQ(ReadFileBytes("H.WFK"), VocabBytes(header, "", "", {})) << lang;  // an empty list: five lines
@@ -367,7 +370,7 @@ TEST_F(VocabFileTest, BackupRules) {
     SetList(e);
     Remark1 = "new";
     Remark2.clear();
-    CurrentLanguage = 1;
+    CurrentLanguage = Language::kEnglish;
   };
 
   // The old backup goes, the old file becomes the backup, the new version takes the name.
@@ -429,7 +432,7 @@ TEST_F(VocabFileTest, LessonNamedLikeAScratchFile) {
     SetList(e);
     Remark1 = "new";
     Remark2.clear();
-    CurrentLanguage = 1;
+    CurrentLanguage = Language::kEnglish;
     CurrentFileName = name;
     SaveVocabFile();
     EXPECT_EQ(ReadFileBytes(name), VocabBytes(kEnglish, "new", "", e));
@@ -536,7 +539,7 @@ TEST_F(VocabFileTest, IsVocabFileRetriesEveryFailedOperation) {
   ForEachSingleFault(
       [] {
         WriteFileBytes("L.WFK", CrLf({kFrench, "c", "", "", ""}));
-        CurrentLanguage = 9;
+        CurrentLanguage = kChoiceCancelled;
       },
       [] { EXPECT_TRUE(IsVocabFile("L.WFK")); }, [](RetryHost&) { EXPECT_EQ(CurrentLanguage, 9); },
       [](int, const std::string&) { EXPECT_EQ(CurrentLanguage, 2); });
@@ -551,7 +554,7 @@ TEST_F(VocabFileTest, LoadVocabFileRetriesEveryFailedOperationAndKeepsTheListUnt
         SetList(before);
         Remark1 = "alt1";
         Remark2 = "alt2";
-        CurrentLanguage = 9;
+        CurrentLanguage = kChoiceCancelled;
       },
       [] { LoadVocabFile("L.WFK"); },
       [&](RetryHost&) {
@@ -581,7 +584,7 @@ TEST_F(VocabFileTest, SaveVocabFileRetriesEveryFailedOperationAndEndsWithNewFile
         SetList(e);
         Remark1 = "new";
         Remark2 = "zwei";
-        CurrentLanguage = 1;
+        CurrentLanguage = Language::kEnglish;
         CurrentFileName = "LEKTION1.WFK";
       },
       [] { SaveVocabFile(); },
@@ -616,7 +619,7 @@ TEST_F(VocabFileTest, BackupReachesTheDiskBeforeTheNewVersionTakesTheName) {
   WriteFileBytes("LEKTION1.BAK", older);
   SetList(e);
   Remark1 = "new";
-  CurrentLanguage = 1;
+  CurrentLanguage = Language::kEnglish;
   CurrentFileName = "LEKTION1.WFK";
   static std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>
       synced;  // (name, backup) at each sync
@@ -639,7 +642,7 @@ TEST_F(VocabFileTest, WriteProtectedDiskIsReportedUntilTheProtectionIsRemoved) {
   const std::string old = VocabBytes(kEnglish, "old", "", {{"a", "A"}});
   WriteFileBytes("LEKTION1.WFK", old);
   SetList({{"n", "N"}});
-  CurrentLanguage = 1;
+  CurrentLanguage = Language::kEnglish;
   CurrentFileName = "LEKTION1.WFK";
   FaultPlan plan;
   plan.FailWhere([](FileOp op, std::string_view name) { return op == FileOp::Create && IsScratchFileName(name); }, 150,
@@ -713,7 +716,7 @@ TEST_F(VocabFileTest, WriteFailingHalfwayRepeatsTheWholeFileAndNeverTouchesTheOl
   for (int i = 0; i < 40; ++i) e.emplace_back("word" + std::to_string(i), "Wort" + std::to_string(i));
   SetList(e);
   Remark1 = "new";
-  CurrentLanguage = 1;
+  CurrentLanguage = Language::kEnglish;
   CurrentFileName = "LEKTION1.WFK";
   const std::string fresh = VocabBytes(kEnglish, "new", "", e);
   ASSERT_GT(fresh.size(), 400u);

@@ -57,7 +57,7 @@ TEST_F(WebPrintSheet, TestSheetHoldsItsTenWordsAndTheWish) {
   for (int i = 0; i < 14; ++i)
     printing_test::SetEntry(i, "word" + std::to_string(i + 10), "Wort" + std::to_string(i + 10));
   host.After(5).Key('x');
-  PrintTestSheet(2);  // the foreign words are printed, the German ones asked for
+  PrintTestSheet(kForeignToGerman);  // the foreign words are printed, the German ones asked for
   std::string html = PrintoutHtml(host.printer.sent);
   EXPECT_EQ(Count(html, "<section class=\"sheet\">"), 1);
   EXPECT_NE(html.find("GOOD LUCK!"), std::string::npos);
