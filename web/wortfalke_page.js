@@ -358,7 +358,8 @@
       location.reload();
     };
     window.addEventListener('beforeunload', function(e) {
-      if (Module.unsavedEntries && Module.unsavedEntries() && !ended) { e.preventDefault(); e.returnValue = ''; }
+      // The editor saves only when it ends: entries typed since would be lost.
+      if (running && !ended && Module._wf_unsaved_entries()) { e.preventDefault(); e.returnValue = ''; }
     });
     window.addEventListener('pagehide', idle);
     canvas.focus();

@@ -343,6 +343,8 @@ EditorCursor Move(EditorCursor at, std::uint8_t key, const VocabColumns& list) {
   return at;
 }
 
+bool EditorHoldsList = false;
+
 void VocabEditor() {
   Remark1.clear();
   Remark2.clear();
@@ -353,6 +355,7 @@ void VocabEditor() {
   ShowMessage(25, 0, attr::Black, "");
   ChooseOrCreateFile();
   if (CurrentLanguage == kChoiceCancelled) return;
+  EditorHoldsList = true;
 
   FillBackground(1, 24);
   EditRemarks(Remark1, Remark2);
@@ -388,6 +391,7 @@ void VocabEditor() {
     at = Move(at, LastKey, VocabList);
   }
   SaveEditedList(clearedSlot);
+  EditorHoldsList = false;
   RedrawHome();
   CurrentLanguage = kNoLanguage;
   LastKey = keys::NoKey;

@@ -8,6 +8,8 @@
 #include "vocab/vocab_list.h"
 
 void VocabEditor();
+// True while the editor holds a list it has not saved yet: from the file choice to the save at its end.
+extern bool EditorHoldsList;
 
 // Where the editor's cursor stands: the foreign word or the translation of a slot, the remark
 // screen, or the end of editing.

@@ -9,6 +9,7 @@
 #include "platform/local_clock.h"
 #include "platform/pc_keys.h"
 #include "shell/batch_commands.h"
+#include "vocab/editor.h"
 #include "vocab/import_export.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -189,7 +190,40 @@ void WebHost::QueueJob(int id, std::string kind, std::vector<std::string> args) 
   input_ = true;
 }
 
+struct WebHost::EditorStart {
+  VocabColumns list;
+  Str remark1, remark2;
+};
+
+namespace {
+bool SameText(const VocabColumns& a, const VocabColumns& b) {
+  for (int k = 0; k < kVocabSlots; ++k)
+    if (a.Foreign[k].view() != b.Foreign[k].view() || a.German[k].view() != b.German[k].view()) return false;
+  return true;
+}
+}  // namespace
+
+void WebHost::WatchEditor() {
+  if (!EditorHoldsList) {
+    editor_seen_ = false;
+    return;
+  }
+  if (editor_seen_) return;
+  editor_seen_ = true;
+  if (editor_start_ == nullptr) editor_start_ = new EditorStart;  // lives as long as the program
+  editor_start_->list = VocabList;
+  editor_start_->remark1 = Remark1;
+  editor_start_->remark2 = Remark2;
+}
+
+bool WebHost::UnsavedEntries() const {
+  if (!EditorHoldsList || !editor_seen_ || editor_start_ == nullptr) return false;
+  return !SameText(VocabList, editor_start_->list) || Remark1.view() != editor_start_->remark1.view() ||
+         Remark2.view() != editor_start_->remark2.view();
+}
+
 void WebHost::RunJobs() {
+  WatchEditor();
   if (in_job_ || jobs_.empty()) return;
   in_job_ = true;
   // An import or export uses the one list and the current directory: whatever the program is
@@ -355,6 +389,9 @@ EMSCRIPTEN_KEEPALIVE int wf_key(const char* key, int mods) {
 EMSCRIPTEN_KEEPALIVE void wf_mouse(int x, int y, int button, int release) {
   if (TheWebHost != nullptr) TheWebHost->OnMouse(x, y, button, release != 0);
 }
+
+// Asked by the page before it is closed or reloaded.
+EMSCRIPTEN_KEEPALIVE int wf_unsaved_entries() { return TheWebHost != nullptr && TheWebHost->UnsavedEntries() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void wf_focus_lost() {
   if (TheWebHost != nullptr) TheWebHost->OnFocusLost();

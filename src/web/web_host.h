@@ -52,6 +52,9 @@ class WebHost : public Host {
   void OnMouse(int frame_x, int frame_y, int button, bool release);  // button -1: a move
   void OnFocusLost();
 
+  // Whether the editor holds entries it has not saved yet that differ from what it opened with.
+  bool UnsavedEntries() const;
+
   // A job the page asks for (an import, an export) runs at the program's next look at its input.
   void QueueJob(int id, std::string kind, std::vector<std::string> args);
 
@@ -83,6 +86,8 @@ class WebHost : public Host {
   void MaybeYield();
   void IdlePoll(IdleWatch::Poll kind);
   void RunJobs();
+  // Notes what the editor opened with, the first time the program is seen in the editor.
+  void WatchEditor();
   bool NeedsBlink() const;
 
   std::vector<std::uint32_t> argb_;
@@ -111,6 +116,9 @@ class WebHost : public Host {
     std::vector<std::string> args;
   };
   std::vector<Job> jobs_;
+  bool editor_seen_ = false;
+  struct EditorStart;
+  EditorStart* editor_start_ = nullptr;
   bool in_job_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 #include "training/results.h"
 #include "training/training.h"
+#include "vocab/editor.h"
 #include "vocab/file_select.h"
 #include "vocab/import_export.h"
 #include "vocab/line_edit.h"
@@ -46,6 +47,7 @@ void ResetProgramState() {
   SetCreditYear(2026);
 
   VocabList = VocabColumns{};
+  EditorHoldsList = false;
   Remark1.clear();
   Remark2.clear();
   CurrentLanguage = kNoLanguage;

@@ -176,10 +176,7 @@ class BrowserTest(unittest.TestCase):
         self.page.wait_message(MENU_PROMPT, 30)
         self.assertEqual(self.browser.eval("performance.getEntriesByType('resource').filter(r => r.name.startsWith('http')).length"), 0)
         self.assertEqual(len(self.page.lessons()), 6)
-        self.page.type("1")
-        self.page.wait_message("Tippe einen Dateinamen ein")
-        self.page.type("OFFLINE")
-        self.page.enter()
+        self.start_new_lesson("OFFLINE")
         self.make_lesson_after_name()
         self.browser.goto(url)
         self.page.wait_message(MENU_PROMPT, 30)
@@ -224,8 +221,16 @@ class BrowserTest(unittest.TestCase):
         # Home again, with the pointer still over the item: its help text stands on the message line.
         self.page.wait_message("Kurzgrammatik")
 
-    def make_lesson_after_name(self):
+    def make_lesson_after_name(self, saved=True):
         """From a new name in the editor's file dialog: an English lesson of one entry, saved."""
+        self.type_entry_after_name()
+        self.page.escape()
+        self.page.wait_message("[ESC]=Speichern")
+        self.page.escape()
+        if saved:
+            self.page.wait_message(MENU_PROMPT, 30)
+
+    def type_entry_after_name(self):
         self.page.wait_message("zwischen Englisch und Französisch")
         self.page.type("1")
         self.page.wait_message("Bemerkung zur Vokabeldatei")
@@ -241,17 +246,16 @@ class BrowserTest(unittest.TestCase):
         self.page.type("die Küche")
         self.page.enter()
         self.page.wait_message("2. englische Vokabel")
-        self.page.escape()
-        self.page.wait_message("[ESC]=Speichern")
-        self.page.escape()
-        self.page.wait_message(MENU_PROMPT, 30)
+
+    def start_new_lesson(self, name):
+        self.page.type("1")
+        self.page.wait_message("Tippe einen Dateinamen ein")
+        self.page.type(name)
+        self.page.enter()
 
     def test_a_lesson_made_in_the_editor_is_there_after_a_reload(self):
         self.open()
-        self.page.type("1")
-        self.page.wait_message("Tippe einen Dateinamen ein")
-        self.page.type("KUECHE")
-        self.page.enter()
+        self.start_new_lesson("KUECHE")
         self.make_lesson_after_name()
         self.open()
         self.assertIn("KUECHE.WFK", self.page.lessons())
@@ -259,6 +263,68 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("the kitchen■die Küche".encode("cp437"), data)
         self.page.type("2")
         self.page.wait_text("KUECHE")
+
+    def unload_asks(self):
+        return self.browser.eval("(() => { const e = new Event('beforeunload', {cancelable: true});"
+                                 " dispatchEvent(e); return e.defaultPrevented; })()")
+
+    def test_leaving_while_the_editor_holds_unsaved_entries_asks_first(self):
+        self.open()
+        self.assertFalse(self.unload_asks())
+        self.start_new_lesson("OFFEN")
+        self.page.wait_message("zwischen Englisch und Französisch")
+        self.assertFalse(self.unload_asks())  # nothing typed yet
+        self.page.type("1")
+        self.page.wait_message("Bemerkung zur Vokabeldatei")
+        self.page.type("Lektion 1")
+        self.page.enter()
+        self.page.wait_message("Thema der Lektion")
+        self.assertTrue(self.unload_asks())
+        self.page.enter()
+        self.page.wait_message("englische Vokabel ein")
+        self.page.escape()
+        self.page.wait_message("[ESC]=Speichern")
+        self.page.escape()
+        self.page.wait_message(MENU_PROMPT, 30)
+        self.assertFalse(self.unload_asks())
+
+    def test_full_storage_is_a_file_error_and_loses_nothing(self):
+        self.open()
+        # The browser's storage refuses every write, as when it is full or in a private window.
+        self.browser.eval("Module.FS.keptSyncfs = Module.FS.syncfs; Module.FS.syncfs = function(populate, done) {"
+                          " setTimeout(() => done(new DOMException('full', 'QuotaExceededError')), 0); }")
+        self.start_new_lesson("VOLL")
+        self.make_lesson_after_name(saved=False)
+        self.page.wait_message("Behebe den Fehler und drücke danach eine Taste.", 30)
+        self.assertIn("Speicher voll", self.browser.eval("document.getElementById('messages').textContent"))
+        # Room again: a key lets the save run again, and it goes through.
+        self.browser.eval("Module.FS.syncfs = Module.FS.keptSyncfs")
+        self.page.type(" ")
+        self.page.wait_message(MENU_PROMPT, 30)
+        self.open()
+        self.assertIn("VOLL.WFK", self.page.lessons())
+
+    def test_a_lesson_downloads_as_wfk_and_csv(self):
+        self.open()
+        with tempfile.TemporaryDirectory() as d:
+            self.browser._call(self.browser.ws_browser, "Browser.setDownloadBehavior",
+                               {"behavior": "allow", "downloadPath": d})
+            for fmt, name in (("wfk", "F5FAMIL.WFK"), ("csv", "F5FAMIL.csv")):
+                self.browser.eval("document.getElementById('download-lesson').value = 'F5FAMIL.WFK';"
+                                  "document.getElementById('download-format').value = %r;"
+                                  "document.getElementById('btn-download').click()" % fmt)
+                deadline = time.time() + 20
+                while not os.path.exists(os.path.join(d, name)) and time.time() < deadline:
+                    time.sleep(0.1)
+                time.sleep(0.3)
+                self.assertTrue(os.path.exists(os.path.join(d, name)), os.listdir(d))
+            with open(os.path.join(d, "F5FAMIL.WFK"), "rb") as f:
+                self.assertEqual(f.read(), open(os.path.join(ROOT, "lessons", "F5FAMIL.WFK"), "rb").read())
+            with open(os.path.join(d, "F5FAMIL.csv"), encoding="utf-8-sig") as f:
+                csv = f.read()
+            self.assertIn("la grand-mère", csv)
+            self.assertIn("die Großmutter, die Oma", csv)
+        self.assertEqual(self.page.message(), MENU_PROMPT)
 
     def test_a_csv_through_the_file_input_becomes_a_lesson(self):
         self.open()
@@ -313,11 +379,26 @@ class BrowserTest(unittest.TestCase):
         self.browser.eval("document.getElementById('btn-restart').click()")
         self.page.wait_message(MENU_PROMPT, 30)
 
-    def test_settings_from_the_address(self):
+    def settings_file(self):
+        return self.browser.eval("new TextDecoder().decode(Module.FS.readFile('/home/web_user/.config/wortfalke/wfalk.conf'))")
+
+    def test_settings_from_the_panel_and_the_address(self):
         self.open("?vorspann=aus&kommentare=schule")
-        conf = self.browser.eval("new TextDecoder().decode(Module.FS.readFile('/home/web_user/.config/wortfalke/wfalk.conf'))")
+        conf = self.settings_file()
         self.assertIn("vorspann = aus", conf)
         self.assertIn("kommentare = schule", conf)
+        # The panel keeps its settings in the browser; the address still wins for its visit.
+        self.browser.eval("(() => { const f = document.getElementById('settings-form');"
+                          " f.elements.ton.value = 'aus'; f.elements.kommentare.value = 'original';"
+                          " f.requestSubmit(); })()")
+        self.page.wait_message(MENU_PROMPT, 30)
+        conf = self.settings_file()
+        self.assertIn("ton = aus", conf)
+        self.assertIn("kommentare = schule", conf)
+        self.open("?vorspann=aus")
+        conf = self.settings_file()
+        self.assertIn("ton = aus", conf)
+        self.assertIn("kommentare = original", conf)
 
 
 class Result(unittest.TextTestResult):
