@@ -387,6 +387,7 @@
       else document.addEventListener('DOMContentLoaded', function() { start(); });
     },
     lessonsPath: LESSONS,
+    wfEnv: {HOME: HOME, XDG_CONFIG_HOME: HOME + '/.config', XDG_STATE_HOME: STATE},
   };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', setUp);
   else setUp();

@@ -211,6 +211,18 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("é", "".join(typed))
         self.assertIn("%d Vokabel(n) hast Du richtig übersetzt" % len(entries), screen)
         self.assertIn("Schulnote 1", screen)
+        # What the quiz taught is kept in the browser's storage, as the lessons are.
+        self.page.escape()
+        self.page.wait_message(MENU_PROMPT, 30)
+        self.open()
+        state = "'/home/web_user/wortfalke/state/wortfalke'"
+        names = self.browser.eval("Module.FS.readdir(%s).filter(n => n.endsWith('.lernstand'))" % state)
+        self.assertEqual(len(names), 1, names)
+        self.assertTrue(names[0].startswith("F5FAMIL.WFK-"), names)
+        memory = bytes(self.browser.eval("Array.from(Module.FS.readFile(%s + '/' + %r))" % (state, names[0])))
+        self.assertTrue(memory.startswith(b"Wortfalke-Lernstand 1\n"), memory[:80])
+        self.assertEqual(memory.count(b"\nVokabel\t"), len(entries))
+        self.assertIn(b"\tAbfrage\t2\t1\t1\n", memory)  # French to German, one pass, grade 1
 
     def test_a_click_on_a_menu_item(self):
         self.open()
