@@ -41,7 +41,7 @@ class RenderedPrintoutTest : public ::testing::Test {
   void SetUp() override {
     host.date = DateTime{2027, 1, 4, 1, 9, 30, 0, 0};
     ClearVocabList();
-    CurrentLanguage = 1;
+    CurrentLanguage = kEnglish;
     CurrentFileName = "LEKTION.WFK";
     RandSeed(99);
     SetCommandLine({"blatt.pdf"});
