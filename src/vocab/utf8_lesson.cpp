@@ -269,12 +269,13 @@ int ReadLessonLine(LessonReader& r, Str& line, bool& got) {
   return code;
 }
 
-Str LastLineAs(const LessonReader& r, LessonEncoding as) {
+Str LastLineAs(const LessonReader& r, LessonEncoding as, int& changed) {
+  changed = 0;
   std::string_view raw(r.raw, r.raw_len);
   if (as == LessonEncoding::Cp437) return Str(raw.substr(0, Str::capacity()));
   if (raw.substr(0, 3) == kMark) raw.remove_prefix(3);
   Str out;
-  AppendUtf8AsCp437(raw, out);
+  changed = AppendUtf8AsCp437(raw, out);
   return out;
 }
 

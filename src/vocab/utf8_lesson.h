@@ -66,8 +66,9 @@ int OpenLesson(LessonReader& r, std::string_view name);
 int ReadLessonLine(LessonReader& r, LessonLine& line, bool& got);
 // The same, cut at 255 characters.
 int ReadLessonLine(LessonReader& r, Str& line, bool& got);
-// The last line read, decoded as code page 437 (as = Cp437) or as UTF-8 (any other value).
-Str LastLineAs(const LessonReader& r, LessonEncoding as);
+// The last line read, decoded as code page 437 (as = Cp437) or as UTF-8 (any other value);
+// changed counts the characters UTF-8 had to transliterate or replace.
+Str LastLineAs(const LessonReader& r, LessonEncoding as, int& changed);
 int CloseLesson(LessonReader& r);
 
 // The encoding of a file's bytes as a whole, by the rules above.

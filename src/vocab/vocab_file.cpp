@@ -53,10 +53,13 @@ ReadResult g_read;
 // The header may stand in the other encoding than the entries (an editor that saved the rest
 // anew): a line that names no language as read is tried as code page 437 and as UTF-8.
 Language HeaderLanguage(const LessonReader& r, const LessonLine& line) {
+  // Only the header's own characters count: a transliteration (È as E) names no language.
   Language language = LanguageOfHeader(line.view());
-  if (language == kNoLanguage) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Cp437));
-  if (language == kNoLanguage) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Utf8));
-  return language;
+  int changed = 0;
+  if (language == kNoLanguage) language = LanguageOfHeader(LastLineAs(r, LessonEncoding::Cp437, changed));
+  if (language != kNoLanguage) return language;
+  Str utf8 = LastLineAs(r, LessonEncoding::Utf8, changed);
+  return changed == 0 ? LanguageOfHeader(utf8) : kNoLanguage;
 }
 
 int ReadHeaderLanguage(std::string_view name, Language& language) {

@@ -37,8 +37,11 @@ Model ReadModel(std::string_view in) {
   Model m;
   auto line = [&](std::size_t n) { return n < lines.size() ? lines[n] : std::string(); };
   std::string header = line(0);
-  if (header == Cp("Englische Vokabeln.")) m.language = 1;
-  // The French header is also taken in UTF-8 (with or without its mark).
+  // Both headers are also taken in UTF-8, with or without its mark.
+  if (header == Cp("Englische Vokabeln.") || header ==
+                                                 "\xEF\xBB\xBF"
+                                                 "Englische Vokabeln.")
+    m.language = 1;
   if (header == Cp("Französische Vokabeln.") || header == "Französische Vokabeln." ||
       header ==
           "\xEF\xBB\xBF"

@@ -380,6 +380,35 @@ TEST_F(Utf8LessonTest, MixedLessonsAreReadByTheEvidenceOfEachLine) {
   }
 }
 
+// The header in either encoding before entries in code page 437; a transliteration is no header.
+TEST_F(Utf8LessonTest, TheHeaderIsTakenInEitherEncodingButNeverTransliterated) {
+  const struct {
+    std::string header;
+    int language;
+  } cases[] = {
+      {"Englische Vokabeln.", 1},
+      {"\xEF\xBB\xBF"
+       "Englische Vokabeln.",
+       1},
+      {"Franz\x94sische Vokabeln.", 2},
+      {"Französische Vokabeln.", 2},
+      {"\xEF\xBB\xBF"
+       "Französische Vokabeln.",
+       2},
+      {"Ènglische Vokabeln.", 0},
+      {"Englische Vokabeln. ", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    WriteFileBytes("H.WFK", c.header + "\r\nx\r\n\r\n\r\n\r\nrot\xFEred\r\n");
+    EXPECT_EQ(IsVocabFile("H.WFK"), c.language != 0);
+    LoadVocabFile("H.WFK");
+    EXPECT_EQ(CurrentLanguage, c.language);
+    EXPECT_EQ(VocabCount(), 1);
+  }
+  CurrentFileEncoding = LessonEncoding::Cp437;
+}
+
 // The notice of a byte read as Windows-1252 names it and its line.
 TEST_F(Utf8LessonTest, TheNoticeNamesTheFirstByteThatWasNoUtf8) {
   WriteFileBytes("M.WFK",
