@@ -38,24 +38,6 @@ struct Path {
   const char* CStr() const { return n == 0 ? "." : s; }
 };
 
-// Searches dir for an entry whose name equals name without regard to case.
-bool FindIgnoringCase(const Path& dir, std::string_view name, char (&found)[256]) {
-  DIR* d = opendir(dir.CStr());
-  if (d == nullptr) return false;
-  bool hit = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    if (SameIgnoringCase(entry, name) && entry.size() < sizeof found) {
-      std::memcpy(found, e->d_name, entry.size() + 1);
-      hit = true;
-      break;
-    }
-  }
-  closedir(d);
-  return hit;
-}
-
 enum class Resolve { Existing, MayCreate };
 
 // Turns a name as the program gives it into the path on the disk. Directory components must
@@ -84,18 +66,11 @@ int ResolvePath(std::string_view given, Resolve mode, Path& out) {
     if (lstat(out.s, &st) == 0) continue;
     int err = errno;
     if (err != ENOENT) return DosErrorCode(err, false);
-    char found[256];
-    if (FindIgnoringCase(parent, comp, found)) {
+    // Another spelling of the name, or the short alias of a long name, found in one pass.
+    if (std::string found; FindEntryOrAlias(parent.CStr(), comp, found)) {
       out.n = before;
       out.s[before] = '\0';
       if (!out.Append(found)) return kDosPathNotFound;
-      continue;
-    }
-    // The short alias of a long name stands for that name.
-    if (std::string longName = LongNameOfAlias(parent.CStr(), comp); !longName.empty()) {
-      out.n = before;
-      out.s[before] = '\0';
-      if (!out.Append(longName)) return kDosPathNotFound;
       continue;
     }
     if (!last) return kDosPathNotFound;
@@ -507,13 +482,27 @@ bool Fits(const FileSearch& s, std::string_view entry, const Text<12>& shown) {
   return MaskMatches(s.mask, shown);
 }
 
-// One pass over the directory: every entry's name once, the aliases from one sort and a hash of
-// the names taken, then each match looked up by a binary search.
+// Whether an alias of this extension can fit the mask's extension.
+bool ExtensionFits(const FileSearch& s, std::string_view ext) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    char c = i < ext.size() ? AsciiLower(ext[i]) : ' ';
+    if (s.mask[8 + i] != '?' && s.mask[8 + i] != c) return false;
+  }
+  return true;
+}
+
+// One pass over the directory. The aliases come from one sort and a hash of the names taken, over
+// only the names that bear on the aliases the mask can match (those of its extensions), so that
+// thousands of other files cost no more than reading their names.
 int ReadMatches(FileSearch& s, const Path& dir, FoundFiles& out) {
   DIR* d = opendir(dir.CStr());
   if (d == nullptr) return errno == ENOENT ? kDosPathNotFound : ErrnoCode(false);
-  std::vector<std::string> names;  // short names of any kind, long names of regular files
-  std::vector<bool> regular;
+  std::vector<std::string> names;  // for the aliases: long names of files, short names with a "~"
+  struct Candidate {
+    std::string name;
+    bool isShort;
+  };
+  std::vector<Candidate> candidates;  // in the order the system gives them
   int code = kNoMoreFiles;
   for (;;) {
     errno = 0;
@@ -523,21 +512,24 @@ int ReadMatches(FileSearch& s, const Path& dir, FoundFiles& out) {
       break;
     }
     std::string_view entry(e->d_name);
-    if (entry.empty() || entry.front() == '.') continue;
-    bool isRegular = IsRegularEntry(d, e);
-    if (!isRegular && !IsShortFileName(entry)) continue;
-    names.emplace_back(entry);
-    regular.push_back(isRegular);
+    if (entry.empty() || entry.front() == '.' || entry.size() > Str::capacity()) continue;
+    if (IsShortFileName(entry)) {
+      bool fits = MaskMatches(s.mask, entry);
+      bool tilde = entry.find('~') != std::string_view::npos;
+      if (tilde) names.emplace_back(entry);
+      if (fits && IsRegularEntry(d, e)) candidates.push_back({std::string(entry), true});
+    } else if (ExtensionFits(s, AliasExtensionOf(entry)) && IsRegularEntry(d, e)) {
+      names.emplace_back(entry);
+      candidates.push_back({std::string(entry), false});
+    }
   }
   closedir(d);
   LongNameAliases aliases;
   AssignAliases(names, aliases);
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    const std::string& name = names[k];
-    if (!regular[k] || name.size() > Str::capacity()) continue;
-    Text<12> shown = IsShortFileName(name) ? Text<12>(std::string_view(name)) : AliasOf(aliases, name);
-    if (shown.empty() || !Fits(s, name, shown)) continue;
-    out.push_back({shown, Str(std::string_view(name))});
+  for (const Candidate& c : candidates) {
+    Text<12> shown = c.isShort ? Text<12>(std::string_view(c.name)) : AliasOf(aliases, c.name);
+    if (shown.empty() || !Fits(s, c.name, shown)) continue;
+    out.push_back({shown, Str(std::string_view(c.name))});
   }
   return code;
 }

@@ -108,10 +108,11 @@ void AssignAliases(const std::vector<std::string>& names, LongNameAliases& out, 
   std::unordered_set<std::string> taken;
   std::vector<const std::string*> longNames;
   for (const std::string& n : names) {
-    if (IsShortFileName(n))
-      taken.insert(CaseKey(n));
-    else
+    // Every alias holds a "~": a short name without one can never be taken for one.
+    if (!IsShortFileName(n))
       longNames.push_back(&n);
+    else if (n.find('~') != std::string::npos)
+      taken.insert(CaseKey(n));
   }
   std::sort(longNames.begin(), longNames.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
   // Where the numbering of each shape (its six characters and its extension) goes on.
@@ -140,6 +141,13 @@ bool IsListable(DIR* d, const dirent* e) {
 
 }  // namespace
 
+Text<3> AliasExtensionOf(std::string_view name) { return Text<3>(std::string_view(ShapeOf(name).ext)); }
+
+std::string_view ExtensionOfShortName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
 Text<12> AliasOf(const LongNameAliases& aliases, std::string_view long_name) {
   auto it = std::lower_bound(aliases.begin(), aliases.end(), long_name,
                              [](const LongNameAlias& a, std::string_view n) { return a.long_name < n; });
@@ -167,13 +175,42 @@ void ListLongNameAliases(const char* dir, LongNameAliases& out) {
   AssignAliases(names, out);
 }
 
-std::string LongNameOfAlias(const char* dir, std::string_view alias) {
-  if (alias.find('~') == std::string_view::npos) return "";
+bool FindEntryOrAlias(const char* dir, std::string_view name, std::string& found) {
+  found.clear();
+  DIR* d = opendir(dir == nullptr || *dir == '\0' ? "." : dir);
+  if (d == nullptr) return false;
+  // An alias's numbers depend only on the names that give aliases of its extension.
+  const bool alias = IsShortFileName(name) && name.find('~') != std::string_view::npos;
+  const std::string_view ext = ExtensionOfShortName(name);
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (entry == "." || entry == "..") continue;
+    if (SameIgnoringCase(entry, name)) {
+      found = std::string(entry);
+      break;
+    }
+    if (!alias || entry.front() == '.') continue;
+    if (IsShortFileName(entry)) {
+      if (entry.find('~') != std::string_view::npos && SameIgnoringCase(ExtensionOfShortName(entry), ext))
+        names.emplace_back(entry);
+    } else if (SameIgnoringCase(AliasExtensionOf(entry), ext) && IsListable(d, e)) {
+      names.emplace_back(entry);
+    }
+  }
+  closedir(d);
+  if (!found.empty() || !alias) return !found.empty();
   LongNameAliases all;
-  ListLongNameAliases(dir, all);
+  AssignAliases(names, all);
   for (const LongNameAlias& a : all)
-    if (SameIgnoringCase(a.alias, alias)) return a.long_name;
-  return "";
+    if (SameIgnoringCase(a.alias, name)) found = a.long_name;
+  return !found.empty();
+}
+
+std::string LongNameOfAlias(const char* dir, std::string_view alias) {
+  std::string found;
+  if (alias.find('~') == std::string_view::npos || !FindEntryOrAlias(dir, alias, found)) return "";
+  return SameIgnoringCase(found, alias) ? "" : found;
 }
 
 Str ScreenFormOfName(std::string_view name) {

@@ -35,6 +35,12 @@ void ListLongNameAliases(const char* dir, LongNameAliases& out);
 // The long name in the directory whose alias is alias (letter case ignored); "" when none.
 // For names typed outside the file dialog (the command line); the dialog holds what it listed.
 std::string LongNameOfAlias(const char* dir, std::string_view alias);
+// In one pass over the directory: the entry whose name differs from name only in letter case,
+// else, for a name shaped like an alias, the long name of that alias. False when neither is there.
+bool FindEntryOrAlias(const char* dir, std::string_view name, std::string& found);
+// The extension (up to three characters, upper case) the alias of a long name gets: aliases of
+// one extension depend only on the names that give that extension.
+Text<3> AliasExtensionOf(std::string_view name);
 
 // The aliases of the long names among the names of one directory (the pure rule). The decimal
 // numbers end at last_decimal before the tail goes on in letters; the default is where eight

@@ -206,4 +206,34 @@ TEST_F(LongNamesDirTest, PreviewOfAnAlias) {
   EXPECT_TRUE(shown);
 }
 
+// The listing of *.WFK reads only the names that bear on its aliases; the aliases it shows are
+// those of the whole directory all the same, and each one, typed, is that file.
+TEST_F(LongNamesDirTest, ListingShowsTheAliasesOfTheWholeDirectory) {
+  for (int k = 0; k < 15; ++k) {
+    WriteFileBytes("unit1_notes_" + std::to_string(k) + ".txt", "x");
+    WriteFileBytes("unit1_extra_" + std::to_string(k) + ".wfk", Lesson("w" + std::to_string(k), "x"));
+    WriteFileBytes("unit1_more_" + std::to_string(k) + ".wfkx", "x");
+  }
+  WriteFileBytes("UNIT1_~3.WFK", Lesson("real", "echt"));
+  WriteFileBytes("unit1_~4.txt", "x");
+  LongNameAliases all;
+  ListLongNameAliases("", all);
+  ListVocabFiles("*.WFK");
+  int longOnes = 0;
+  for (int k = 1; !FileNames[k].empty(); ++k) {
+    const std::string onDisk(ListedFiles[k].on_disk.view());
+    SCOPED_TRACE(onDisk);
+    if (IsShortFileName(onDisk)) {
+      EXPECT_EQ(FileNames[k].view(), onDisk);
+      continue;
+    }
+    ++longOnes;
+    EXPECT_EQ(FileNames[k], AliasOf(all, onDisk));
+    Str actual;
+    ASSERT_EQ(LookupFile(FileNames[k].view(), actual), 0);
+    EXPECT_EQ(actual.view(), onDisk);
+  }
+  EXPECT_EQ(longOnes, 18);  // the three of the fixture and fifteen more; no .wfkx
+}
+
 }  // namespace
