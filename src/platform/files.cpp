@@ -82,7 +82,7 @@ int ResolvePath(std::string_view given, Resolve mode, Path& out) {
 
 int ErrnoCode(bool writing) { return DosErrorCode(errno, writing); }
 
-int OpenResolved(FileHandle& f, std::string_view name, FileOp op, Resolve mode, int flags) {
+int OpenResolved(FileHandle& f, std::string_view name, FileOp op, Resolve mode, int flags, bool pipes_too = false) {
   if (f.IsOpen()) {
     close(f.fd);
     f.fd = -1;
@@ -100,10 +100,13 @@ int OpenResolved(FileHandle& f, std::string_view name, FileOp op, Resolve mode, 
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return ErrnoCode(op != FileOp::OpenRead);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  bool pipe = pipes_too && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+  if (!pipe && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
     return kDosAccessDenied;  // a directory or a device is no file
   }
+  // Opened without waiting for a writer; reading a pipe waits for its data.
+  if (pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   f.fd = fd;
   if (op == FileOp::Append) f.pos = st.st_size;
   return 0;
@@ -266,6 +269,10 @@ FileHandle::~FileHandle() {
 int OpenFileForReading(FileHandle& f, std::string_view name) {
   // Non-blocking, so that a pipe of that name cannot stop the program; it is refused anyway.
   return OpenResolved(f, name, FileOp::OpenRead, Resolve::Existing, O_RDONLY | O_NONBLOCK);
+}
+
+int OpenSourceForReading(FileHandle& f, std::string_view name) {
+  return OpenResolved(f, name, FileOp::OpenRead, Resolve::Existing, O_RDONLY | O_NONBLOCK, true);
 }
 
 int CreateFileForWriting(FileHandle& f, std::string_view name) {

@@ -72,6 +72,9 @@ struct FileHandle {
 // Opening. Reading needs an existing regular file; creating makes the file or cuts an existing
 // one to length 0; appending needs an existing file and writes at its end.
 int OpenFileForReading(FileHandle& f, std::string_view name);
+// A source that is read once from start to end may also be a pipe (a shell's | or /dev/stdin); a pipe
+// with no writer reads as empty.
+int OpenSourceForReading(FileHandle& f, std::string_view name);
 int CreateFileForWriting(FileHandle& f, std::string_view name);
 int OpenFileForAppending(FileHandle& f, std::string_view name);
 

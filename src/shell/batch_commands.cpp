@@ -111,7 +111,7 @@ Language LanguageArgument(std::string_view v) {
 
 int ReadWholeFile(std::string_view name, std::string& bytes) {
   FileHandle f;
-  if (int code = OpenFileForReading(f, name)) return code;
+  if (int code = OpenSourceForReading(f, name)) return code;
   char buf[8192];
   for (;;) {
     std::size_t n = 0;

@@ -249,7 +249,7 @@ TEST(BatchStandardOutputE2ETest, AnOutputThatCannotBeWrittenFails) {
   }
 }
 
-// The import says the name it wrote, and names the file a refusal is about.
+// The import says the name it wrote, and names the file a refusal is about; its source may be a pipe.
 TEST(BatchImportE2ETest, NamesTheFileItWritesOrRefuses) {
   TempDir dir;
   dir.Write("s.txt", "Englisch;Deutsch\nred;rot\n");
@@ -261,14 +261,21 @@ TEST(BatchImportE2ETest, NamesTheFileItWritesOrRefuses) {
     std::vector<std::string> args;
     int code;
     std::string out, err;
+    std::string in = "";  // standard input
   } cases[] = {
       {{"--import", "s.txt", "NEU"}, 0, "1 Vokabel(n) nach NEU.WFK geschrieben.\n", ""},
+      {{"--import", "/dev/stdin", "ROHR", "--sprache", "englisch"},
+       0,
+       "2 Vokabel(n) nach ROHR.WFK geschrieben.\n",
+       "wfalk: Zeile 1: Nur eine Spalte (kein Trennzeichen gefunden); übersprungen.\n",
+       "Vokabeln Unit 1\ndog;Hund\ncat;Katze\n"},
       {{"--import", "s.txt", "geraete/voll", "--ersetzen"}, 0, "1 Vokabel(n) nach geraete/voll.WFK geschrieben.\n", ""},
       {{"--import", "s.txt", "P.WFK", "--ersetzen"},
        2,
        "",
        "wfalk: P.WFK ist eine benannte Pipe (FIFO); dorthin wird nichts geschrieben.\n"},
-      {{"--import", "P.WFK", "X.WFK"}, 2, "", "wfalk: P.WFK: Dateizugriff verweigert.\n"},
+      // A pipe that nobody writes to is an empty source, not a wait for ever.
+      {{"--import", "P.WFK", "X.WFK"}, 2, "", "wfalk: Keine verwendbaren Vokabeln gefunden; nichts geschrieben.\n"},
       {{"--export", "P.WFK"}, 2, "", "wfalk: P.WFK: Dateizugriff verweigert.\n"},
   };
   for (const Case& c : cases) {
@@ -277,12 +284,13 @@ TEST(BatchImportE2ETest, NamesTheFileItWritesOrRefuses) {
     Options o;
     o.cwd = dir.path();
     o.args = c.args;
-    Captured run = RunWithoutTerminal(o, "", kNoHang);
+    Captured run = RunWithoutTerminal(o, c.in, kNoHang);
     ASSERT_TRUE(run.status.has_value());
     EXPECT_TRUE(run.status->Exited(c.code)) << Describe(*run.status) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
   }
+  EXPECT_NE(ReadFileBytes(dir.File("ROHR.WFK")).value_or("").find("cat\xFEKatze\r\ndog\xFEHund\r\n"), std::string::npos);
   if (device) {
     struct stat st {};
     ASSERT_EQ(lstat(node.c_str(), &st), 0);
