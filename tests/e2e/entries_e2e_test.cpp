@@ -254,7 +254,9 @@ TEST_F(EntriesE2ETest, TypedQuizOverTwoPassesWithRightAcceptedAndWrongAnswers) {
     if (n > 0) {
       std::string progress = "Von 3 Vokabeln " + std::to_string(right) + " gewußt und " + std::to_string(wrong) +
                              " nicht gewußt. Noch " + std::to_string(3 - n) + " Vokabel(n).";
-      EXPECT_EQ(Trim(t.Text(5, 21, 70)), progress);
+      // The field takes the cursor before the line below it is redrawn; a loaded machine can show that moment.
+      EXPECT_TRUE(t.WaitUntil([&] { return Trim(t.Text(5, 21, 70)) == progress; }, "the progress line"))
+          << Trim(t.Text(5, 21, 70));
     }
     std::string word = askedWord();
     done.insert(word);
