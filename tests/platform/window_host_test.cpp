@@ -16,6 +16,7 @@
 #include "platform/vga_frame.h"
 #include "platform/window_host.h"
 #include "screen/attrs.h"
+#include "screen/keys.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
@@ -567,6 +568,32 @@ TEST_F(WindowHostTest, TextInputIsMappedToCodePage437) {
   EXPECT_EQ(host_.ReadKey(), 0xE1);  // ß
   EXPECT_EQ(host_.ReadKey(), 'e');
   EXPECT_FALSE(host_.KeyWaiting());  // € has no place in code page 437
+}
+
+// Ten Down keys that come in one batch of events: each field the program moves to empties the
+// buffer first and still gets the next one; a key that comes alone is emptied away.
+TEST_F(WindowHostTest, KeysOfOneBatchSurviveEmptyingTheBufferBeforeEachField) {
+  while (host_.KeyWaiting()) (void)host_.ReadKey();  // the first field empties the buffer ...
+  for (int i = 0; i < 10; ++i) PushKey(SDLK_DOWN);  // ... and the burst comes while it waits
+  int moves = 0;
+  for (int field = 0; field < 12; ++field) {
+    // The field's loop polls until a key is there.
+    bool key = false;
+    for (int poll = 0; poll < 5 && !key; ++poll) key = host_.KeyWaiting();
+    if (!key) break;
+    ASSERT_EQ(host_.ReadKey(), keys::Extended);
+    ASSERT_EQ(host_.ReadKey(), keys::Down);
+    ++moves;
+    WriteAt(1, 1, IntText(field), 7);  // the move draws the next field
+    while (host_.KeyWaiting()) (void)host_.ReadKey();  // which empties the buffer first
+  }
+  EXPECT_EQ(moves, 10);
+  // A key of its own (typed during a pause) is there at once, and emptying the buffer drops it.
+  PushKey(SDLK_DOWN);
+  host_.PumpForTest();
+  int dropped = 0;
+  while (host_.KeyWaiting()) dropped += host_.ReadKey() == keys::Down;
+  EXPECT_EQ(dropped, 1);
 }
 
 TEST_F(WindowHostTest, CloseRequestTurnsIntoTheKeysOfTheScreenShown) {
