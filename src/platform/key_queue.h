@@ -43,6 +43,12 @@ class KeyQueue {
   }
   // Whether keys of a burst are held back.
   bool HeldBack() const { return ready_ < count_; }
+  // After a poll that found nothing: once the program has come to wait (settled), the next key
+  // of a burst is typed now. Whether a byte waits then.
+  bool ReadyAfterPoll(bool settled) {
+    if (!Ready() && settled) Release();
+    return Ready();
+  }
   // Lets in the first key held back (both bytes of an extended key).
   void Release() {
     if (!HeldBack()) return;

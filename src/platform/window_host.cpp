@@ -28,7 +28,8 @@ namespace {
   X(SDL_FillRect)                                                                                                     \
   X(SDL_GetCurrentVideoDriver)                                                                                        \
   X(SDL_GetDisplayUsableBounds)                                                                                       \
-  X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem) \
+  X(SDL_GetError)                                                                                                     \
+  X(SDL_GetWindowFlags) X(SDL_GetWindowSize) X(SDL_GetWindowSurface) X(SDL_Init) X(SDL_InitSubSystem)                 \
       X(SDL_LockAudioDevice) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice)          \
           X(SDL_PollEvent) X(SDL_Quit) X(SDL_SetHint) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize)          \
               X(SDL_SetWindowSize) X(SDL_ShowCursor) X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UnlockAudioDevice) \
@@ -633,8 +634,7 @@ bool WindowHost::KeyWaiting() {
     return true;
   }
   IdlePoll(IdleWatch::Poll::Keys);
-  // The program has taken the last key and waits: the next of a burst is typed now.
-  if (!keys_.Ready() && keys_.HeldBack() && idle_.Settled()) keys_.Release();
+  keys_.ReadyAfterPoll(idle_.Settled());
   OfferCloseKey();
   return keys_.Ready();
 }
