@@ -316,6 +316,9 @@ TEST_F(EntriesE2ETest, TypedQuizOverTwoPassesWithRightAcceptedAndWrongAnswers) {
 
   ASSERT_TRUE(t.WaitForText(5, 4, "Du wurdest davon eben 1 Vokabel(n) im 2. Durchgang abgefragt."));
   ASSERT_TRUE(t.WaitForText(5, 11, "Dieses Ergebnis entspricht (ungefähr) der Schulnote 1 (sehr gut)."));
+  // The message line says what it said after pass 1: the comment, the lowest row that changes, tells
+  // that the whole result has arrived.
+  ASSERT_TRUE(t.WaitForRow(21, "Geschafft! Jetzt sitzen die Vokabeln perfekt!"));
   EXPECT_EQ(t.Text(5, 8, 12 + 50 + 6), " │ Richtig: " + Repeat("▒", 50) + "  100%");
   EXPECT_EQ(t.Text(5, 9, 12 + 6), " │ Falsch :     0%");
   EXPECT_EQ(Trim(t.Text(5, 21, 72)), "\"Geschafft! Jetzt sitzen die Vokabeln perfekt! Gratulation!\"");
