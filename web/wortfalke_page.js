@@ -150,7 +150,7 @@
         startAudio();
         canvas.focus();
         if (e.pointerType === 'touch') $('touch-input').focus();
-        if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
+        try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* a pointer the browser no longer tracks */ }
       }
       Module._wf_mouse(p[0], p[1], b, e.type === 'pointerup' ? 1 : 0);
       e.preventDefault();
@@ -326,9 +326,14 @@
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', fit);
     document.addEventListener('keydown', onKey);
+    // Browsers let a page start sound with the user's first key or click, wherever it is.
+    document.addEventListener('pointerdown', startAudio, true);
     $('touch-input').addEventListener('input', onTouchText);
     ['pointerdown', 'pointerup', 'pointermove'].forEach(function(t) { canvas.addEventListener(t, onPointer); });
     canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    // The middle button is the program's too: no scrolling or pasting by the browser.
+    canvas.addEventListener('mousedown', function(e) { if (e.button === 1) e.preventDefault(); });
+    canvas.addEventListener('auxclick', function(e) { e.preventDefault(); });
     window.addEventListener('blur', function() { if (running) Module._wf_focus_lost(); });
     $('btn-fullscreen').onclick = toggleFullscreen;
     $('btn-import').onclick = function() { $('import-file').click(); };

@@ -77,11 +77,15 @@ class Page:
     def type(self, text):
         self.b.type_text(text)
 
-    def click_cell(self, col, row):  # 1-based
+    def cell_point(self, col, row):
+        """The page coordinates of the middle of a 1-based cell on the scaled canvas."""
         r = self.b.eval("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
                         " return [r.left, r.top, r.width, r.height]; })()")
-        x = r[0] + ((col - 1) * CELL_W + CELL_W / 2) * r[2] / 720
-        y = r[1] + ((row - 1) * CELL_H + CELL_H / 2) * r[3] / 400
+        return (r[0] + ((col - 1) * CELL_W + CELL_W / 2) * r[2] / 720,
+                r[1] + ((row - 1) * CELL_H + CELL_H / 2) * r[3] / 400)
+
+    def click_cell(self, col, row):  # 1-based
+        x, y = self.cell_point(col, row)
         self.b.mouse("mouseMoved", x, y)
         self.b.mouse("mousePressed", x, y)
         time.sleep(0.15)
@@ -91,6 +95,21 @@ class Page:
         js = ("Array.from(document.getElementById('screen').getContext('2d')"
               ".getImageData(%d, %d, %d, %d).data)" % ((col - 1) * CELL_W, (row - 1) * CELL_H, CELL_W, CELL_H))
         return self.b.eval(js)
+
+    def right_click(self, col, row):
+        x, y = self.cell_point(col, row)
+        self.b.mouse("mouseMoved", x, y)
+        for kind, buttons in (("mousePressed", 2), ("mouseReleased", 0)):
+            self.b.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "right",
+                                                     "clickCount": 1, "buttons": buttons})
+            time.sleep(0.15)
+
+    def choose_lesson(self, entry, name):
+        """A main menu entry, then a lesson picked by name in its file dialog."""
+        self.type(entry)
+        self.wait_text(name)
+        self.type(name)
+        self.enter()
 
     def lessons(self):
         return self.b.eval("Module.FS.readdir(Module.lessonsPath).filter(n => /\\.wfk$/i.test(n)).sort()")
@@ -185,10 +204,7 @@ class BrowserTest(unittest.TestCase):
     def test_typed_quiz_over_a_sample_lesson(self):
         entries = read_lesson("F5FAMIL.WFK")
         self.open()
-        self.page.type("2")
-        self.page.wait_text("F5FAMIL")
-        self.page.type("F5FAMIL")
-        self.page.enter()
+        self.page.choose_lesson("2", "F5FAMIL")
         self.page.wait_message("Richtung")
         self.page.type("2")  # French to German: the German answers hold umlauts, and one an accent
         self.page.wait_message("Option")
@@ -232,6 +248,21 @@ class BrowserTest(unittest.TestCase):
         self.page.wait_text("Vokabeln editieren")
         # Home again, with the pointer still over the item: its help text stands on the message line.
         self.page.wait_message("Kurzgrammatik")
+
+    def test_a_tap_is_a_left_click_and_brings_up_the_keyboard(self):
+        self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.open()
+        x, y = self.page.cell_point(45, 13)  # "Grammatik (4)"
+        self.browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        time.sleep(0.15)
+        self.browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.browser.wait_for("!document.getElementById('screen-text').textContent.includes('Vokabeln editieren')", 10)
+        # The text field that holds the on-screen keyboard has the focus; what it types reaches the program.
+        self.assertEqual(self.browser.eval("document.activeElement.id"), "touch-input")
+        self.page.escape()
+        self.page.wait_text("Vokabeln editieren")
+        self.browser.call("Input.insertText", {"text": "2"})  # as an on-screen keyboard types, without key events
+        self.page.wait_message("Tippe einen Dateinamen ein")
 
     def make_lesson_after_name(self, saved=True):
         """From a new name in the editor's file dialog: an English lesson of one entry, saved."""
@@ -356,10 +387,7 @@ class BrowserTest(unittest.TestCase):
 
     def test_the_test_sheet_in_the_print_view(self):
         self.open()
-        self.page.type("2")
-        self.page.wait_text("E5SCHULE")
-        self.page.type("E5SCHULE")
-        self.page.enter()
+        self.page.choose_lesson("2", "E5SCHULE")
         self.page.wait_message("Richtung")
         self.page.type("1")
         self.page.wait_message("Option")
@@ -377,6 +405,42 @@ class BrowserTest(unittest.TestCase):
         self.assertTrue(all(w in german for w in words), words)
         self.assertTrue(self.browser.eval("!!document.getElementById('btn-print')"))
         self.page.wait_message(MENU_PROMPT, 30)
+
+    def test_the_right_button_cancels_a_printout_at_its_prompt(self):
+        self.open()
+        self.page.choose_lesson("3", "E5SCHULE")
+        self.page.wait_message("Schalte Deinen Drucker ein")
+        self.page.right_click(60, 20)
+        self.page.wait_text("Vokabeln editieren")
+        self.assertTrue(self.browser.eval("document.getElementById('print-view').hidden"))
+        self.assertEqual(self.browser.eval("document.getElementById('printout').children.length"), 0)
+        # The context menu stays away from the canvas.
+        self.assertTrue(self.browser.eval("(() => { const e = new MouseEvent('contextmenu', {cancelable: true});"
+                                          " document.getElementById('screen').dispatchEvent(e);"
+                                          " return e.defaultPrevented; })()"))
+
+    SOUND_SPY = ("window.sounds = [];"
+                 "const osc = AudioContext.prototype.createOscillator;"
+                 "AudioContext.prototype.createOscillator = function() { sounds.push('tone'); return osc.call(this); };"
+                 "const src = AudioContext.prototype.createBufferSource;"
+                 "AudioContext.prototype.createBufferSource = function() { sounds.push('click'); return src.call(this); };")
+
+    def sounds_of_the_opening(self, query):
+        self.browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": self.SOUND_SPY})
+        self.browser.goto(self.server.url("wortfalke.html" + query))
+        self.browser.wait_for("window.Module && Module.framesDrawn > 0", 20)
+        # Browsers start sound with the first click: one below the screen, which the program does not see.
+        bottom = self.browser.eval("document.getElementById('screen').getBoundingClientRect().bottom")
+        self.browser.mouse("mousePressed", 20, bottom + 30)
+        self.browser.mouse("mouseReleased", 20, bottom + 30)
+        self.page.wait_message("Wortfalke 4.0 - Vokabeltrainer", 30)  # typed out with the speaker's clicks
+        return self.browser.eval("window.sounds")
+
+    def test_the_speaker_through_web_audio(self):
+        self.assertGreaterEqual(self.sounds_of_the_opening("").count("click"), 10)
+
+    def test_no_sound_with_ton_aus(self):
+        self.assertEqual(self.sounds_of_the_opening("?ton=aus"), [])
 
     def test_the_shell_entry_and_leaving(self):
         self.open()
