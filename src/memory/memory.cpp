@@ -318,6 +318,9 @@ void ApplyAnswer(EntryMemory& e, AnswerOutcome outcome, int attempt, Minutes now
 
 Minutes DueAt(const EntryMemory& e) {
   if (e.last == kNever) return kNever;
+  // A word that went wrong stays due until it is known at the first attempt again: the next quiz,
+  // even on the same day, asks it among the first.
+  if (e.box == 1 && e.wrong > 0) return e.last;
   Minutes day = e.last >= 0 ? e.last / kMinutesPerDay : 0;
   return (day + kBoxDays[std::clamp(e.box, 1, kBoxCount) - 1]) * kMinutesPerDay;
 }

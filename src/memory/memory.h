@@ -42,7 +42,8 @@ enum class AnswerOutcome : std::uint8_t { Right, Accepted, Wrong };
 // One answer of the typed quiz at attempt 1 or 2: a right or accepted first attempt moves the
 // entry up one box (up to 5), a wrong answer moves it to box 1, a right second attempt keeps it.
 void ApplyAnswer(EntryMemory& e, AnswerOutcome outcome, int attempt, Minutes now);
-// The first minute of the day the entry is due; an entry never asked is due from the start.
+// The first minute of the day the entry is due; an entry never asked is due from the start, one in the
+// first box that was ever answered wrong from the moment it was last asked.
 Minutes DueAt(const EntryMemory& e);
 bool IsDue(const EntryMemory& e, Minutes now);
 // The weaker of two entries comes first: the lower box, then more wrong answers, then the one

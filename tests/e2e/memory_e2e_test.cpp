@@ -163,7 +163,13 @@ TEST_F(MemoryE2ETest, ThreeQuizzesThenTheReportTheWeakLessonAndTheDueWordsFirst)
   EXPECT_NE(again.err.find("SCHWER.WFK gibt es schon; --ersetzen ersetzt es"), std::string::npos) << again.err;
   EXPECT_EQ(CrLfLines(lessons.Read("SCHWER.WFK").value_or("")), hard);
 
-  // A day later, with the due entries first, the quiz asks those five before the known one.
+  // The same day, with the due entries first, the next quiz asks those five before the known one.
+  std::vector<std::string> sameDay = QuizOnce("reihenfolge = faellig\n");
+  ASSERT_EQ(sameDay.size(), 6u);
+  EXPECT_EQ(std::set<std::string>(sameDay.begin(), sameDay.begin() + 5), kHard);
+  EXPECT_EQ(sameDay[5], "dog");
+
+  // A day later as well.
   std::string file = state.path() + "/wortfalke/" + MemoryFiles()[0];
   std::string memory = ReadFileBytes(file).value_or("");
   for (std::size_t at = memory.find("\t20"); at != std::string::npos; at = memory.find("\t20", at + 1)) {

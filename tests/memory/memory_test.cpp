@@ -37,6 +37,7 @@ struct RuleCase {
   std::vector<Step> steps;  // one a day, from 2027-01-04 10:00 on
   int box, asked, right, accepted, wrong;
   int dueDay;  // the day of January 2027 the entry is due after the last step
+  bool atOnce = false;  // due from the moment of the last step instead (a wrong word in box 1)
 };
 
 class AnswerRuleTest : public ::testing::TestWithParam<RuleCase> {};
@@ -51,17 +52,20 @@ TEST_P(AnswerRuleTest, BoxCountsAndDueDay) {
   EXPECT_EQ(e.right, c.right);
   EXPECT_EQ(e.accepted, c.accepted);
   EXPECT_EQ(e.wrong, c.wrong);
-  EXPECT_EQ(DueAt(e), At(2027, 1, c.dueDay, 0, 0));
-  // Due from the first minute of that day on, not a minute before.
-  EXPECT_TRUE(IsDue(e, At(2027, 1, c.dueDay, 0, 0)));
-  EXPECT_FALSE(IsDue(e, At(2027, 1, c.dueDay, 0, 0) - 1));
+  Minutes due = c.atOnce ? At(2027, 1, c.dueDay, 10) : At(2027, 1, c.dueDay, 0, 0);
+  EXPECT_EQ(DueAt(e), due);
+  // Due from the first minute of that day on (or from the last answer on), not a minute before.
+  EXPECT_TRUE(IsDue(e, due));
+  EXPECT_FALSE(IsDue(e, due - 1));
 }
 
 const RuleCase kRuleCases[] = {
     {"RightOnceMovesToBoxTwo", {R1}, 2, 1, 1, 0, 0, 4 + 2},
     {"RightFiveTimesStopsAtBoxFive", {R1, R1, R1, R1, R1}, 5, 5, 5, 0, 0, 8 + 16},
-    {"WrongGoesBackToBoxOne", {R1, R1, R1, W2}, 1, 4, 3, 0, 1, 7 + 1},
-    {"WrongAtOnceIsBoxOne", {W1}, 1, 1, 0, 0, 1, 4 + 1},
+    {"WrongGoesBackToBoxOneAndIsDueAtOnce", {R1, R1, R1, W2}, 1, 4, 3, 0, 1, 7, true},
+    {"WrongAtOnceIsBoxOneAndDueAtOnce", {W1}, 1, 1, 0, 0, 1, 4, true},
+    {"RightOnlyAtTheSecondAttemptAfterAWrongStaysDue", {W1, R2}, 1, 2, 0, 0, 1, 5, true},
+    {"RightOnlyAtTheSecondAttemptOfANewWordWaitsADay", {R2}, 1, 1, 0, 0, 0, 4 + 1},
     {"RightAtTheSecondAttemptKeepsTheBox", {R1, R2}, 2, 2, 1, 0, 0, 5 + 2},
     {"AcceptedAtTheFirstAttemptMovesUp", {A1, A1}, 3, 2, 0, 2, 0, 5 + 4},
     {"AcceptedAtTheSecondAttemptKeepsTheBox", {R1, A2}, 2, 2, 1, 1, 0, 5 + 2},
