@@ -38,6 +38,7 @@ check "bare key code (screen/keys.h)" "\\b(LastKey|key|scan|cont_key)\\b *(==|!=
 check "bare key code (screen/keys.h)" "\\bReadKey\\(\\) *(==|!=) *$num\\b"
 # A scripted key of the test host given as a number.
 check "bare key code (screen/keys.h)" "\\b(Key|ExtKey)\\( *$num *\\)"
+check "bare key code (screen/keys.h)" "\\bEXPECT_EQ\\([a-z_.]*\\b(key|LastKey)\\b, *$num\\)"
 check "bare key code (screen/keys.h)" "\\bcase +(15|7[1-9]|8[0-4]|103|59|63) *:" "^$" "/term_input\\.cpp$"
 # The list's limits: 500 (last entry), 501 (entries), 502 (slots), except where a constant is named.
 check "bare list limit (vocab/vocab_list.h)" "\\b50[012]\\b" "constexpr [a-z:_ ]+ k[A-Za-z]+ = 50[012];" "^tests/"

@@ -12,6 +12,7 @@
 #include "training/results.h"
 #include "training/training.h"
 #include "vocab/file_select.h"
+#include "vocab/input_window.h"
 #include "vocab/line_edit.h"
 #include "vocab/vocab_list.h"
 
@@ -292,7 +293,8 @@ void QuizPasses(int direction) {
 }  // namespace
 
 // The answer field closes with the input window's and the file dialog's close boxes.
-const LineEditHooks AnswerHooks{InputWindowCloseBox, FileDialogCloseBox, AnswerKey};
+const LineEditHooks AnswerHooks{InputWindowCloseBox, FileDialogCloseBox, AnswerKey, ClickAccentPalette,
+                                InputWindowBottomRow};
 
 void TypedQuiz(int direction) {
   OpenLessonMemory();

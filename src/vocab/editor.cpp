@@ -10,6 +10,7 @@
 #include "screen/mouse.h"
 #include "screen/screen.h"
 #include "vocab/file_select.h"
+#include "vocab/input_window.h"
 #include "vocab/line_edit.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
@@ -164,7 +165,8 @@ int RemoveIncompleteEntries(int skip, int& kept) {
 
 }  // namespace
 
-const LineEditHooks WordFieldHooks{InputWindowCloseBox, nullptr, ClearListKey};
+const LineEditHooks WordFieldHooks{InputWindowCloseBox, nullptr, ClearListKey, ClickAccentPalette,
+                                   InputWindowBottomRow};
 
 namespace {
 
@@ -238,12 +240,14 @@ void EditRemarks(Str& remark1, Str& remark2) {
   do {
     ShowMessage(25, 3, attr::Normal, "Bitte gib eine Bemerkung zur Vokabeldatei ein (z.B. die Lektionsnummer).");
     do {
-      LineEdit(kRemarkColumn, kForeignRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark1, LastKey);
+      LineEdit(kRemarkColumn, kForeignRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark1, LastKey,
+               InputWindowHooks);
       StripBlanks(remark1);
       ShowRemark(kForeignRow, remark1);
     } while (LastKey == keys::Up);
     ShowMessage(25, 3, attr::Normal, "Jetzt bitte das Thema der Lektion oder eine weitere Notiz eingeben.");
-    LineEdit(kRemarkColumn, kGermanRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark2, LastKey);
+    LineEdit(kRemarkColumn, kGermanRow, kRemarkWidth, kEditRemarkMode, PrintableSet, remark2, LastKey,
+             InputWindowHooks);
     StripBlanks(remark2);
     ShowRemark(kGermanRow, remark2);
   } while (LastKey != keys::Enter && LastKey != keys::Down);

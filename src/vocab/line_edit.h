@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one text input of the program (LineEdit), the framed input window of the editor and the
-// quiz (InputWindow) and the accent palette of French lists.
+// The one text input of the program (LineEdit). The window a field stands in (the input window
+// of the editor and the quiz, with its clock and accent palette) comes in through the hooks.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,11 @@ struct EditField {
   int column, row, width, mode;
   Str& text;
   int p;
+  const CharSet& allowed;
 
   int Length() const { return static_cast<int>(text.size()); }
+  // Inserts c at the cursor, or beeps when the text already fills the field.
+  void Insert(char c);
   void PlaceCursor() const;
   void Draw() const;
 };
@@ -54,8 +57,12 @@ using ExtendedKeyHook = bool (*)(std::uint8_t& scan);
 // the screen, its own keys. Ended returns from LineEdit at once; Action ends the poll without a key.
 struct LineEditHooks {
   MouseHook before_field = nullptr;  // looked at first on every poll
-  MouseHook after_field = nullptr;  // after the clicks into the field and the palette
+  MouseHook after_field = nullptr;  // after the clicks into the field and the window's buttons
   ExtendedKeyHook extended = nullptr;
+  // The window around the field: its buttons that type (the accent palette), looked at after the
+  // clicks into the field in the modes that take them, and the row of its clock, 0 for none.
+  MouseHook window_buttons = nullptr;
+  int (*clock_row)() = nullptr;
 };
 
 // Edits text in a field of width cells at column, row (1-based), insert mode only, until the input
@@ -64,9 +71,6 @@ struct LineEditHooks {
 // inserted.
 void LineEdit(int column, int row, int width, int mode, const CharSet& allowed, Str& text, std::uint8_t& key,
               const LineEditHooks& hooks = {});
-
-// The close box [■] of the input window: ends the input with Esc when a list is loaded.
-MouseOutcome InputWindowCloseBox(EditField& field, std::uint8_t& key);
 
 // Mouse position as a 1-based screen column and row.
 int PointerColumn();
@@ -77,28 +81,3 @@ std::uint8_t UpperCaseForFileName(std::uint8_t key);
 
 // Reads every waiting key into key.
 void EmptyKeyboard(std::uint8_t& key);
-
-// Draws the input window (rows 6-14 for an English list, 6-16 otherwise, with the accent palette
-// on row 14 for a French one), its date and clock, and puts the text cursor at column 34, row 9.
-void InputWindow();
-
-// The row of the input window's bottom border, where date and clock stand: 14 English, else 16.
-int InputWindowBottomRow();
-
-// One button of the accent palette on row 14: it covers columns first .. first + 2.
-struct AccentButton {
-  int first;
-  char character;
-};
-inline constexpr int kAccentPaletteRow = 14;
-inline constexpr AccentButton AccentPalette[14] = {
-    {6, '\''},    {11, '\x85'}, {16, '\x83'}, {21, '\x82'}, {26, '\x8A'}, {31, '\x88'}, {36, '\x89'},
-    {41, '\x8C'}, {46, '\x8B'}, {51, '\x93'}, {56, '\x97'}, {61, '\x96'}, {66, '\x80'}, {71, '\x87'},
-};
-
-// The character of the palette button at a 1-based screen column, or 0 between the buttons.
-constexpr char AccentAt(int column) {
-  for (const AccentButton& b : AccentPalette)
-    if (column >= b.first && column <= b.first + 2) return b.character;
-  return 0;
-}

@@ -21,6 +21,7 @@
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "support/scratch_dir.h"
+#include "vocab/input_window.h"
 #include "vocab/line_edit.h"
 #include "vocab/vocab_list.h"
 
@@ -548,12 +549,12 @@ TEST_F(WindowHostTest, PaletteLetterStaysWhenKeysComeDuringThePointersBlinks) {
   });
   Str text("ab");
   std::uint8_t key = 0;
-  LineEdit(27, 9, 49, kEditWordMode, PrintableSet, text, key);
+  LineEdit(27, 9, 49, kEditWordMode, PrintableSet, text, key, InputWindowHooks);
   ended = true;
   keys.join();
   CurrentLanguage = kNoLanguage;
   EXPECT_EQ(std::string(text.view()), "ab\x82");
-  EXPECT_EQ(key, 27);
+  EXPECT_EQ(key, keys::Esc);
 }
 
 TEST_F(WindowHostTest, TextInputIsMappedToCodePage437) {

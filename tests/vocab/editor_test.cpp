@@ -102,8 +102,8 @@ TEST_F(EditorTest, NewLessonIsTidiedSortedFilteredAndSaved) {
             "zebra\xFE"
             "Zebra");
   EXPECT_EQ(host.Char(1, 1), 0xB0);  // home screen again
-  EXPECT_EQ(CurrentLanguage, 0);
-  EXPECT_EQ(LastKey, 2);
+  EXPECT_EQ(CurrentLanguage, kNoLanguage);
+  EXPECT_EQ(LastKey, keys::NoKey);
   EXPECT_FALSE(std::filesystem::exists("NEU.BAK"));
 }
 

@@ -356,7 +356,7 @@ TEST_F(FileSelectTest, LeftClickPicksANameLikeEnter) {
 TEST_F(FileSelectTest, EscReturnsHomeWithLanguage9) {
   host.After(5).Key(keys::Esc);
   EXPECT_TRUE(Dialog(2));
-  EXPECT_EQ(CurrentLanguage, 9);
+  EXPECT_EQ(CurrentLanguage, kChoiceCancelled);
   EXPECT_EQ(host.TextAt(4, 13, 20), Cp(" Vokabeln editieren "));
   EXPECT_EQ(host.mouse.col, 38);
   EXPECT_EQ(host.mouse.row, 14);
@@ -378,7 +378,7 @@ TEST_F(FileSelectTest, PreviewTimingWithEmptyAndLongRemarks) {
   EXPECT_EQ(host.now_ms, 1700u);
   ASSERT_EQ(host.frames.size(), 1u);
   EXPECT_EQ(host.frames[0].substr(23, 13), "4 Vokabel(n).");
-  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(CurrentLanguage, kEnglish);
   EXPECT_EQ(host.TextAt(24, 20, 54), std::string(54, ' '));
   EXPECT_EQ(host.TextAt(24, 22, 54), std::string(54, ' '));
   EXPECT_EQ(host.Attr(77, 22), 112);
@@ -395,7 +395,7 @@ TEST_F(FileSelectTest, PreviewTimingWithEmptyAndLongRemarks) {
   EXPECT_EQ(h.frames[0].substr(23, 54), std::string(51, 'L') + "...");
   EXPECT_EQ(h.frames[1].substr(23, 5), "kurz ");
   EXPECT_EQ(h.frames[2].substr(23, 14), "1 Vokabel(n). ");
-  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(CurrentLanguage, kFrench);
 }
 
 // A lesson the preview cannot open at first is reported on the message line and opened again
@@ -415,7 +415,7 @@ TEST_F(FileSelectTest, PreviewRetriesALessonItCouldNotOpen) {
   EXPECT_GE(plan.CallsOf(FileOp::OpenRead), 2);  // opened again after the key
   ASSERT_FALSE(host.frames.empty());
   EXPECT_EQ(host.frames[0], Centred(Cp("Dateizugriff verweigert.")));
-  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(CurrentLanguage, kEnglish);
   EXPECT_TRUE(host.keys.empty() || host.keys.front() == ' ');
 }
 
@@ -437,7 +437,7 @@ TEST_F(FileSelectTest, RightClickOnANonVocabularyFileIsRefused) {
   EXPECT_EQ(Message(), kAsk);
   EXPECT_EQ(host.TextAt(3, 2, 13), "GOOD     JUNK");
   EXPECT_EQ(Field(), dir_ + "/");
-  EXPECT_EQ(CurrentLanguage, 0);
+  EXPECT_EQ(CurrentLanguage, kNoLanguage);
   EXPECT_TRUE(CurrentFileName.empty());
 
   TestHost h;
@@ -452,7 +452,7 @@ TEST_F(FileSelectTest, RightClickOnANonVocabularyFileIsRefused) {
 TEST_F(FileSelectTest, ChooseExistingFileComesBackSilentlyForAMissingName) {
   host.After(5).Keys("NOFILE").Key(keys::Enter).After(1000).Key(keys::Esc);
   ChooseExistingFile();
-  EXPECT_EQ(CurrentLanguage, 9);
+  EXPECT_EQ(CurrentLanguage, kChoiceCancelled);
   EXPECT_TRUE(host.tones.empty());
   EXPECT_TRUE(host.ScriptDone());
 }
@@ -467,7 +467,7 @@ TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
   host.After(5).Keys("junk").Key(keys::Enter).After(2500).Keys("good").Key(keys::Enter);
   ChooseExistingFile();
   EXPECT_EQ(Tones(567, 260), 1);
-  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(CurrentLanguage, kFrench);
   EXPECT_EQ(std::string(CurrentFileName.view()), "GOOD.WFK");
   EXPECT_EQ(VocabCount(), 2);
   EXPECT_EQ(VocabList.German[1], "Katze");
@@ -510,7 +510,7 @@ TEST_F(FileSelectTest, TheLastLessonStandsInTheFieldUntilTheFirstKey) {
     c.script(h);
     ASSERT_TRUE(Dialog(2)) << h.ScreenDump();
     if (std::string(c.chosen).empty()) {
-      EXPECT_EQ(CurrentLanguage, 9);
+      EXPECT_EQ(CurrentLanguage, kChoiceCancelled);
     } else {
       EXPECT_EQ(std::string(CurrentFileName.view()), c.chosen);
       EXPECT_EQ(Trim(h.TextAt(24, 21, 54)), dir_ + "/" + c.chosen);
@@ -590,7 +590,7 @@ TEST_F(FileSelectTest, ChooseLanguageByKeyClickAndRightButton) {
     TestHost h;
     h.After(5).Click(col - 1, row - 1).After(500).Key('2');
     ChooseLanguage();
-    EXPECT_EQ(CurrentLanguage, 2) << col << "," << row;
+    EXPECT_EQ(CurrentLanguage, kFrench) << col << "," << row;
   }
 }
 
@@ -606,7 +606,7 @@ TEST_F(FileSelectTest, ChooseOrCreateAsksTheLanguageForANewName) {
       .After(1000)
       .Key('1');
   ChooseOrCreateFile();
-  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(CurrentLanguage, kEnglish);
   EXPECT_EQ(std::string(CurrentFileName.view()), "NEU.WFK");
   EXPECT_FALSE(std::filesystem::exists("NEU.WFK"));
   EXPECT_TRUE(host.ScriptDone());
@@ -614,7 +614,7 @@ TEST_F(FileSelectTest, ChooseOrCreateAsksTheLanguageForANewName) {
   TestHost h;  // Esc in the dialog itself leaves with 9
   h.After(5).Key(keys::Esc);
   ChooseOrCreateFile();
-  EXPECT_EQ(CurrentLanguage, 9);
+  EXPECT_EQ(CurrentLanguage, kChoiceCancelled);
 }
 
 TEST_F(FileSelectTest, ChooseOrCreateLoadsAnExistingFileAndRefusesOthers) {
@@ -625,7 +625,7 @@ TEST_F(FileSelectTest, ChooseOrCreateLoadsAnExistingFileAndRefusesOthers) {
   host.After(5).Keys("junk").Key(keys::Enter).After(2500).Keys("old").Key(keys::Enter);
   ChooseOrCreateFile();
   EXPECT_EQ(Tones(567, 260), 1);
-  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(CurrentLanguage, kEnglish);
   EXPECT_EQ(VocabCount(), 1);
   EXPECT_EQ(VocabList.Foreign[0], "dog");
 }

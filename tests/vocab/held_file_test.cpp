@@ -186,7 +186,7 @@ TEST_F(HeldFileTest, NamesThatAreNoLongLessonKeepTheirOldMeaning) {
   WriteFileBytes("unit3_food.txt", "text");
   host.After(5).Keys("unit3_food_and_more").Key(keys::Enter).After(1500).Key(keys::Esc);
   ChooseExistingFile();
-  EXPECT_EQ(CurrentLanguage, 9);
+  EXPECT_EQ(CurrentLanguage, kChoiceCancelled);
   bool refused = false;
   for (const Tone& t : host.tones) refused |= t.hz == 567 && t.length_ms == 220;
   EXPECT_TRUE(refused);
@@ -205,7 +205,7 @@ TEST_F(HeldFileTest, LinkLoopIsRefusedWhenChosenNotWhenSaved) {
   host.capture_row = 25;
   host.After(5).Keys("LOOP").Key(keys::Enter).After(3000).Key(keys::Esc);
   ChooseOrCreateFile();
-  EXPECT_EQ(CurrentLanguage, 9);
+  EXPECT_EQ(CurrentLanguage, kChoiceCancelled);
   EXPECT_TRUE(Saw(Cp("LOOP.WFK: Pfad nicht gefunden."))) << host.ScreenDump();
   EXPECT_FALSE(Saw(Cp("Wähle bitte zwischen Englisch und Französisch aus.")));
 }

@@ -251,7 +251,7 @@ TEST_F(ImportExportTest, AwkwardSidesRoundTrip) {
     ClearVocabList();
     ImportWordList(exported, kNoLanguage, "x");
     EXPECT_EQ(ListEntries(), sides) << exported;
-    EXPECT_EQ(CurrentLanguage, 2);
+    EXPECT_EQ(CurrentLanguage, kFrench);
     if (format == ExportFormat::Csv) continue;  // a plain table: the entries alone
     EXPECT_EQ(Remark1.view(), "#columns:Französisch"_cp);
     EXPECT_EQ(Utf8(Remark2), "Lektion: 3; Thema \"Reise\"");

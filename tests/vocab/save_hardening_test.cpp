@@ -29,6 +29,7 @@
 #include "support/strings.h"
 #include "support/test_host.h"
 #include "vocab/file_select.h"
+#include "vocab/input_window.h"
 #include "vocab/line_edit.h"
 #include "vocab/vocab_list.h"
 
@@ -402,7 +403,7 @@ TEST_F(SaveHardeningTest, EditorsFileChoiceReportsAnUnreadableName) {
   host.on_wait = [] { fs::remove("X.WFK"); };
   ChooseOrCreateFile();
   EXPECT_EQ(host.shown, std::vector<std::string>{"Dateizugriff verweigert."});
-  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(CurrentLanguage, kEnglish);
   EXPECT_EQ(std::string(CurrentFileName.view()), "X.WFK");
 }
 
@@ -413,12 +414,12 @@ TEST_F(SaveHardeningTest, CursorOfATextBeyondColumn80StandsAtColumn80OfItsRow) {
   Str first("kurz");
   std::uint8_t key = 0;
   host.After(5).Key(keys::Enter);
-  LineEdit(18, 9, 58, kEditRemarkMode, PrintableSet, first, key);
+  LineEdit(18, 9, 58, kEditRemarkMode, PrintableSet, first, key, InputWindowHooks);
   TestHost h;
   h.After(5);
   Str second(std::string(255, 'r'));
   try {
-    LineEdit(18, 11, 58, kEditRemarkMode, PrintableSet, second, key);
+    LineEdit(18, 11, 58, kEditRemarkMode, PrintableSet, second, key, InputWindowHooks);
   } catch (const HostStopped&) {
   }
   EXPECT_EQ(WhereY(), 11) << "the cursor stayed in the other field";

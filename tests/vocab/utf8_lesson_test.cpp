@@ -199,7 +199,7 @@ TEST_F(Utf8LessonTest, CharactersWithoutAFormAreTransliteratedAndCounted) {
                  "« très »■„sehr“\n"
                  "寿司■Sushi\n");
   ASSERT_TRUE(IsVocabFile("F.WFK"));
-  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(CurrentLanguage, kFrench);
   LoadVocabFile("F.WFK");
   EXPECT_EQ(ListEntries(), (Entries{{Cp("l'oeuf"), "das Ei"}, {Cp("« très »"), "\"sehr\""}, {"??", "Sushi"}}));
   EXPECT_EQ(Remark1.view(), Cp("Leçon 1 - Essen"));
@@ -258,7 +258,7 @@ TEST_F(Utf8LessonTest, PreviewOfAUtf8File) {
   bool shown = false;
   for (const auto& f : host.frames) shown |= Trim(f).find("2 Vokabel(n).") != std::string::npos;
   EXPECT_TRUE(shown);
-  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(CurrentLanguage, kFrench);
 }
 
 }  // namespace

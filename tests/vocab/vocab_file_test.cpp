@@ -284,12 +284,12 @@ TEST_F(VocabFileTest, NamesDifferingOnlyInCase) {
   WriteFileBytes("sub/lektion1.wfk", CrLf({kFrench, "", "", "unten"}));
   // An exact match wins over one that differs in case.
   EXPECT_TRUE(IsVocabFile("A.WFK"));
-  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(CurrentLanguage, Language::kEnglish);
   EXPECT_TRUE(IsVocabFile("a.wfk"));
-  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(CurrentLanguage, Language::kFrench);
   // Directory components are resolved the same way.
   LoadVocabFile("SUB/LEKTION1.WFK");
-  EXPECT_EQ(CurrentLanguage, 2);
+  EXPECT_EQ(CurrentLanguage, Language::kFrench);
   EXPECT_EQ(Remark1.view(), "unten");
 }
 
@@ -316,7 +316,7 @@ TEST_F(VocabFileTest, SaveWritesExactBytesAndLoadsBackTheSameList) {
   EXPECT_EQ(ListEntries(), e);
   EXPECT_EQ(Remark1.view(), Cp("Lektion 1 - Tiere"));
   EXPECT_EQ(Remark2.view(), std::string(255, 'z'));
-  EXPECT_EQ(CurrentLanguage, 1);
+  EXPECT_EQ(CurrentLanguage, Language::kEnglish);
   EXPECT_EQ(host.dialogs, 0);
 }
 
@@ -541,8 +541,8 @@ TEST_F(VocabFileTest, IsVocabFileRetriesEveryFailedOperation) {
         WriteFileBytes("L.WFK", CrLf({kFrench, "c", "", "", ""}));
         CurrentLanguage = kChoiceCancelled;
       },
-      [] { EXPECT_TRUE(IsVocabFile("L.WFK")); }, [](RetryHost&) { EXPECT_EQ(CurrentLanguage, 9); },
-      [](int, const std::string&) { EXPECT_EQ(CurrentLanguage, 2); });
+      [] { EXPECT_TRUE(IsVocabFile("L.WFK")); }, [](RetryHost&) { EXPECT_EQ(CurrentLanguage, kChoiceCancelled); },
+      [](int, const std::string&) { EXPECT_EQ(CurrentLanguage, Language::kFrench); });
 }
 
 TEST_F(VocabFileTest, LoadVocabFileRetriesEveryFailedOperationAndKeepsTheListUntilItSucceeds) {
@@ -561,13 +561,13 @@ TEST_F(VocabFileTest, LoadVocabFileRetriesEveryFailedOperationAndKeepsTheListUnt
         EXPECT_EQ(ListEntries(), before);
         EXPECT_EQ(Remark1.view(), "alt1");
         EXPECT_EQ(Remark2.view(), "alt2");
-        EXPECT_EQ(CurrentLanguage, 9);
+        EXPECT_EQ(CurrentLanguage, kChoiceCancelled);
       },
       [&](int, const std::string&) {
         EXPECT_EQ(ListEntries(), loaded);
         EXPECT_EQ(Remark1.view(), "R1");
         EXPECT_EQ(Remark2.view(), "R2");
-        EXPECT_EQ(CurrentLanguage, 2);
+        EXPECT_EQ(CurrentLanguage, Language::kFrench);
       });
 }
 

@@ -8,7 +8,6 @@
 
 #include "screen/screen.h"
 #include "support/test_host.h"
-#include "training/training.h"
 #include "vocab/vocab_list.h"
 
 namespace {
