@@ -585,7 +585,7 @@ TEST_F(WindowHostTest, KeysOfOneBatchSurviveEmptyingTheBufferBeforeEachField) {
     ASSERT_EQ(host_.ReadKey(), keys::Extended);
     ASSERT_EQ(host_.ReadKey(), keys::Down);
     ++moves;
-    WriteAt(1, 1, IntText(field), 7);  // the move draws the next field
+    WriteAt(1, 1, IntText(field), attr::Normal);  // the move draws the next field
     while (host_.KeyWaiting()) (void)host_.ReadKey();  // which empties the buffer first
   }
   EXPECT_EQ(moves, 10);
