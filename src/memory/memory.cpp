@@ -211,7 +211,7 @@ constexpr int kMaxLastLessons = 100;
 struct LastLessons {
   int count = 0;
   Str dirs[kMaxLastLessons];
-  Text<12> names[kMaxLastLessons];
+  Str names[kMaxLastLessons];  // as on the disk, long names whole
 };
 
 bool ParseLastLessons(std::string_view bytes, LastLessons& last) {
@@ -226,10 +226,10 @@ bool ParseLastLessons(std::string_view bytes, LastLessons& last) {
     bytes.remove_prefix(end + 1);
     std::string dir, name;
     if (f.size() != 2 || !Unescape(f[0], dir) || !Unescape(f[1], name) || dir.size() > Str::capacity() ||
-        name.empty() || name.size() > 12)
+        name.empty() || name.size() > Str::capacity() || name.find('/') != std::string::npos)
       return false;
     last.dirs[last.count] = Str(std::string_view(dir));
-    last.names[last.count] = Text<12>(std::string_view(name));
+    last.names[last.count] = Str(std::string_view(name));
     ++last.count;
   }
   return true;
@@ -499,7 +499,7 @@ int ReadMemoryFile(std::string_view name, std::string& bytes) {
   return code != 0 ? code : closed;
 }
 
-bool LastLessonHere(Text<12>& name) {
+bool LastLessonHere(Str& name) {
   name.clear();
   if (MemoryDirectory.empty()) return false;
   Str dir;
@@ -533,7 +533,7 @@ void RememberLessonHere(std::string_view name) {
     last.names[i] = last.names[i - 1];
   }
   last.dirs[0] = dir;
-  last.names[0] = Text<12>(name);
+  last.names[0] = Str(name);
   last.count = kept + 1;
   std::string text(kLastLessonsLine);
   text += '\n';

@@ -107,10 +107,10 @@ int ReplaceMemoryFile(std::string_view name, std::string_view text);
 // ---- the last lesson of each directory (letzte = an) ----
 
 extern bool SuggestLastLesson;
-// The name of the lesson last chosen in the current directory; false when none is known.
-bool LastLessonHere(Text<12>& name);
-// Notes name as the lesson last chosen in the current directory.
-void RememberLessonHere(std::string_view name);
+// The name on the disk of the lesson last chosen in the current directory; false when none is known.
+bool LastLessonHere(Str& on_disk);
+// Notes on_disk as the lesson last chosen in the current directory.
+void RememberLessonHere(std::string_view on_disk);
 
 // ---- the quiz, the flashcards and the test sheet ----
 

@@ -407,14 +407,20 @@ void FileDialog(int mode) {
   MouseHide();
   DrawDialog(mode);
   Str input = StartingInput();
-  Text<12> last;
-  g_suggestion.standing = LastLessonOfDirectory != nullptr && LastLessonOfDirectory(last) && !last.empty();
-  if (g_suggestion.standing) {
-    g_suggestion.directory = input;
-    g_suggestion.name = last;
-    input += last;
-  }
   ListVocabFiles("*.WFK");
+  // The last lesson is offered only while it is listed, under the alias it has now: an alias
+  // remembered from an earlier listing may name another file by now.
+  Str last;
+  g_suggestion.standing = false;
+  if (LastLessonOfDirectory != nullptr && LastLessonOfDirectory(last) && !last.empty()) {
+    for (int k = 1; k <= kMaxFileNames && !FileNames[k].empty() && !g_suggestion.standing; ++k) {
+      if (!(ListedFiles[k].on_disk == last)) continue;
+      g_suggestion.standing = true;
+      g_suggestion.directory = input;
+      g_suggestion.name = FileNames[k];
+      input += FileNames[k];
+    }
+  }
   Str samples = FileNames[1].empty() ? InstalledSampleLessons() : Str();
   for (;;) {
     if (!samples.empty() && FileNames[1].empty())
@@ -570,7 +576,7 @@ void ChooseOrCreateFile() {
     int unusable = exists ? 0 : FindSaveTarget(onDisk, target);
     if (exists && IsVocabFile(onDisk)) {
       LoadVocabFile(onDisk);
-      if (NoteLessonChosen != nullptr) NoteLessonChosen(CurrentFileName);
+      if (NoteLessonChosen != nullptr) NoteLessonChosen(onDisk);
       ShowLoadNotice();
     } else if (exists) {
       ShowMessage(25, 3, attr::Bright, NotAVocabFileText());
@@ -603,6 +609,6 @@ void ChooseExistingFile() {
     if (vocab) break;
   }
   LoadVocabFile(CurrentFileOnDisk());
-  if (NoteLessonChosen != nullptr) NoteLessonChosen(CurrentFileName);
+  if (NoteLessonChosen != nullptr) NoteLessonChosen(CurrentFileOnDisk());
   ShowLoadNotice();
 }

@@ -39,10 +39,11 @@ void ListVocabFiles(std::string_view pattern);
 // Bubble-sorts FileNames 1 .. n + 1, byte by byte, a name before every longer name it begins.
 void SortFileNames(int n);
 
-// The lesson last used in the current directory, offered in the dialog's field as if typed (false:
-// none); and the note of each lesson the dialog's flows load. Both unset unless asked for.
-using LastLessonHook = bool (*)(Text<12>& name);
-using LessonChosenHook = void (*)(std::string_view name);
+// The lesson last used in the current directory, by its name on the disk, offered in the dialog's
+// field as if typed under the name the listing gives it now (false: none); and the note of each
+// lesson the dialog's flows load. Both unset unless asked for.
+using LastLessonHook = bool (*)(Str& on_disk);
+using LessonChosenHook = void (*)(std::string_view on_disk);
 extern LastLessonHook LastLessonOfDirectory;
 extern LessonChosenHook NoteLessonChosen;
 

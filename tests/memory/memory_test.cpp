@@ -394,9 +394,12 @@ TEST_F(MemorySessionTest, DueEntriesComeFirstWeakestFirstTheRestKeepsItsOrder) {
 }
 
 TEST_F(MemorySessionTest, TheLastLessonIsKeptPerDirectory) {
-  Text<12> name;
+  Str name;
   EXPECT_FALSE(LastLessonHere(name));
   RememberLessonHere("A.WFK");
+  RememberLessonHere("unit3_food_and_drink.wfk");  // a long name is kept whole
+  ASSERT_TRUE(LastLessonHere(name));
+  EXPECT_EQ(name, "unit3_food_and_drink.wfk");
   RememberLessonHere("B.WFK");
   ASSERT_TRUE(LastLessonHere(name));
   EXPECT_EQ(name, "B.WFK");

@@ -475,7 +475,7 @@ TEST_F(FileSelectTest, ChooseExistingFileRefusesThenLoads) {
 }
 
 // letzte = an: the lesson last used here stands in the field as if typed.
-bool OfferTiere(Text<12>& name) {
+bool OfferTiere(Str& name) {
   name = "TIERE.WFK";
   return true;
 }
@@ -484,6 +484,9 @@ TEST_F(FileSelectTest, TheLastLessonStandsInTheFieldUntilTheFirstKey) {
   WriteVocab("B.WFK", 1, "", "",
              {"b\xFE"
               "B"});
+  WriteVocab("TIERE.WFK", 1, "", "",
+             {"t\xFE"
+              "T"});
   struct Case {
     const char* name;
     std::function<void(TestHost&)> script;
@@ -535,6 +538,37 @@ TEST_F(FileSelectTest, TheLessonChosenIsOfferedNextTimeInThisDirectoryOnly) {
     ChooseExistingFile();
     EXPECT_EQ(std::string(CurrentFileName.view()), "GOOD.WFK");
     EXPECT_TRUE(h.ScriptDone());
+  }
+  // A long-named lesson is remembered by its own name: when a new name moves the aliases on, the
+  // field offers the alias it has now, and a lesson gone is offered no more.
+  WriteVocab("lesson_c_long.wfk", 1, "", "",
+             {"c\xFE"
+              "C"});
+  WriteVocab("lesson_b_long.wfk", 1, "", "",
+             {"b\xFE"
+              "B"});
+  {
+    TestHost h;
+    h.After(5).Keys("lesson_c_long").Key(keys::Enter);
+    ChooseExistingFile();
+    ASSERT_EQ(std::string(CurrentFileName.view()), "LESSON~2.WFK");
+  }
+  WriteVocab("lesson_a_long.wfk", 1, "", "",
+             {"a\xFE"
+              "A"});
+  {
+    TestHost h;
+    h.After(5).Key(keys::Enter);
+    ChooseExistingFile();
+    EXPECT_EQ(std::string(CurrentFileName.view()), "LESSON~3.WFK");
+    EXPECT_EQ(VocabList.Foreign[0], "c");
+  }
+  std::filesystem::remove(dir_ + "/lesson_c_long.wfk");
+  {
+    TestHost h;
+    h.After(5);
+    EXPECT_FALSE(Dialog(2));
+    EXPECT_EQ(Field(), dir_ + "/");
   }
   // Another directory has no last lesson of its own.
   std::filesystem::create_directories(dir_ + "/other");
