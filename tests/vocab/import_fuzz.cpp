@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   FuzzCheck(dir.ok && once);
   const std::string_view in(reinterpret_cast<const char*>(data), size);
-  const std::uint8_t given = size > 0 ? static_cast<std::uint8_t>(data[0] % 3) : 0;
+  const Language given = size > 0 ? static_cast<Language>(data[0] % 3) : kNoLanguage;
   const int count = ImportWordList(in, given, "fuzz.txt");
   FuzzCheck(count >= 0 && count <= kMaxVocabEntries && count == VocabCount());
-  FuzzCheck(given == 0 ? CurrentLanguage <= 2 : CurrentLanguage == given);
+  FuzzCheck(given == kNoLanguage ? CurrentLanguage <= kFrench : CurrentLanguage == given);
   for (int i = 0; i < kVocabSlots; ++i) {
     std::string_view sides[2] = {VocabList.Foreign[i].view(), VocabList.German[i].view()};
     for (std::string_view side : sides) {
