@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel: where the bytes go, the readiness dialogue and the font commands.
 #include "platform/host.h"
-#include "platform/long_names.h"
 #include "platform/printer_port.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
@@ -41,14 +40,14 @@ PrinterForm TargetForm(Str& name) {
 }
 
 Str LessonName() {
-  std::string longName = LongNameOfAlias("", CurrentFileName.view());
-  if (longName.empty()) return Str(CurrentFileName);
+  Str onDisk = CurrentFileOnDisk();
+  if (onDisk == CurrentFileName.view()) return onDisk;
   // Long names are UTF-8 on the disk; what code page 437 lacks becomes a question mark.
   Str name;
   std::size_t i = 0;
   char32_t c = 0;
-  while (i < longName.size()) {
-    int cp = DecodeUtf8(longName, i, c) ? UnicodeToCp437(c) : -1;
+  while (i < onDisk.size()) {
+    int cp = DecodeUtf8(onDisk.view(), i, c) ? UnicodeToCp437(c) : -1;
     name += cp > 0 ? static_cast<char>(cp) : '?';
   }
   return name;

@@ -12,6 +12,11 @@
 #include "platform/paper.h"
 #include "support/scratch_dir.h"
 
+// glibc keeps the search list of a locale it loaded from LOCPATH with the locale's data, for the
+// life of the process; the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 
 // The environment a test changes, given back as it was.

@@ -249,6 +249,17 @@ TEST_F(TestSheetTest, BoxForARenderedTargetNamesIt) {
   EXPECT_FALSE(host.printer.numbered);
 }
 
+// A lesson chosen under the alias of a long name is named by the long name, in code page 437.
+TEST_F(TestSheetTest, HeadingNamesTheLessonByItsLongName) {
+  Load(Numbered(3));
+  CurrentFileName = "LEKTIO~1.WFK";
+  HoldCurrentFile("Lektion fünf – Schule.wfk");
+  host.printer.form = PrinterForm::PdfFile;
+  host.After(5).Key('x');
+  Run(1);
+  EXPECT_EQ(host.printer.heading, Cp("Vokabeltest aus Lektion fünf ? Schule.wfk"));
+}
+
 // The answer key follows the sheet after a form feed: the same words in the same order, each with
 // its answer in bold; without the setting the sheet ends as before.
 TEST_F(TestSheetTest, AnswerKeyAfterAFormFeed) {
