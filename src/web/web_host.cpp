@@ -283,8 +283,7 @@ bool WebHost::KeyWaiting() {
   }
   IdlePoll(IdleWatch::Poll::Keys);
   // The program has taken the last key and waits: the next of a burst is typed now.
-  if (!keys_.Ready() && keys_.HeldBack() && idle_.Settled()) keys_.Release();
-  return keys_.Ready();
+  return keys_.ReadyAfterPoll(idle_.Settled());
 }
 
 std::uint8_t WebHost::ReadKey() {

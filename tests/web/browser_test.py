@@ -6,6 +6,7 @@ Usage: tests/web/browser_test.py [BUILD_WEB_DIR] [TEST_NAME...]   (default build
 The page is served from 127.0.0.1 and opened from file:// (the offline page), as users open it.
 Ends with the line "N passed, N failed".
 """
+import json
 import os
 import re
 import sys
@@ -384,6 +385,30 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(self.page.message(), MENU_PROMPT)  # the program went on where it was
         self.page.type("2")
         self.page.wait_text("TIERE")
+
+    def test_a_lesson_dropped_on_the_page_in_utf8_joins_the_folder(self):
+        self.open()
+        lesson = ("Englische Vokabeln.\r\nWortfalke 4.0 - Vokabeldatei\r\n\r\nLektion 3\r\nIm Café\r\n"
+                  "the coffee■der Kaffee\r\nthe cake■der Kuchen\r\n")
+        self.browser.eval("(() => { const dt = new DataTransfer();"
+                          " dt.items.add(new File([%s], 'CAFE.WFK'));"
+                          " document.getElementById('stage').dispatchEvent(new DragEvent('drop',"
+                          " {dataTransfer: dt, bubbles: true, cancelable: true})); })()" % json.dumps(lesson))
+        self.browser.wait_for("document.getElementById('messages').textContent.includes('CAFE.WFK')", 20)
+        self.assertIn("in den Lektionsordner gelegt", self.browser.eval("document.getElementById('messages').textContent"))
+        self.assertIn("CAFE.WFK", self.page.lessons())
+        self.page.choose_lesson("2", "CAFE")
+        self.page.wait_message("Richtung")  # the program's own reader took it
+
+    def test_keys_the_browser_would_take_go_to_the_program(self):
+        self.open()
+        for key, ctrl in (("F1", False), ("F5", False), ("F10", False), ("Backspace", False), ("F10", True)):
+            kept = self.browser.eval("(() => { const e = new KeyboardEvent('keydown', {key: %r, ctrlKey: %s,"
+                                     " bubbles: true, cancelable: true}); document.dispatchEvent(e);"
+                                     " return e.defaultPrevented; })()" % (key, "true" if ctrl else "false"))
+            self.assertTrue(kept, key)
+        # They reached the program: the main menu answers one of them with the information sequence.
+        self.page.wait_text("das Wortfalke-Team")
 
     def test_the_test_sheet_in_the_print_view(self):
         self.open()
