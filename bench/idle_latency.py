@@ -7,6 +7,9 @@ Each program runs in a raw 80 x 25 pseudo-terminal (TERM=xterm-256color). Figure
   idle     CPU seconds per 10 s while waiting, from /proc/PID/task/*/schedstat
   wakeups  times per second the program was put on a CPU while waiting (schedstat)
   echo     key -> echo: from writing a letter until its echo arrives, p50 / p99
+  key CPU  CPU time per typed key in the field (letters and erases), until it waits again
+  mouse    CPU per mouse report that moves the pointer to another cell, and per report within
+           the same cell (wfalk; dialog's field takes no mouse)
   RSS      peak resident set (VmHWM)
 wfalk waits in the main menu and in the answer field of a typed quiz; dialog in its field.
 Also the total times of the opening and information sequences (wfalk), to compare with the
@@ -104,6 +107,30 @@ class Program(pty_bench.Program):
         lat.sort()
         return lat[len(lat) // 2], lat[min(len(lat) - 1, len(lat) * 99 // 100)]
 
+    def cpu_per_key(self, keys, erase):
+        """CPU microseconds per key: letters and erases, each taken, echoed and waited out."""
+        self.settle(0.05)
+        cpu0, _ = pty_bench.sched(self.pid)
+        for i in range(keys):
+            for key in (b"abcdefghijklmnopqrstuvwxyz"[i % 26:i % 26 + 1], erase):
+                self.send(key)
+                self.settle(0.01)  # longer than any busy stretch after a key
+        self.settle(0.05)
+        cpu1, _ = pty_bench.sched(self.pid)
+        return (cpu1 - cpu0) / 1000 / (2 * keys)
+
+    def cpu_per_report(self, reports, cells):
+        """CPU microseconds per SGR motion report, cycling through the given (col, row) cells."""
+        self.settle(0.05)
+        cpu0, _ = pty_bench.sched(self.pid)
+        for i in range(reports):
+            col, row = cells[i % len(cells)]
+            self.send(b"\x1b[<35;%d;%dM" % (col, row))
+            self.settle(0.01)
+        self.settle(0.05)
+        cpu1, _ = pty_bench.sched(self.pid)
+        return (cpu1 - cpu0) / 1000 / reports
+
 
 def first_screen(prog):
     first = None
@@ -152,6 +179,9 @@ def run_wfalk(binary, idle_s, keys, sequences):
         p.settle(2.0)
         res["idle_field"] = p.idle(idle_s)
         res["echo"] = p.echo(keys, b"\x7f")
+        res["key_cpu"] = p.cpu_per_key(keys // 2, b"\x7f")
+        res["mouse_cpu"] = p.cpu_per_report(keys, [(30, 20), (31, 20)])
+        res["motion_cpu"] = p.cpu_per_report(keys, [(31, 20)])
         res["rss"] = peak_rss_mb(p.pid)
         p.stop()
     return res
@@ -163,6 +193,7 @@ def run_dialog(idle_s, keys):
     res["start"] = first_screen(p)
     res["idle_field"] = p.idle(idle_s)
     res["echo"] = p.echo(keys, b"\x7f")
+    res["key_cpu"] = p.cpu_per_key(keys // 2, b"\x7f")
     res["rss"] = peak_rss_mb(p.pid)
     p.stop()
     return res
@@ -191,6 +222,9 @@ def main():
         ("wakeups/s, answer field", w["idle_field"][1], d and d["idle_field"][1], "{:.1f}"),
         ("key -> echo p50 (ms)", w["echo"][0], d and d["echo"][0], "{:.2f}"),
         ("key -> echo p99 (ms)", w["echo"][1], d and d["echo"][1], "{:.2f}"),
+        ("CPU per key, answer field (us)", w["key_cpu"], d and d["key_cpu"], "{:.0f}"),
+        ("CPU per mouse report, new cell (us)", w["mouse_cpu"], None, "{:.0f}"),
+        ("CPU per mouse report, same cell (us)", w["motion_cpu"], None, "{:.0f}"),
         ("peak RSS (MB)", w["rss"], d and d["rss"], "{:.1f}"),
     ]
     print(f"{'':36} {'wfalk':>10} {'dialog':>10} {'ratio':>8}")
@@ -200,10 +234,14 @@ def main():
     if "opening" in w:
         # The pauses of the information sequence add up to 14.2 s; its effects add the rest.
         print(f"opening sequence until the menu: {w['opening']:.0f} ms; information sequence: {w['info']:.0f} ms")
-    goals = [w["idle_menu"][0] <= 0.005, w["idle_field"][0] <= 0.005, w["idle_menu"][1] <= 5,
-             w["idle_field"][1] <= 5, w["echo"][0] <= 1.0, w["echo"][1] <= 2.0]
-    print("goals (idle <= 0.005 CPU s, <= 5 wakeups/s, echo p50 <= 1 ms, p99 <= 2 ms):",
-          "met" if all(goals) else "NOT met")
+    goals = [w["idle_menu"][0] <= 0.005, w["idle_field"][0] <= 0.005, w["idle_menu"][1] <= 0.1,
+             w["idle_field"][1] <= 0.1, w["echo"][0] <= 1.0, w["echo"][1] <= 2.0]
+    if d:
+        goals.append(w["key_cpu"] <= 2 * d["key_cpu"])
+    else:
+        print("dialog is not installed (apt-get install dialog): no CPU per key to compare with")
+    print("goals (idle <= 0.005 CPU s, <= 0.1 wakeups/s, echo p50 <= 1 ms, p99 <= 2 ms,",
+          "CPU per key <= 2x dialog's):", "met" if all(goals) else "NOT met")
     return 0
 
 

@@ -11,30 +11,44 @@
 
 class IdleWatch {
  public:
-  // Polling in vain this long, with nothing drawn or printed meanwhile, counts as idle.
-  static constexpr std::uint64_t kBusyPollUs = 3000;
-  // An idle wait with nothing due comes round this often; input, a signal or the due moment end it.
+  // This many polls in vain in a row, close together and with nothing drawn, printed or waited
+  // for between them, count as idle. A loop that waits for the user gets there within a few
+  // passes; the steps of a sequence that looks at the keyboard (a drain of typed keys, a check
+  // between two moves) make fewer polls in a row before they draw or wait again.
+  static constexpr int kIdlePolls = 8;
+  // After a pause of the program's own it is stepping through a timed sequence, which may look at
+  // the keyboard once per character of a line with nothing new to show: it gets this many.
+  static constexpr int kSteppingPolls = 4 * kScreenColumns;
+  // A poll this long after the one before follows work the host cannot see (a print server's
+  // answer awaited, a long computation): it starts the count afresh. Idle passes are far quicker.
+  static constexpr std::uint64_t kPollGapUs = 1000;
+  // An idle wait of a host that has to come round now and then ends after this at the latest.
   static constexpr std::uint64_t kIdleWaitUs = 1000000;
+  // A wait without end: only input, a signal or the due moment end it.
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
 
-  // A poll that found no input. True once the program has done nothing but poll for kBusyPollUs:
-  // a change on the screen or bytes for the printer since the last poll start the time afresh,
-  // so a printout that announces every entry never waits between entries, however slow it is.
+  // A poll that found no input. True once the program has done nothing but poll, kIdlePolls
+  // times in a row: a change on the screen, bytes for the printer or a long gap since the last
+  // poll start the count afresh, so a printout that announces every entry never waits between
+  // entries, however slow it is. Passes, not time: a key costs the few passes it takes to see
+  // that the program waits again.
   bool PollingInVain(std::uint64_t now_us) {
-    if (worked_ || ScreenMoved()) {
+    bool gap = last_poll_us_ != 0 && now_us - last_poll_us_ >= kPollGapUs;
+    last_poll_us_ = now_us;
+    if (worked_ || gap || ScreenMoved()) {
       worked_ = false;
       Remember();
-      since_us_ = now_us;
       still_polls_ = 1;
       return false;
     }
-    if (still_polls_ < 2) ++still_polls_;
-    if (since_us_ == 0) since_us_ = now_us;
-    return now_us - since_us_ >= kBusyPollUs;
+    int limit = stepping_ ? kSteppingPolls : kIdlePolls;
+    if (still_polls_ < limit) ++still_polls_;
+    return still_polls_ >= limit;
   }
   // The program took input or waited: what follows is a new stretch of polling.
   void Busy() {
-    since_us_ = 0;
     still_polls_ = 0;
+    last_poll_us_ = 0;
   }
   // The program has come to wait for input since it last took some: two polls in vain in a row
   // with nothing drawn or printed between them. A burst's next key is let in then.
@@ -53,25 +67,32 @@ class IdleWatch {
     }
     return true;
   }
-  // The program waited: a delay, a wait for a key, or the idle wait of a poll of that kind.
-  void Waited() { ++waits_; }
-  void Waited(Poll kind) { seen_waits_[static_cast<int>(kind)] = ++waits_; }
+  // The program waited: a delay or a wait for a key (a timed sequence may follow), or the idle
+  // wait of a poll of that kind (the time it took is no gap between the loop's polls).
+  void Waited() {
+    ++waits_;
+    stepping_ = true;
+  }
+  void Waited(Poll kind) {
+    seen_waits_[static_cast<int>(kind)] = ++waits_;
+    stepping_ = false;
+    last_poll_us_ = 0;
+  }
   // Output that shows no change on the screen (the printer channel) is work as well.
   void Worked() { worked_ = true; }
 
   // The program's next timed change is due ms after now_us (a millisecond late rather than early,
   // so that the change has happened when the wait ends).
   void DueIn(std::uint64_t now_us, unsigned ms) { due_us_ = now_us + static_cast<std::uint64_t>(ms) * 1000 + 1000; }
-  // Where an idle wait that starts now ends: after kIdleWaitUs, or at the due moment if sooner.
+  // Where an idle wait that starts now ends: at the due moment, or kNever when nothing is due.
+  std::uint64_t DueEnd(std::uint64_t now_us) {
+    if (due_us_ != 0 && due_us_ <= now_us) due_us_ = 0;  // passed: forgotten
+    return due_us_ != 0 ? due_us_ : kNever;
+  }
+  // The same for a host that comes round after kIdleWaitUs at the latest.
   std::uint64_t WaitEnd(std::uint64_t now_us) {
-    std::uint64_t until = now_us + kIdleWaitUs;
-    if (due_us_ != 0) {
-      if (due_us_ <= now_us)
-        due_us_ = 0;
-      else if (due_us_ < until)
-        until = due_us_;
-    }
-    return until;
+    std::uint64_t due = DueEnd(now_us);
+    return due - now_us < kIdleWaitUs ? due : now_us + kIdleWaitUs;
   }
 
  private:
@@ -90,8 +111,9 @@ class IdleWatch {
   int col_ = -1, row_ = -1;
   bool cursor_ = false;
   bool worked_ = false;
-  std::uint64_t since_us_ = 0;  // 0: the last poll found something, or the program waited since
-  int still_polls_ = 0;  // polls in vain in a row with no work between them (counted up to 2)
+  int still_polls_ = 0;  // polls in vain in a row with no work between them (up to the limit)
+  bool stepping_ = false;  // a delay or key wait came since the last idle wait
+  std::uint64_t last_poll_us_ = 0;  // the last poll in vain (monotonic), 0 after input or a wait
   std::uint64_t due_us_ = 0;  // the program's next timed change (monotonic), 0 when none
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t seen_waits_[2] = {};  // waits_ as each kind of poll last saw it

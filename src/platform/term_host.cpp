@@ -478,8 +478,8 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
       if (keys_.arrived() != before) return true;
     }
     if (now >= deadline_us) return false;
+    // Without a deadline the wait has no end of its own: input, a signal or the hang-up ends it.
     std::uint64_t wait = deadline_us - now;
-    if (wait > 1000000) wait = 1000000;  // waits for ever come round once a second
     if (decoder_.Pending()) {
       // Wake at the Esc timeout; once it is past, one look at the input settles it.
       std::uint64_t esc = decoder_.Deadline() * 1000;
@@ -491,7 +491,8 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
     if (has_terminal_) fds[n++] = pollfd{in_fd_, POLLIN, 0};
     if (g_wake[0] >= 0) fds[n++] = pollfd{g_wake[0], POLLIN, 0};
     timespec ts{static_cast<time_t>(wait / 1000000), static_cast<long>((wait % 1000000) * 1000)};
-    int r = ppoll(fds, static_cast<nfds_t>(n), &ts, nullptr);
+    bool endless = deadline_us == IdleWatch::kNever && wait == deadline_us - now;
+    int r = ppoll(fds, static_cast<nfds_t>(n), endless ? nullptr : &ts, nullptr);
     if (r < 0 && errno != EINTR) return false;
     input_quiet_ = r == 0;
     if (r == 0) quiet_ms_ = NowMs();
@@ -524,7 +525,7 @@ void TermHost::IdlePoll(IdleWatch::Poll kind) {
     return;
   }
   // Polling in vain: wait until input comes, or the moment the program said something is due.
-  std::uint64_t until = idle_.WaitEnd(now);
+  std::uint64_t until = idle_.DueEnd(now);
   Flush(true);
   reacted_ = false;
   WaitInput(until);
@@ -560,7 +561,7 @@ std::uint8_t TermHost::ReadKey() {
     }
     Flush(true);
     reacted_ = false;
-    WaitInput(~0ULL);
+    WaitInput(IdleWatch::kNever);
     idle_.Waited();
   }
 }

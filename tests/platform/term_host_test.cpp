@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal host on a pseudo-terminal: hang-ups in every kind of wait, the pointer, the
-// too-small notice, sequences split across a busy moment, working loops that poll and 8-bit locales.
+// too-small notice, sequences split across a busy moment, working loops that poll, idle loops that
+// sleep until input or their moment, and 8-bit locales.
 #include "platform/term_host.h"
 
 #include <fcntl.h>
@@ -174,10 +175,36 @@ TEST(TermHostTest, ALoopThatWorksBetweenItsPollsNeverWaitsForInput) {
     const char* what;
     std::function<void(TermHost&, int)> step;
   };
+  // Each step changes a cell: a new letter for every round along the row.
+  auto draw = [](int i) { Screen.cells[24][i % 80].ch = static_cast<std::uint8_t>('A' + i / 80 % 26); };
   const Case cases[] = {
-      {"drawing each step",
-       [](TermHost&, int i) { Screen.cells[24][i % 80].ch = static_cast<std::uint8_t>('0' + i % 10); }},
+      {"drawing each step", [&](TermHost&, int i) { draw(i); }},
       {"printing each step", [](TermHost& h, int) { h.Printer().Write("Vokabel\r\n"); }},
+      // A readiness check awaiting a print server: nothing to see, a while between polls.
+      {"working unseen for a while each step",
+       [](TermHost&, int) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }},
+      // An effect after its pause: a line redrawn letter by letter, most letters unchanged,
+      // the keyboard looked at before each.
+      {"pausing, then polling a line long with little new",
+       [&](TermHost& h, int i) {
+         h.Delay(1);
+         for (int col = 0; col < 80; ++col) {
+           if (col == 79) draw(i);
+           h.KeyWaiting();
+         }
+       }},
+      // A drain of typed keys, then the next step drawn.
+      {"polling a few times in a row before each drawing",
+       [&](TermHost& h, int i) {
+         h.KeyWaiting();
+         h.KeyWaiting();
+         draw(i);
+       }},
+      {"mouse and keys polled between drawings",
+       [&](TermHost& h, int i) {
+         h.MouseRead();
+         draw(i);
+       }},
   };
   for (const Case& c : cases) {
     HostOnPty pty([&](TermHost& h) {
@@ -185,9 +212,8 @@ TEST(TermHostTest, ALoopThatWorksBetweenItsPollsNeverWaitsForInput) {
       h.KeyWaiting();  // takes the terminal
       if (!h.Printer().Open(printout)) _exit(4);
       auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < 20; ++i) {
+      for (int i = 0; i < 200; ++i) {
         c.step(h, i);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the step's own work
         h.KeyWaiting();
       }
       h.Printer().Close();
@@ -205,6 +231,76 @@ TEST(TermHostTest, ALoopThatWorksBetweenItsPollsNeverWaitsForInput) {
   }
   std::remove(printout.c_str());
   rmdir(scratch);
+}
+
+// A menu loop that named its next moment: it polls a few times, sleeps until then, and then
+// sleeps again until a key comes, without waking in between.
+TEST(TermHostTest, AnIdleLoopSleepsUntilItsDueMomentOrInputAndNoLonger) {
+  HostOnPty pty([](TermHost& h) {
+    Screen.cells[0][0].ch = 'x';
+    h.KeyWaiting();  // takes the terminal
+    auto start = std::chrono::steady_clock::now();
+    h.DueIn(300);  // as the clock names its next minute
+    int passes = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) {
+      h.MouseRead();
+      h.KeyWaiting();
+      ++passes;
+    }
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    int until_key = 1;
+    while (!h.KeyWaiting()) ++until_key;
+    char text[64];
+    std::snprintf(text, sizeof text, "<due %d %lld key %d>", passes, static_cast<long long>(took.count()), until_key);
+    Say(text);
+    h.ReadKey();
+  });
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.WaitFor("\x1b[?1049h"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the moment, and a while more
+  pty.Send("k");
+  ASSERT_TRUE(pty.WaitFor("<due ")) << "the loop never woke at its due moment";
+  ASSERT_TRUE(pty.WaitFor(">"));
+  int passes = 0, until_key = 0;
+  long long took = 0;
+  ASSERT_EQ(std::sscanf(pty.output().c_str() + pty.output().find("<due "), "<due %d %lld key %d>", &passes, &took,
+                        &until_key),
+            3);
+  EXPECT_LE(passes, IdleWatch::kIdlePolls) << "polled on instead of sleeping until the moment";
+  EXPECT_LT(took, 1000) << "slept past the moment it named";
+  EXPECT_EQ(until_key, 1) << "woke up while nothing was due and nothing typed";
+}
+
+TEST(TermHostTest, PointerMovesWithinOneCellWakeTheLoopOncePerReport) {
+  HostOnPty pty([](TermHost& h) {
+    Screen.cells[0][0].ch = 'x';
+    h.KeyWaiting();  // takes the terminal
+    Say("@");
+    int passes = 0;
+    for (;;) {
+      h.MouseRead();
+      if (h.KeyWaiting()) break;
+      ++passes;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "<passes %d>", passes);
+    Say(text);
+    h.ReadKey();
+  });
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.WaitFor("@"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int reports = 20;
+  for (int i = 0; i < reports; ++i) {
+    pty.Send("\x1b[<35;10;5M");  // the same cell every time
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pty.Send("k");
+  ASSERT_TRUE(pty.WaitFor("<passes "));
+  ASSERT_TRUE(pty.WaitFor(">"));
+  int passes = std::stoi(pty.output().substr(pty.output().find("<passes ") + 8));
+  // The first report moves the pointer and counts as input; every other one is a pass, no more.
+  EXPECT_LE(passes, 2 * IdleWatch::kIdlePolls + reports) << "reports within one cell kept the loop polling";
 }
 
 TEST(TermHostTest, PointerFollowsTheMouseWhileTheProgramWaits) {
@@ -230,6 +326,7 @@ TEST(TermHostTest, TooSmallTerminalShowsTheNoticeAndInputOnItDoesNothing) {
         Say("@");
         bool clicked = false, typed = false;
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        h.DueIn(600);  // a loop that ends at a moment says so, as the clock does, or it sleeps on
         while (std::chrono::steady_clock::now() < until) {
           MouseSample m = h.MouseRead();
           clicked = clicked || m.left || m.middle || m.right;
