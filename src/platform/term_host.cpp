@@ -502,7 +502,10 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
     }
     // Pump also notices a terminal that has hung up, and ends the program.
     if (r > 0 && has_terminal_ && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      if (Pump()) {
+      std::uint32_t keys_before = keys_.arrived();
+      // A pointer report within the cell it stood in, buttons as they were, is nothing new for
+      // the program: the wait goes on.
+      if (Pump() && (keys_.arrived() != keys_before || mouse_.News() || decoder_.Pending())) {
         // The pointer follows the mouse while the program waits, as the driver's did. The
         // screen itself was shown before the wait and has not changed since.
         if (entered_ && PointerVisible() && (mouse_.col() != shown_col_ || mouse_.row() != shown_row_)) {

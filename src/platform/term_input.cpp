@@ -521,6 +521,16 @@ MouseSample MouseTracker::Read(std::uint64_t now_ms, bool* changed) {
   return s;
 }
 
+bool MouseTracker::News() const {
+  if (col_ != last_.col || row_ != last_.row) return true;
+  const bool shown[3] = {last_.left, last_.middle, last_.right};
+  for (int i = 0; i < 3; ++i) {
+    const Button& b = buttons_[i];
+    if (b.latched || b.unseen || b.held != shown[i]) return true;
+  }
+  return false;
+}
+
 void MouseTracker::MoveTo(int col, int row) {
   col_ = col < 0 ? 0 : col >= kScreenColumns ? kScreenColumns - 1 : col;
   row_ = row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row;

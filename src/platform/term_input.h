@@ -101,6 +101,8 @@ class MouseTracker {
   void OnReport(const MouseReport& report, int origin_x, int origin_y, std::uint64_t now_ms);
   // The state a read sees at now_ms; changed tells whether it differs from the previous read.
   MouseSample Read(std::uint64_t now_ms, bool* changed = nullptr);
+  // Whether the next read would differ from the last one: a new cell or a button's change.
+  bool News() const;
   void MoveTo(int col, int row);
   int col() const { return col_; }
   int row() const { return row_; }

@@ -271,7 +271,7 @@ TEST(TermHostTest, AnIdleLoopSleepsUntilItsDueMomentOrInputAndNoLonger) {
   EXPECT_EQ(until_key, 1) << "woke up while nothing was due and nothing typed";
 }
 
-TEST(TermHostTest, PointerMovesWithinOneCellWakeTheLoopOncePerReport) {
+TEST(TermHostTest, PointerMovesWithinOneCellDoNotWakeTheLoop) {
   HostOnPty pty([](TermHost& h) {
     Screen.cells[0][0].ch = 'x';
     h.KeyWaiting();  // takes the terminal
@@ -299,8 +299,8 @@ TEST(TermHostTest, PointerMovesWithinOneCellWakeTheLoopOncePerReport) {
   ASSERT_TRUE(pty.WaitFor("<passes "));
   ASSERT_TRUE(pty.WaitFor(">"));
   int passes = std::stoi(pty.output().substr(pty.output().find("<passes ") + 8));
-  // The first report moves the pointer and counts as input; every other one is a pass, no more.
-  EXPECT_LE(passes, 2 * IdleWatch::kIdlePolls + reports) << "reports within one cell kept the loop polling";
+  // The first report moves the pointer and counts as input; the others bring nothing new.
+  EXPECT_LE(passes, 2 * IdleWatch::kIdlePolls) << "reports within one cell woke the loop";
 }
 
 TEST(TermHostTest, PointerFollowsTheMouseWhileTheProgramWaits) {

@@ -396,6 +396,41 @@ TEST(MouseTrackerTest, ClickNoReadSawInTimeIsGone) {
   EXPECT_FALSE(m.Read(1010 + MouseTracker::kClickHoldMs + 1).right);
 }
 
+MouseReport Wheel(int x, int y) {
+  MouseReport r = Report(x, y, 0);
+  r.wheel = true;
+  return r;
+}
+
+TEST(MouseTrackerTest, NewsIsWhatTheNextReadWouldShowDifferently) {
+  struct Case {
+    const char* what;
+    std::vector<MouseReport> after_read;  // reports that come after a read at (5, 5), no button
+    bool news;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false},
+      {"a move within the same cell", {Report(5, 5, 3, false, true), Report(5, 5, 3, false, true)}, false},
+      {"a move to another cell", {Report(6, 5, 3, false, true)}, true},
+      {"a move away and back", {Report(6, 5, 3, false, true), Report(5, 5, 3, false, true)}, false},
+      {"a press", {Report(5, 5, 0)}, true},
+      {"a click pressed and released", {Report(5, 5, 2), Report(5, 5, 2, true)}, true},
+      {"the wheel turned over the same cell", {Wheel(5, 5)}, false},
+  };
+  for (const Case& c : cases) {
+    MouseTracker m;
+    m.OnReport(Report(5, 5, 3, false, true), 0, 0, 1000);
+    (void)m.Read(1001);
+    EXPECT_FALSE(m.News()) << c.what << ": just read";
+    for (const MouseReport& r : c.after_read) m.OnReport(r, 0, 0, 1002);
+    EXPECT_EQ(m.News(), c.news) << c.what;
+    // A click shows down once, then up: two reads take in everything.
+    (void)m.Read(1003);
+    (void)m.Read(1004);
+    EXPECT_FALSE(m.News()) << c.what << ": read again";
+  }
+}
+
 TEST(MouseTrackerTest, ButtonsArePolledState) {
   MouseTracker m;
   m.OnReport(Report(1, 1, 0), 0, 0, 1000);
