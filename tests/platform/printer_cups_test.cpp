@@ -20,6 +20,34 @@
 
 namespace {
 
+// What the server keeps of a queue's last job: its name and the document's name (the test's server
+// shows both to everyone; a stock one keeps them private to the job's owner).
+struct JobNames {
+  std::string job, document;
+};
+JobNames LastJobNames(const char* queue) {
+  JobNames names;
+  cups_job_t* jobs = nullptr;
+  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  if (count <= 0) return names;
+  int id = jobs[count - 1].id;
+  cupsFreeJobs(count, jobs);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+               ("ipp://localhost/jobs/" + std::to_string(id)).c_str());
+  // job-name is asked for by name: "all" leaves it out.
+  const char* wanted[] = {"all", "job-name"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  if (response == nullptr) return names;
+  if (ipp_attribute_t* a = ippFindAttribute(response, "job-name", IPP_TAG_NAME))
+    names.job = ippGetString(a, 0, nullptr);
+  if (ipp_attribute_t* a = ippFindAttribute(response, "document-name-supplied", IPP_TAG_ZERO))
+    names.document = ippGetString(a, 0, nullptr);
+  ippDelete(response);
+  return names;
+}
+
 class CupsPrintingTest : public ::testing::Test {
  protected:
   static inline CupsServer* server = nullptr;
@@ -115,7 +143,10 @@ TEST_F(CupsPrintingTest, DefaultQueueGetsThePdf) {
   EXPECT_NE(jobs[0].find("Vokabeltest E5SCHULE.WFK"), std::string::npos);  // the title
   auto titles = server->CapturedTitles("buero", 1);
   ASSERT_EQ(titles.size(), 1u);
-  EXPECT_EQ(titles[0], "Vokabeltest E5SCHULE.WFK");  // the job's name, as lpstat and the backend see it
+  EXPECT_EQ(titles[0], "Vokabeltest E5SCHULE.WFK");  // the job's name, as the backend sees it
+  JobNames kept = LastJobNames("buero");  // as lpstat and the server's job list show them
+  EXPECT_EQ(kept.job, "Vokabeltest E5SCHULE.WFK");
+  EXPECT_EQ(kept.document, "Vokabeltest E5SCHULE.WFK");
   PdfReading pdf = ReadPdf(jobs[0]);
   ASSERT_EQ(pdf.pages.size(), 1u);
   EXPECT_NEAR(pdf.pages[0].width, 595.28, 0.5);  // the queue's A4

@@ -83,11 +83,13 @@ CupsServer::CupsServer() {
                          fs::perms::others_exec);
   fs::permissions(d / "captures", fs::perms::all);
   socket_ = (d / "cups.sock").string();
+  // Job and document names are shown to every client, so that the tests can read them back.
   Write(d / "conf" / "cupsd.conf",
         "Listen " + socket_ +
             "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+            "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n  <Limit All>\n    Order deny,allow\n  "
+            "</Limit>\n</Policy>\n");
   Write(d / "conf" / "cups-files.conf", "ServerRoot " + (d / "conf").string() + "\nServerBin " + (d / "bin").string() +
                                             "\nDataDir /usr/share/cups\nRequestRoot " + (d / "spool").string() +
                                             "\nTempDir " + (d / "spool" / "tmp").string() + "\nCacheDir " +
