@@ -55,7 +55,7 @@ class Browser:
         self.profile = profile or tempfile.mkdtemp(prefix="wfalk-chromium-")
         args = [CHROMIUM, "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--no-default-browser-check", "--user-data-dir=" + self.profile,
+                "--no-default-browser-check", "--disable-dev-shm-usage", "--user-data-dir=" + self.profile,
                 "--remote-debugging-port=0", "--window-size=%d,%d" % (width, height),
                 "--autoplay-policy=no-user-gesture-required", "about:blank"]
         if os.geteuid() == 0:
