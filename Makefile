@@ -63,7 +63,7 @@ web-serve:
 
 # The browser edition in Debian's chromium, headless (Debian's python3 has python3-websocket).
 test-web: web
-	/usr/bin/python3 tests/web/browser_test.py $(WEB)
+	/usr/bin/python3 tests/hosts/web/browser_test.py $(WEB)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WEB)

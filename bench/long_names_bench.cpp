@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/batch_host.h"
+#include "hosts/batch/batch_host.h"
 #include "platform/files.h"
 #include "vocab/file_select.h"
 #include "vocab/vocab_list.h"

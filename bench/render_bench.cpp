@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/escp_layout.h"
+#include "pc/escp_layout.h"
 #include "platform/pdf_output.h"
 
 namespace {

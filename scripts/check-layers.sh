@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of src/: which folder may include which, no include cycle between files, operating-system
-# and library headers only in platform/. Exits non-zero on the first kind of violation found.
+# and library headers only in platform/ and the hosts, none in pc/. Exits non-zero on the first kind
+# of violation found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Each folder and the folders it may include (besides itself). Acyclic: every folder names only
 # folders listed before it.
+all_features="shell training printing memory vocab grammar screen"
 declare -A allowed=(
-  [platform]=""
-  [screen]="platform"
-  [grammar]="screen platform"
-  [vocab]="screen platform"
-  [memory]="vocab screen platform"
-  [printing]="memory vocab screen platform"
-  [training]="printing memory vocab screen platform"
-  [shell]="training printing memory vocab grammar screen platform"
-  [main]="shell training printing memory vocab grammar screen platform"
-  [web]="shell training printing memory vocab grammar screen platform"
+  [pc]=""
+  [platform]="pc"
+  [hosts/terminal]="platform pc"
+  [hosts/window]="platform pc"
+  [hosts/batch]="platform pc"
+  [screen]="platform pc"
+  [grammar]="screen platform pc"
+  [vocab]="screen platform pc"
+  [memory]="vocab screen platform pc"
+  [printing]="memory vocab screen platform pc"
+  [training]="printing memory vocab screen platform pc"
+  [shell]="training printing memory vocab grammar screen hosts/terminal hosts/window hosts/batch platform pc"
+  [main]="$all_features hosts/terminal hosts/window hosts/batch platform pc"
+  [hosts/web]="$all_features hosts/batch platform pc"
 )
 
 status=0
@@ -25,10 +31,13 @@ fail() { echo "check-layers: $*"; status=1; }
 
 mapfile -t files < <(find src -name '*.cpp' -o -name '*.h' | sort)
 
-# Folder of a path under src/ ("main" for src/main.cpp).
+# Folder of a path under src/ ("main" for src/main.cpp, "hosts/NAME" for a host's own folder).
 folder() {
   local rest=${1#src/}
-  if [[ $rest == */* ]]; then echo "${rest%%/*}"; else echo main; fi
+  if [[ $rest == hosts/*/* ]]; then
+    rest=${rest#hosts/}
+    echo "hosts/${rest%%/*}"
+  elif [[ $rest == */* ]]; then echo "${rest%%/*}"; else echo main; fi
 }
 
 edges=$(mktemp)
@@ -50,11 +59,11 @@ for f in "${files[@]}"; do
     [[ $target != "$unit" ]] && echo "$unit $target" >>"$edges"
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" || true)
 
-  # web/ is the browser's OS layer: its host talks to the page through emscripten's headers.
-  if [[ $from != platform && $from != web ]]; then
-    # Outside platform/ and web/ only the C++ standard library: no header with .h or a directory in its name.
+  # The OS layer and the hosts talk to the system (the browser's host through emscripten's headers);
+  # pc/ and the features use only the C++ standard library: no header with .h or a directory in its name.
+  if [[ $from != platform && $from != hosts/* ]]; then
     while IFS= read -r line; do
-      fail "$f: $line belongs in src/platform/"
+      fail "$f: $line belongs in src/platform/ or a host"
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<[^>]*(\.h|/)[^>]*>' "$f" || true)
   fi
 done
@@ -69,6 +78,6 @@ rm -f "$edges.err"
 scripts/check-constants.sh || status=1
 
 if [[ $status -eq 0 ]]; then
-  echo "check-layers: ${#files[@]} files, layers platform < screen < grammar, vocab < memory < printing < training < shell, no cycle"
+  echo "check-layers: ${#files[@]} files, layers pc < platform < hosts, screen < grammar, vocab < memory < printing < training < shell, no cycle"
 fi
 exit $status

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The functions the web host (src/web/web_host.cpp) calls on the page. They hand over to the
+// The functions the web host (src/hosts/web/web_host.cpp) calls on the page. They hand over to the
 // page's script (wortfalke_page.js), which owns the canvas, the sound and the storage.
 mergeInto(LibraryManager.library, {
   // Sleeps until ms have passed or input arrives: the browser runs its events meanwhile.

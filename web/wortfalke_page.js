@@ -10,7 +10,7 @@
   var SAMPLES = '/wortfalke/beispiele';
   var SETTINGS_KEY = 'wortfalke.einstellungen';
   var SETTING_NAMES = ['vorspann', 'ton', 'kommentare', 'schrift'];
-  var MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4;  // as platform/pc_keys.h numbers them
+  var MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4;  // as pc/pc_keys.h numbers them
 
   var $ = function(id) { return document.getElementById(id); };
   var canvas, ctx, image;

@@ -3,7 +3,7 @@
 // One block per page: the title, then every body line as column, row and text.
 // Rows run from 3 to 22 inside the frame; blank rows are simply left out.
 #include "grammar/grammar.h"
-#include "platform/text.h"
+#include "pc/text.h"
 
 // Hand-aligned tables: their columns are part of what they say.
 // clang-format off

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/text.h"
+#include "pc/host.h"
+#include "pc/text.h"
 #include "vocab/vocab_list.h"
 
 // ---- the rules ----

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/text.h"
 #include "platform/long_names.h"
-#include "platform/text.h"
 
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kGeneralFileError = 999;

@@ -3,7 +3,7 @@
 // any prefix names its own files rather than the prefix it was built for.
 #pragma once
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 // <prefix>/share/wfalk/lektionen beside the <prefix>/bin the running program lies in; "" when that
 // directory does not exist (a build tree) or its name is too long.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/host.h"
+#include "pc/host.h"
 
 DateTime LocalDateTime();
 std::uint64_t MonotonicNs();

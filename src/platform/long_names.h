@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 // A DOS 8.3 name: 1-8 characters, optionally a dot and up to 3, none the program cannot address.
 bool IsShortFileName(std::string_view name);

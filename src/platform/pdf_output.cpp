@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/text.h"
 #include "platform/late_library.h"
-#include "platform/text.h"
 
 namespace {
 

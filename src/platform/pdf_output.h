@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/escp_layout.h"
+#include "pc/escp_layout.h"
 #include "platform/files.h"
 #include "platform/paper.h"
 #include "platform/printer_port.h"

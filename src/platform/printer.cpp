@@ -18,12 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/host.h"
+#include "pc/idle_watch.h"
+#include "pc/text.h"
 #include "platform/files.h"
-#include "platform/host.h"
-#include "platform/idle_watch.h"
 #include "platform/late_library.h"
 #include "platform/pdf_output.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -16,9 +16,6 @@
 namespace {
 
 constexpr unsigned kRate = 48000;
-constexpr double kSquareAmplitude = 5000;
-constexpr double kClickAmplitude = 14000;
-constexpr double kClickDecay = 0.93;  // per sample: the pulse is gone after about a millisecond
 constexpr int kPrefillMs = 20;  // silence ahead of the first samples: room against underruns
 constexpr std::uint64_t kIdleStopMs = 400;  // the stream closes after this much silence
 
@@ -150,37 +147,6 @@ void ThreadMain(Shared* shared) {
 }
 
 }  // namespace
-
-void SwitchSpeaker(SpeakerWave& wave, unsigned hz) {
-  bool was_click = wave.hz >= kUltrasonicHz;
-  bool is_click = hz >= kUltrasonicHz;
-  // The cone cannot follow an ultrasonic wave: it moves once when the speaker switches on
-  // and once back when it switches off.
-  if (is_click && !was_click)
-    wave.click = kClickAmplitude;
-  else if (was_click && !is_click)
-    wave.click = -kClickAmplitude;
-  if (hz > 0 && hz < kUltrasonicHz && (wave.hz == 0 || wave.hz >= kUltrasonicHz)) wave.phase = 0;
-  wave.hz = hz;
-}
-
-void RenderSpeaker(SpeakerWave& wave, unsigned rate, std::int16_t* samples, int count) {
-  bool tone = wave.hz > 0 && wave.hz < kUltrasonicHz;
-  double step = tone ? static_cast<double>(wave.hz) / rate : 0;
-  for (int i = 0; i < count; ++i) {
-    double v = wave.click;
-    if (tone) {
-      v += wave.phase < 0.5 ? kSquareAmplitude : -kSquareAmplitude;
-      wave.phase += step;
-      if (wave.phase >= 1) wave.phase -= 1;
-    }
-    wave.click *= kClickDecay;
-    if (wave.click > -1 && wave.click < 1) wave.click = 0;
-    if (v > 32767) v = 32767;
-    if (v < -32768) v = -32768;
-    samples[i] = static_cast<std::int16_t>(v);
-  }
-}
 
 void SoundStart() {
   if (g_shared != nullptr) return;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/speaker_wave.h"
+
 enum class SoundDeviceState { Unknown, Ready, Missing };
 
 // Starts the sound thread, which opens ALSA's default output. Harmless to call more than once.
@@ -14,17 +16,3 @@ void SoundSet(unsigned hz);
 SoundDeviceState SoundDevice();
 // Stops the thread (waiting briefly for it); the speaker is off afterwards.
 void SoundShutdown();
-
-// Frequencies from here on sound as clicks.
-inline constexpr unsigned kUltrasonicHz = 20000;
-
-// The speaker's waveform between calls.
-struct SpeakerWave {
-  unsigned hz = 0;
-  double phase = 0;  // 0 .. 1 within the square wave's period
-  double click = 0;  // the decaying pulse of a switching edge
-};
-// The speaker switches to hz at the next sample.
-void SwitchSpeaker(SpeakerWave& wave, unsigned hz);
-// The next count mono samples at the given rate.
-void RenderSpeaker(SpeakerWave& wave, unsigned rate, std::int16_t* samples, int count);

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 namespace {
 

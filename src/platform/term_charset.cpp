@@ -10,7 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 namespace {
 

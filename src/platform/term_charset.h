@@ -7,21 +7,7 @@
 #include <string>
 #include <string_view>
 
-struct TermGlyph {
-  enum Kind : std::uint8_t {
-    Plain,  // bytes in the terminal's set
-    LineDrawing,  // bytes[0] in the DEC special graphics set (ESC ( 0)
-    ReverseBlank,  // a blank with foreground and background swapped (full and half blocks)
-  };
-  char bytes[4] = {};
-  std::uint8_t len = 0;
-  Kind kind = Plain;
-};
-
-struct TermCharset {
-  TermGlyph out[256];
-  std::uint8_t in[128] = {};  // typed bytes 0x80-0xFF: the code page 437 character, 0 for none
-};
+#include "pc/term_glyphs.h"
 
 // The character set of the locale in the environment (nl_langinfo(CODESET) after
 // setlocale(LC_CTYPE, "")); the program's own locale stays "C".

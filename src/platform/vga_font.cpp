@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 // Uni2 is the VGA ROM font with the Latin-1 repertoire: letters, digits, accents, the Greek and
 // mathematical signs (32-177, 224-255). It draws the double box lines as single ones and the dark

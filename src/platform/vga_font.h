@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/vga_glyphs.h"
+
 // One screen font as its file describes it.
 struct PsfFont {
   int glyph_count = 0;
@@ -23,16 +25,6 @@ struct PsfFont {
 bool ParsePsf(const std::uint8_t* data, std::size_t size, PsfFont& font);
 // Reads a font file, gzip-compressed or plain.
 bool LoadPsfFile(const std::string& path, PsfFont& font);
-
-inline constexpr int kGlyphWidth = 8;
-inline constexpr int kGlyphHeight = 16;
-
-// The 256 glyphs of code page 437, rows of 8 pixels (bit 7 the leftmost).
-struct Cp437Glyphs {
-  std::uint8_t rows[256][kGlyphHeight] = {};
-  int font_of[256] = {};  // index into kVgaFontFiles, or -1: drawn by the fallback
-  int fonts_loaded = 0;
-};
 
 // The fonts the glyphs come from, in the order they are asked.
 extern const char* const kVgaFontFiles[];

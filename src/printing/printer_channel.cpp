@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The printer channel: where the bytes go, the readiness dialogue and the font commands.
-#include "platform/host.h"
+#include "pc/host.h"
 #include "platform/printer_port.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"

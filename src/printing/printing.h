@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "platform/host.h"
+#include "pc/host.h"
+#include "pc/text.h"
 #include "platform/printer_port.h"
-#include "platform/text.h"
 
 // Where printouts go ("" means the printer device) and the typeface asked for (a font number,
 // NO, or "" for the printer's own), as the start settings give them.

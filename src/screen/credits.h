@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 struct CreditTexts {
   Str ProductName;  // "Wortfalke"

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/host.h"
-#include "platform/text.h"
+#include "pc/host.h"
+#include "pc/text.h"
 
 // Indexed by the day of the week, 0 = Sunday.
 extern const std::string_view WeekdayNames[7];

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen/file_error.h"
 
+#include "pc/host.h"
+#include "pc/text.h"
 #include "platform/files.h"
-#include "platform/host.h"
-#include "platform/text.h"
 #include "screen/attrs.h"
 #include "screen/screen.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace keys {
 inline constexpr std::uint8_t Extended = 0;  // an extended key: its scan code follows

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message line and its animated effects.
-#include "platform/host.h"
+#include "pc/host.h"
 #include "screen/attrs.h"
 #include "screen/mouse.h"
 #include "screen/screen.h"

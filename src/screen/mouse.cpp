@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen/mouse.h"
 
-#include "platform/host.h"
+#include "pc/host.h"
 
 std::uint8_t MouseLeft = 0;
 std::uint8_t MouseMiddle = 0;

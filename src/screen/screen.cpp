@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen/screen.h"
 
-#include "platform/host.h"
+#include "pc/host.h"
 #include "screen/attrs.h"
 #include "screen/mouse.h"
 

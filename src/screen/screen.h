@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 void WriteAt(int column, int row, std::string_view text, std::uint8_t attribute);
 void FillAt(int column, int row, int count, char character, std::uint8_t attribute);

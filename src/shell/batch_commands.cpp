@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/batch_host.h"
+#include "hosts/batch/batch_host.h"
 #include "platform/files.h"
 #include "platform/pdf_output.h"
 #include "platform/std_streams.h"

@@ -3,7 +3,7 @@
 // exists and carry paths as the system gives them, so they are UTF-8 text, not code page 437.
 #include "shell/command_line.h"
 
-#include "platform/host.h"
+#include "pc/host.h"
 #include "platform/paper.h"
 #include "platform/std_streams.h"
 #include "printing/printing.h"

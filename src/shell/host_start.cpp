@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program from its command line on the machine's own hosts: the terminal or a window. Kept
 // apart from the command line's parsing, which the browser edition shares without these hosts.
+#include "hosts/terminal/term_host.h"
+#include "hosts/window/window_host.h"
 #include "platform/std_streams.h"
-#include "platform/term_host.h"
-#include "platform/window_host.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 

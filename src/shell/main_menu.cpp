@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "grammar/grammar.h"
-#include "platform/text.h"
+#include "pc/text.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
 #include "screen/keys.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The home screen: background, logo, title bar and the menu panel.
-#include "platform/text.h"
+#include "pc/text.h"
 #include "screen/attrs.h"
 #include "screen/credits.h"
 #include "screen/mouse.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The quit box, the command shell and the information sequence.
+#include "pc/host.h"
 #include "platform/files.h"
-#include "platform/host.h"
 #include "screen/attrs.h"
 #include "screen/credits.h"
 #include "screen/keys.h"

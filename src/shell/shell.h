@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "pc/text.h"
 #include "printing/printing.h"
 #include "screen/home.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the command line, the console messages and the opening sequence.
+#include "pc/host.h"
 #include "platform/files.h"
-#include "platform/host.h"
 #include "screen/attrs.h"
 #include "screen/credits.h"
 #include "screen/mouse.h"

@@ -2,7 +2,7 @@
 // Flashcards: one side shown, the other revealed on a key or, in automatic mode, after a pause
 // that grows with the length of the texts.
 #include "memory/memory.h"
-#include "platform/text.h"
+#include "pc/text.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
 #include "screen/keys.h"

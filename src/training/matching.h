@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/text.h"
+#include "pc/text.h"
 #include "training/training.h"
 
 enum class MatchVerdict { Right, Accepted, Wrong };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz menu: direction first, then the kind of training, in two boxes drawn one over the other.
-#include "platform/text.h"
+#include "pc/text.h"
 #include "printing/printing.h"
 #include "screen/attrs.h"
 #include "screen/home.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 // The counts of one pass of the typed quiz; the percentages are 0-100, wrong = 100 - right
 // once anything was answered, both 0 before.

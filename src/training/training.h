@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
+#include "pc/text.h"
 #include "vocab/vocab_list.h"
 
 extern int QuizDirection;  // a QuizWay (vocab_list.h)

@@ -2,7 +2,7 @@
 // The typed quiz: passes over the entries not yet known, a second attempt after a wrong answer,
 // a graded result after every pass, until a pass has no wrong answer.
 #include "memory/memory.h"
-#include "platform/text.h"
+#include "pc/text.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
 #include "screen/keys.h"

@@ -2,8 +2,8 @@
 // The vocabulary editor: remarks, then the entries one by one, then sort, filter and save.
 #include "vocab/editor.h"
 
+#include "pc/host.h"
 #include "platform/files.h"
-#include "platform/host.h"
 #include "screen/attrs.h"
 #include "screen/home.h"
 #include "screen/keys.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "pc/text.h"
 #include "vocab/vocab_list.h"
 
 void VocabEditor();

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "pc/text.h"
 #include "platform/files.h"
-#include "platform/text.h"
 #include "vocab/line_edit.h"
 
 // The names of the last listing, sorted, in slots 1 to 134 (slot 0 is unused; slot 135 stays empty

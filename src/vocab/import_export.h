@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "pc/text.h"
 #include "vocab/utf8_lesson.h"
 #include "vocab/vocab_list.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 // A set of the 256 character codes: bit (n mod 8) of byte (n div 8) stands for code n.
 struct CharSet {

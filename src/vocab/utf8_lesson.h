@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/text.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 enum class LessonEncoding : std::uint8_t { Cp437, Utf8, Utf8WithMark };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 inline constexpr int kVocabSlots = 502;  // slots 0..501; slot 501 is always empty
 inline constexpr int kMaxVocabEntries = 501;

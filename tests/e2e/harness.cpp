@@ -11,7 +11,7 @@
 #include <utmp.h>
 #include <vterm.h>
 
-#include "platform/text.h"
+#include "pc/text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text.h"
+#include "pc/text.h"
+#include "pc/vga_palette.h"
 #include "platform/vga_font.h"
-#include "platform/vga_palette.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "support/strings.h"

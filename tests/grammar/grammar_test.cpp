@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "pc/host.h"
 #include "screen/keys.h"
 #include "screen/mouse.h"
 #include "support/test_host.h"

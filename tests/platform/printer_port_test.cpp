@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/batch_host.h"
+#include "hosts/batch/batch_host.h"
+#include "hosts/terminal/term_host.h"
+#include "hosts/window/window_host.h"
 #include "platform/printer_port.h"
-#include "platform/term_host.h"
-#include "platform/window_host.h"
 #include "printing/printing.h"
 #include "screen/screen.h"
 #include "shell/shell.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
+#include "pc/host.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "support/test_host.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "memory/memory.h"
-#include "platform/host.h"
+#include "pc/host.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "support/files.h"

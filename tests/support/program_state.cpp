@@ -2,7 +2,7 @@
 #include "support/program_state.h"
 
 #include "memory/memory.h"
-#include "platform/host.h"
+#include "pc/host.h"
 #include "platform/paper.h"
 #include "printing/printing.h"
 #include "screen/credits.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "pc/host.h"
 #include "support/strings.h"
 #include "support/test_printer.h"
 

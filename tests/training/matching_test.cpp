@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/host.h"
+#include "pc/host.h"
 #include "screen/attrs.h"
 #include "screen/screen.h"
 #include "support/test_host.h"

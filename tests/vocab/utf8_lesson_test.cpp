@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text.h"
+#include "pc/text.h"
 #include "printing/printing.h"
 #include "printing/printing_support.h"
 #include "screen/credits.h"

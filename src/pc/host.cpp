@@ -1,0 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pc/host.h"
+
+ScreenState Screen;
+Host* TheHost = nullptr;
