@@ -105,6 +105,12 @@ class Page:
                                                      "clickCount": 1, "buttons": buttons})
             time.sleep(0.15)
 
+    def put_file(self, path):
+        """A file chosen with the page's "Lektion hinzufügen", until the page reports on it."""
+        node = self.b.call("Runtime.evaluate", {"expression": "document.getElementById('import-file')"})
+        self.b.call("DOM.setFileInputFiles", {"files": [path], "objectId": node["result"]["objectId"]})
+        self.b.wait_for("document.getElementById('messages').textContent.includes(%r)" % os.path.basename(path), 20)
+
     def choose_lesson(self, entry, name):
         """A main menu entry, then a lesson picked by name in its file dialog."""
         self.type(entry)
@@ -376,9 +382,7 @@ class BrowserTest(unittest.TestCase):
             path = os.path.join(d, "tiere.csv")
             with open(path, "w", encoding="utf-8") as f:
                 f.write("Englisch;Deutsch\nthe dog;der Hund\nthe cat;die Katze\nthe bird;der Vogel\n")
-            node = self.browser.call("Runtime.evaluate", {"expression": "document.getElementById('import-file')"})
-            self.browser.call("DOM.setFileInputFiles", {"files": [path], "objectId": node["result"]["objectId"]})
-            self.browser.wait_for("document.getElementById('messages').textContent.includes('tiere.csv')", 20)
+            self.page.put_file(path)
         messages = self.browser.eval("document.getElementById('messages').textContent")
         self.assertIn("3 Vokabel(n)", messages)
         self.assertIn("TIERE.WFK", [n.upper() for n in self.page.lessons()])
@@ -430,6 +434,23 @@ class BrowserTest(unittest.TestCase):
         self.assertTrue(all(w in german for w in words), words)
         self.assertTrue(self.browser.eval("!!document.getElementById('btn-print')"))
         self.page.wait_message(MENU_PROMPT, 30)
+
+    def test_a_long_list_prints_as_several_sheets(self):
+        self.open()
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "lang.csv")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("Englisch;Deutsch\n" + "".join("word%03d;Wort%03d\n" % (i, i) for i in range(120)))
+            self.page.put_file(path)
+        self.page.choose_lesson("3", "LANG")
+        self.page.wait_message("Schalte Deinen Drucker ein")
+        self.page.type(" ")
+        # Laid out in sheets as for a PDF: no prompt between pages, one element per sheet.
+        self.browser.wait_for("!document.getElementById('print-view').hidden", 30)
+        self.assertEqual(self.browser.eval("document.querySelectorAll('#printout > .sheet').length"), 3)
+        printed = self.browser.eval("document.getElementById('printout').innerText")
+        self.assertIn("word000 - Wort000", printed)
+        self.assertIn("word119 - Wort119", printed)
 
     def test_the_right_button_cancels_a_printout_at_its_prompt(self):
         self.open()
