@@ -303,6 +303,28 @@ TEST(TermHostTest, PointerMovesWithinOneCellDoNotWakeTheLoop) {
   EXPECT_LE(passes, 2 * IdleWatch::kIdlePolls) << "reports within one cell woke the loop";
 }
 
+TEST(TermHostTest, AKeyThatAMouseReadTookInIsNeverSleptOn) {
+  HostOnPty pty([](TermHost& h) {
+    Screen.cells[0][0].ch = 'x';
+    h.KeyWaiting();  // takes the terminal
+    // One poll short of idle, then a key typed just before the mouse read of the next pass.
+    for (int i = 1; i < IdleWatch::kIdlePolls - 1; ++i) h.KeyWaiting();
+    char key = 'k';
+    if (ioctl(0, TIOCSTI, &key) != 0) {
+      Say("<no TIOCSTI>");
+      h.ReadKey();
+      return;
+    }
+    h.MouseRead();
+    Say("<mouse read returned>");
+    h.ReadKey();
+  });
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.WaitFor("<")) << "the mouse read slept with a key waiting";
+  if (pty.output().find("<no TIOCSTI>") != std::string::npos) GTEST_SKIP() << "this kernel refuses TIOCSTI";
+  EXPECT_TRUE(pty.WaitFor("<mouse read returned>"));
+}
+
 TEST(TermHostTest, PointerFollowsTheMouseWhileTheProgramWaits) {
   HostOnPty pty([](TermHost& h) {
     Screen.cells[0][0].ch = 'x';
