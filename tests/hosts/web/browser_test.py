@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 SITE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 and os.path.isdir(sys.argv[1]) else
                        os.path.join(ROOT, "build-web"))
 MENU_PROMPT = "Gewünschten Menüpunkt bitte mit Maus oder Tastatur auswählen."
@@ -33,7 +33,7 @@ def read_glyphs():
 
 
 def read_palette():
-    text = open(os.path.join(ROOT, "src", "platform", "vga_palette.h")).read()
+    text = open(os.path.join(ROOT, "src", "pc", "vga_palette.h")).read()
     return [tuple(int(v, 16) for v in m.groups()) for m in
             re.finditer(r"\{0x([0-9A-Fa-f]{2}), 0x([0-9A-Fa-f]{2}), 0x([0-9A-Fa-f]{2})\}", text)]
 
