@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pc/host.h"
+#include "pc/key_queue.h"
 
 class IdleWatch {
  public:
@@ -118,6 +119,13 @@ class IdleWatch {
   std::uint32_t waits_ = 0;  // waits so far (delays, key waits, idle polls)
   std::uint32_t seen_waits_[2] = {};  // waits_ as each kind of poll last saw it
 };
+
+// Whether a host's poll that found nothing may sleep: the program polls in vain, and no key is there
+// already, neither one a burst still holds back nor one this poll's read took in (a mouse read reads
+// the keys too). Every host asks this one question, so none sleeps on a key it holds.
+inline bool MaySleep(IdleWatch& idle, std::uint64_t now_us, IdleWatch::Poll kind, const KeyQueue& keys) {
+  return idle.MayWait(now_us, kind) && !keys.HeldBack() && !keys.Ready();
+}
 
 // Consecutive delays run on one timeline, so that drawing between them does not stretch an effect:
 // a delay that starts soon after the last one ended counts from where that one ended.

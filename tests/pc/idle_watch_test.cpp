@@ -30,6 +30,24 @@ TEST(IdleWatchTest, PollingInVainMayWaitOnlyAfterEnoughPolls) {
   EXPECT_EQ(PollsUntilIdle(w, Poll::Keys), IdleWatch::kIdlePolls);
 }
 
+// However idle the loop, a host never sleeps while it holds a key: one ready for the program (a mouse
+// read took it in) or one a burst holds back.
+TEST(IdleWatchTest, NoHostSleepsOnAKeyItHolds) {
+  TestHost host;
+  IdleWatch w;
+  PollsUntilIdle(w, Poll::Mouse);
+  KeyQueue keys;
+  EXPECT_TRUE(MaySleep(w, kStart, Poll::Mouse, keys));
+  keys.NewRead();
+  keys.Push(false, 'a');
+  EXPECT_FALSE(MaySleep(w, kStart, Poll::Mouse, keys)) << "a key is ready";
+  keys.Push(false, 'b');  // same read: held back behind 'a'
+  (void)keys.Take();
+  ASSERT_FALSE(keys.Ready());
+  ASSERT_TRUE(keys.HeldBack());
+  EXPECT_FALSE(MaySleep(w, kStart, Poll::Mouse, keys)) << "a key of the burst is held back";
+}
+
 TEST(IdleWatchTest, DrawingOrPrintingBetweenPollsIsWork) {
   TestHost host;
   IdleWatch w;

@@ -519,9 +519,7 @@ bool TermHost::WaitInput(std::uint64_t deadline_us) {
 
 void TermHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = MonotonicUs();
-  // Keys of a burst still held back, or a key this poll's read took in (a mouse read reads the
-  // keys too), are input already there: no wait for more.
-  if (!idle_.MayWait(now, kind) || keys_.HeldBack() || keys_.Ready()) {
+  if (!MaySleep(idle_, now, kind, keys_)) {
     // The program may be stepping through a sequence that has no waits: keep up with it. After
     // it took input, every poll that finds nothing shows what it has made of it so far, until it
     // waits again; otherwise a loop that never waits is shown at most about 60 times a second.

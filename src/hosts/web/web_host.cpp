@@ -147,8 +147,7 @@ void WebHost::MaybeYield() {
 
 void WebHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = NowUs();
-  // Keys of a burst still held back are input already there: no wait for more.
-  if (!idle_.MayWait(now, kind) || keys_.HeldBack()) {
+  if (!MaySleep(idle_, now, kind, keys_)) {
     Flush(false);
     MaybeYield();
     return;

@@ -589,8 +589,7 @@ bool WindowHost::PumpEvents(std::uint64_t deadline_us) {
 
 void WindowHost::IdlePoll(IdleWatch::Poll kind) {
   std::uint64_t now = MonotonicUs();
-  // Keys of a burst still held back, or a key a mouse read took in, are input already there: no wait.
-  if (!idle_.MayWait(now, kind) || keys_.HeldBack() || keys_.Ready()) {
+  if (!MaySleep(idle_, now, kind, keys_)) {
     // After the program took input, every poll that finds nothing shows what it has made of it so
     // far, until it waits again: a typed key's echo is drawn at once, not at the next frame.
     Flush(reacted_);
