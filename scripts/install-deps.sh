@@ -7,6 +7,9 @@ packages=(cmake make g++ clang pkg-config libgtest-dev libgmock-dev libvterm-dev
           libsdl2-dev zlib1g-dev console-setup-linux xvfb xdotool imagemagick tmux xterm desktop-file-utils
           openbox x11-utils libxtst-dev xfonts-base
           libpaper-dev libpaper1 locales)
+# The virtual PDF printer desktop users have, with the filters and the PostScript interpreter it
+# needs; its tests run it in their own print server, whatever the package does to the system's.
+packages+=(printer-driver-cups-pdf cups-filters ghostscript)
 # The browser edition: its compiler, and the browser its tests drive through the DevTools protocol.
 packages+=(emscripten nodejs chromium python3-websocket)
 # The Debian package build and its checks (dpkg-buildpackage wants every Build-Depends installed).

@@ -28,17 +28,18 @@
 namespace {
 
 // libcups is opened the first time a print queue is asked for.
-#define WFALK_CUPS_FUNCTIONS(X)                                                                            \
-  X(cupsCancelJob2)                                                                                        \
-  X(cupsCopyDestInfo)                                                                                      \
-  X(cupsCreateJob)                                                                                         \
-  X(cupsFinishDocument)                                                                                    \
-  X(cupsFreeDestInfo)                                                                                      \
-  X(cupsFreeDests)                                                                                         \
-  X(cupsGetDestMediaDefault)                                                                               \
-  X(cupsGetNamedDest)                                                                                      \
-  X(cupsGetOption) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsServer) X(cupsEncryption) X(ippPort) \
-      X(httpConnect2) X(httpSetTimeout) X(httpClose)
+#define WFALK_CUPS_FUNCTIONS(X)                                                                           \
+  X(cupsCancelJob2)                                                                                       \
+  X(cupsCopyDestInfo)                                                                                     \
+  X(cupsCreateJob)                                                                                        \
+  X(cupsFinishDocument)                                                                                   \
+  X(cupsFreeDestInfo)                                                                                     \
+  X(cupsFreeDests)                                                                                        \
+  X(cupsGetDestMediaDefault)                                                                              \
+  X(cupsGetNamedDest)                                                                                     \
+  X(cupsGetOption)                                                                                        \
+  X(cupsStartDocument) X(cupsWriteRequestData) X(cupsServer) X(cupsEncryption) X(ippPort) X(httpConnect2) \
+      X(httpSetTimeout) X(httpClose)
 struct CupsApi {
   WFALK_CUPS_FUNCTIONS(WFALK_LATE_POINTER)
 };
@@ -218,7 +219,13 @@ bool SubmitJob(http_t* http, const CupsDestination& dest, std::string_view title
     format = CUPS_FORMAT_PDF;
   }
   std::string name = Utf8(title);
-  int job = g_cups.cupsCreateJob(http, dest.name.c_str(), name.c_str(), 0, nullptr);
+  // The PDF is laid out inside the printable area already. Left to scale it, the PDF filters
+  // enlarge a page that is a fraction of a point wider than the driver's paper (A4 as 595.276 pt
+  // against 595) to fill the page and cut it, which brings the text within 7 mm of the edges.
+  char scaling[] = "print-scaling", none[] = "none";
+  cups_option_t noScaling{scaling, none};
+  int job =
+      g_cups.cupsCreateJob(http, dest.name.c_str(), name.c_str(), dest.raw ? 0 : 1, dest.raw ? nullptr : &noScaling);
   if (job <= 0) return false;
   if (g_cups.cupsStartDocument(http, dest.name.c_str(), job, name.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
     g_cups.cupsCancelJob2(http, dest.name.c_str(), job, 0);

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -162,6 +164,13 @@ class PrintingE2ETest : public ::testing::Test {
     t.Send("3");
     if (auto r = ChooseLesson(t); !r) return r;
     return t.WaitForRow(25, kAskReady);
+  }
+  // The list printout from start-up to its last page, back home.
+  ::testing::AssertionResult PrintList(Terminal& t) {
+    if (auto r = OpenListPrintout(t); !r) return r;
+    t.Send("x");
+    if (auto r = t.WaitForRow(25, kDone, Millis{60000}); !r) return r;
+    return WaitForMainMenu(t);
   }
   // Printing starts on a target that cannot be reached: the message, the ready prompt again, and
   // Esc back to the main menu.
@@ -741,16 +750,22 @@ TEST_F(CupsE2ETest, DefaultQueueGetsThePdf) {
   EXPECT_NE(text.find("GOOD LUCK!"), std::string::npos) << text;
 }
 
-// What a teacher hands out, printed by the program: every character at least 12 mm from the sides
-// and 10 mm from the top and bottom (further in where a queue's printable area says so), on the
-// paper the system names for a file and the queue's own for a queue.
-TEST_F(CupsE2ETest, PrintoutsKeepInsideTheMarginsOnA4AndLetter) {
+// The margins every printout keeps (points), and a lesson of 120 entries up to 38 letters wide on
+// either side: three pages of a list.
+constexpr double kSide = 12 * 72 / 25.4, kEnd = 10 * 72 / 25.4;
+void WriteWideLesson(TempDir& dir) {
   std::vector<Entry> lesson;
   for (int i = 1; i <= 120; ++i)
     lesson.push_back({std::string(static_cast<std::size_t>(10 + i % 29), 'a' + i % 26),
                       std::string(static_cast<std::size_t>(10 + i % 29), 'A' + i % 26)});
   dir.Write("LEKTION.WFK", VocabFile("Lektion 7", "Thema: Tiere", lesson));
-  constexpr double kSide = 12 * 72 / 25.4, kEnd = 10 * 72 / 25.4;
+}
+
+// What a teacher hands out, printed by the program: every character at least 12 mm from the sides
+// and 10 mm from the top and bottom (further in where a queue's printable area says so), on the
+// paper the system names for a file and the queue's own for a queue.
+TEST_F(CupsE2ETest, PrintoutsKeepInsideTheMarginsOnA4AndLetter) {
+  WriteWideLesson(dir);
   struct Case {
     const char* target;  // a PDF file, or "" for the queue
     const char* paper;  // what /etc/papersize says
@@ -775,14 +790,7 @@ TEST_F(CupsE2ETest, PrintoutsKeepInsideTheMarginsOnA4AndLetter) {
     }
     {
       Terminal t(o);
-      if (c.list) {
-        ASSERT_TRUE(OpenListPrintout(t));
-        t.Send("x");
-        ASSERT_TRUE(t.WaitForRow(25, kDone, Millis{60000}));
-        ASSERT_TRUE(WaitForMainMenu(t));
-      } else {
-        ASSERT_TRUE(PrintTestSheet(t));
-      }
+      ASSERT_TRUE(c.list ? PrintList(t) : PrintTestSheet(t));
     }
     std::string pdf;
     if (c.queue != nullptr) {  // each queue gets one job here
@@ -811,6 +819,94 @@ TEST_F(CupsE2ETest, StoppedQueueGivesTheNotReadyLoop) {
   ASSERT_TRUE(OpenListPrintout(t));
   ASSERT_TRUE(NotReadyUntilEsc(t));
   EXPECT_TRUE(server->Captured("aus", 1).empty());
+}
+
+// The virtual PDF printer desktop users have, as a queue of the test's own server writing into a
+// directory of its own: what it makes of a printout is what the user finds in the file.
+class VirtualPdfPrinterE2ETest : public CupsE2ETest {
+ protected:
+  static inline std::string a4Queue, letterQueue, a4Out, letterOut, missing;
+  static void SetUpTestSuite() {
+    server = new CupsServer(true);
+    if (!server->started()) return;
+    a4Queue = server->OwnName("pdfa4");
+    letterQueue = server->OwnName("pdfletter");
+    a4Out = server->AddVirtualPdfQueue(a4Queue, "A4");
+    letterOut = a4Out.empty() ? "" : server->AddVirtualPdfQueue(letterQueue, "Letter");
+    if (letterOut.empty()) missing = server->why();
+  }
+  void SetUp() override {
+    CupsE2ETest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!missing.empty()) GTEST_SKIP() << missing;
+  }
+  // The one PDF the printer wrote into out, once poppler reads all its pages; taken away from there.
+  static std::pair<std::string, std::string> TakeOutput(const std::string& out, std::size_t pages) {
+    namespace fs = std::filesystem;
+    for (int round = 0; round < 600; ++round) {
+      for (const auto& e : fs::directory_iterator(out)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (ReadPdf(pdf).pages.size() != pages) continue;
+        std::string name = e.path().filename().string();
+        fs::remove(e.path());
+        return {name, pdf};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+  }
+};
+
+// The test sheet and a three-page list on A4 and Letter: every word inside the margins, on the
+// queue's paper, and the file named after the printout's title (blanks as underscores; the printer
+// takes ".WFK" for a file type, drops it and adds the job's number).
+TEST_F(VirtualPdfPrinterE2ETest, PrintoutsKeepTheMarginsAndTheFileTheTitle) {
+  WriteWideLesson(dir);
+  struct Case {
+    const std::string* queue;
+    const std::string* out;
+    bool list;
+    double width, height;
+    const char* fileStart;
+  } cases[] = {
+      {&a4Queue, &a4Out, false, 595, 842, "Vokabeltest_LEKTION-job_"},
+      {&a4Queue, &a4Out, true, 595, 842, "Vokabelliste_LEKTION-job_"},
+      {&letterQueue, &letterOut, false, 612, 792, "Vokabeltest_LEKTION-job_"},
+      {&letterQueue, &letterOut, true, 612, 792, "Vokabelliste_LEKTION-job_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.queue + (c.list ? " list" : " sheet"));
+    {
+      Terminal t(OnServer({}, c.queue->c_str()));
+      ASSERT_TRUE(c.list ? PrintList(t) : PrintTestSheet(t));
+    }
+    auto [name, pdf] = TakeOutput(*c.out, c.list ? 3 : 1);
+    ASSERT_FALSE(pdf.empty()) << server->ErrorLog();
+    EXPECT_TRUE(name.starts_with(c.fileStart) && name.ends_with(".pdf")) << name << server->ErrorLog();
+    std::string number = name.substr(std::string(c.fileStart).size());
+    number = number.substr(0, number.size() > 4 ? number.size() - 4 : 0);
+    EXPECT_TRUE(!number.empty() && std::all_of(number.begin(), number.end(), [](unsigned char ch) {
+      return std::isdigit(ch) != 0;
+    })) << name;
+    // The printer's file keeps no text for poppler to read, so its ink shows where the letters are.
+    PdfReading r = ReadPdf(pdf);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(r.pages[0].width, c.width, 1);
+    EXPECT_NEAR(r.pages[0].height, c.height, 1);
+    constexpr int kDpi = 144;
+    constexpr double kPixel = 72.0 / kDpi;
+    for (int page = 0; page < static_cast<int>(r.pages.size()); ++page) {
+      PdfPixels px = RenderPdfPage(pdf, page, kDpi);
+      ASSERT_GT(px.Inked(), 1000) << "page " << page + 1;
+      PdfPixels::Blank blank = px.BlankEdges();
+      // One pixel of leeway for where a glyph's edge falls between pixels.
+      EXPECT_GE((blank.left + 1) * kPixel, kSide) << "page " << page + 1;
+      EXPECT_GE((blank.right + 1) * kPixel, kSide) << "page " << page + 1;
+      EXPECT_GE((blank.top + 1) * kPixel, kEnd) << "page " << page + 1;
+      EXPECT_GE((blank.bottom + 1) * kPixel, kEnd) << "page " << page + 1;
+    }
+  }
 }
 
 }  // namespace

@@ -65,7 +65,12 @@ std::string PdfPpd(const std::string& size, const std::string& dimension, const 
 
 }  // namespace
 
-CupsServer::CupsServer() {
+// The virtual PDF printer's backend reads its settings from here only: a file per queue.
+const char* const kVirtualPdfBackend = "/usr/lib/cups/backend/cups-pdf";
+const char* const kVirtualPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+const char* const kVirtualPdfConfDir = "/etc/cups";
+
+CupsServer::CupsServer(bool systemDrivers) {
   char pattern[] = "/tmp/wfalk_cups_XXXXXX";
   if (::mkdtemp(pattern) == nullptr) {
     why_ = "no scratch directory";
@@ -79,6 +84,13 @@ CupsServer::CupsServer() {
   // The scheduler starts backends through its own helpers (cups-exec); those come from the system.
   std::error_code linkError;
   fs::create_directory_symlink("/usr/lib/cups/daemon", d / "bin" / "daemon", linkError);
+  // The scheduler finds its filters when it starts, so they are in place before it does.
+  if (systemDrivers) {
+    for (const auto& e : fs::directory_iterator("/usr/lib/cups/filter", linkError))
+      fs::create_symlink(e.path(), d / "bin" / "filter" / e.path().filename(), linkError);
+    if (fs::exists(kVirtualPdfBackend))
+      fs::create_symlink(kVirtualPdfBackend, d / "bin" / "backend" / "cups-pdf", linkError);
+  }
   fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                          fs::perms::others_exec);
   fs::permissions(d / "captures", fs::perms::all);
@@ -141,6 +153,7 @@ CupsServer::~CupsServer() {
     ::waitpid(pid_, &status, 0);
   }
   std::error_code ec;
+  for (const auto& planted : planted_) fs::remove_all(planted, ec);
   if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
 
@@ -171,6 +184,49 @@ bool CupsServer::AddLetterQueue(const std::string& name, int left, int bottom, i
                     std::to_string(left) + " " + std::to_string(bottom) + " " + std::to_string(612 - right) + " " +
                         std::to_string(792 - top)));
   return Run({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "capture:/" + name, "-P", ppd.string()});
+}
+
+std::string CupsServer::OwnName(const std::string& base) const {
+  return base + "_" + fs::path(dir_).filename().string().substr(std::string("wfalk_cups_").size());
+}
+
+std::string CupsServer::AddVirtualPdfQueue(const std::string& name, const std::string& paper) {
+  if (!fs::exists(fs::path(dir_) / "bin" / "backend" / "cups-pdf") || !fs::exists(kVirtualPdfPpd)) {
+    why_ = "the virtual PDF printer (package printer-driver-cups-pdf) is not installed";
+    return "";
+  }
+  // The printer keeps the tail of its settings' longest line in the buffer it reads a job's title
+  // into: a line longer than the title ends up in the file's name. Short paths keep every line
+  // shorter than the printouts' titles.
+  char pattern[] = "/tmp/wfpdfXXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    why_ = "no scratch directory";
+    return "";
+  }
+  fs::path own = pattern, out = own / "o";
+  planted_.push_back(own.string());
+  fs::create_directories(out);
+  fs::create_directories(own / "s");
+  fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  fs::permissions(out, fs::perms::all);
+  // Apart from the paths, the settings the package ships (hex titles decoded), and a full log.
+  fs::path conf = fs::path(kVirtualPdfConfDir) / ("cups-pdf-" + name + ".conf");
+  std::ofstream file(conf);
+  file << "Out " << out.string() << "\nSpool " << (own / "s").string() << "\nLog " << own.string()
+       << "\nLogType 7\nGrp root\nDecodeHexStrings 1\n";
+  file.close();
+  if (!file) {
+    why_ = "cannot write " + conf.string() + " (the tests need root for it)";
+    return "";
+  }
+  planted_.push_back(conf.string());
+  if (!Run({"lpadmin", "-h", socket_, "-p", name, "-E", "-v", "cups-pdf:/" + name, "-P", kVirtualPdfPpd, "-o",
+            "PageSize=" + paper})) {
+    why_ = "lpadmin refused the queue: " + ErrorLog();
+    return "";
+  }
+  return out.string();
 }
 
 std::vector<std::pair<std::string, std::string>> CupsServer::ClientEnvironment() const {
@@ -219,4 +275,12 @@ std::vector<std::string> CupsServer::CapturedFiles(const std::string& queue, con
   return found;
 }
 
-std::string CupsServer::ErrorLog() const { return Read(fs::path(dir_) / "log" / "error_log"); }
+// The scheduler's log, then what the virtual PDF printer logged of each of its jobs.
+std::string CupsServer::ErrorLog() const {
+  std::string log = Read(fs::path(dir_) / "log" / "error_log");
+  std::error_code ec;
+  for (const auto& planted : planted_)
+    for (const auto& e : fs::directory_iterator(planted, ec))
+      if (e.path().filename().string().starts_with("cups-pdf")) log += "\n" + Read(e.path());
+  return log;
+}

@@ -15,8 +15,9 @@ void IsolateCupsClient(const std::string& server, const std::string& home = "/no
 
 class CupsServer {
  public:
-  // Starts cupsd; started() is false (and why() says why) when it could not run here.
-  CupsServer();
+  // Starts cupsd; started() is false (and why() says why) when it could not run here. With the
+  // system's filters and backends, queues can have real drivers (the system's virtual PDF printer).
+  explicit CupsServer(bool systemDrivers = false);
   ~CupsServer();
   CupsServer(const CupsServer&) = delete;
   CupsServer& operator=(const CupsServer&) = delete;
@@ -37,6 +38,12 @@ class CupsServer {
   bool AddRawQueue(const std::string& name);
   // A PDF queue whose default media is US Letter with the given unprintable margins (points).
   bool AddLetterQueue(const std::string& name, int left, int bottom, int right, int top);
+  // A queue of the system's virtual PDF printer on the given paper ("A4", "Letter"): its settings
+  // file names a directory of this server's own for its output, and goes when the server does.
+  // Returns that directory, or "" with why() saying why the queue cannot be had here.
+  // The name given, made this server's own: no other server's settings file has it.
+  std::string OwnName(const std::string& base) const;
+  std::string AddVirtualPdfQueue(const std::string& name, const std::string& paper);
   bool SetDefault(const std::string& name);
   bool Stop(const std::string& name);  // the queue is stopped (cupsdisable)
   bool Reject(const std::string& name);  // the queue accepts no jobs (cupsreject)
@@ -51,6 +58,7 @@ class CupsServer {
   bool Run(const std::vector<std::string>& argv) const;
   std::vector<std::string> CapturedFiles(const std::string& queue, const std::string& suffix, std::size_t count) const;
   std::string dir_, socket_, why_;
+  std::vector<std::string> planted_;  // settings files and the printer's directories
   int pid_ = -1;
   bool started_ = false;
 };

@@ -145,9 +145,30 @@ int PdfPixels::Coloured(int tolerance) const {
   return count;
 }
 
+namespace {
+bool InkAt(const std::vector<unsigned char>& rgb, std::size_t i) {
+  return std::min({rgb[i], rgb[i + 1], rgb[i + 2]}) < 160;
+}
+}  // namespace
+
 int PdfPixels::Inked() const {
   int count = 0;
   for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    if (std::min({rgb[i], rgb[i + 1], rgb[i + 2]}) < 160) ++count;
+    if (InkAt(rgb, i)) ++count;
   return count;
+}
+
+PdfPixels::Blank PdfPixels::BlankEdges() const {
+  int minX = width, minY = height, maxX = -1, maxY = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (InkAt(rgb,
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3)) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  if (maxX < 0) return {};
+  return {minX, width - 1 - maxX, minY, height - 1 - maxY};
 }

@@ -39,5 +39,10 @@ struct PdfPixels {
   int Coloured(int tolerance = 24) const;
   // Pixels with some ink on them, of any colour.
   int Inked() const;
+  // How many pixels lie between each edge and the nearest inked pixel; all -1 on a blank page.
+  struct Blank {
+    int left = -1, right = -1, top = -1, bottom = -1;
+  };
+  Blank BlankEdges() const;
 };
 PdfPixels RenderPdfPage(const std::string& pdf, int page, int dpi);
