@@ -38,6 +38,32 @@ BlinkShown BlinkingOn(const ScreenState& s, const Cp437Glyphs& glyphs);
 // the slower ones of blinking characters; 0 when nothing blinks.
 std::uint64_t NextShownBlinkEdge(std::uint64_t us, BlinkShown shown);
 
+// The frame a pixel host last put on its screen: the text screen, the pointer and the blink phase it
+// was drawn with. Nothing is shown before the first Take.
+struct ShownFrame {
+  bool valid = false;
+  ScreenState screen;
+  bool pointer = false;
+  int col = -1, row = -1;
+  BlinkPhase phase;
+
+  // Whether drawing now would show what is shown already; blink is whether the phase matters.
+  bool Same(const ScreenState& s, bool pointer_now, int col_now, int row_now, BlinkPhase phase_now,
+            bool blink = true) const {
+    return valid && SameScreen(screen, s) && pointer == pointer_now &&
+           (!pointer_now || (col == col_now && row == row_now)) &&
+           (!blink || (phase.attr_on == phase_now.attr_on && phase.cursor_on == phase_now.cursor_on));
+  }
+  void Take(const ScreenState& s, bool pointer_now, int col_now, int row_now, BlinkPhase phase_now) {
+    screen = s;
+    pointer = pointer_now;
+    col = col_now;
+    row = row_now;
+    phase = phase_now;
+    valid = true;
+  }
+};
+
 // 0xAARRGGBB of a PC colour.
 std::uint32_t VgaColour(int pc);
 

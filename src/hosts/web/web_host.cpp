@@ -84,22 +84,15 @@ bool WebHost::NeedsBlink() const {
 
 void WebHost::Flush(bool force) {
   std::uint64_t now = NowUs();
-  if (!force && valid_ && now - last_flush_us_ < kFlushIntervalUs) return;
+  if (!force && shown_.valid && now - last_flush_us_ < kFlushIntervalUs) return;
   last_flush_us_ = now;
   bool pointer = PointerVisible();
   BlinkPhase phase = BlinkAt(now);
-  bool cells_same = valid_ && std::memcmp(shown_.cells, Screen.cells, sizeof Screen.cells) == 0;
-  bool same = valid_ && SameScreen(shown_, Screen) && pointer == shown_pointer_ &&
-              (!pointer || (mouse_.col() == shown_col_ && mouse_.row() == shown_row_)) &&
-              (!NeedsBlink() || (phase.attr_on == shown_phase_.attr_on && phase.cursor_on == shown_phase_.cursor_on));
+  bool cells_same = shown_.valid && std::memcmp(shown_.screen.cells, Screen.cells, sizeof Screen.cells) == 0;
+  bool same = shown_.Same(Screen, pointer, mouse_.col(), mouse_.row(), phase, NeedsBlink());
   if (same) return;
-  shown_ = Screen;
-  shown_pointer_ = pointer;
-  shown_col_ = mouse_.col();
-  shown_row_ = mouse_.row();
-  shown_phase_ = phase;
-  valid_ = true;
-  DrawVgaFrame(Screen, Glyphs(), pointer, shown_col_, shown_row_, phase, argb_.data());
+  shown_.Take(Screen, pointer, mouse_.col(), mouse_.row(), phase);
+  DrawVgaFrame(Screen, Glyphs(), pointer, shown_.col, shown_.row, phase, argb_.data());
   // The canvas takes bytes in the order red, green, blue, alpha.
   for (std::size_t i = 0; i < argb_.size(); ++i) {
     std::uint32_t p = argb_[i];

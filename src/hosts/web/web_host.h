@@ -93,11 +93,7 @@ class WebHost : public Host {
   std::vector<std::uint32_t> argb_;
   std::vector<std::uint8_t> rgba_;
   std::string text_;
-  bool valid_ = false;
-  ScreenState shown_;
-  bool shown_pointer_ = false;
-  int shown_col_ = -1, shown_row_ = -1;
-  BlinkPhase shown_phase_;
+  ShownFrame shown_;
   std::uint64_t last_flush_us_ = 0;
   std::uint64_t last_yield_us_ = 0;
 

@@ -391,19 +391,18 @@ void WindowHost::Draw(bool force) {
   if (window_ == nullptr) return;
   if (!shown_window_) {
     // The window appears once the program draws, not for the help text or an early end.
-    if (std::memcmp(Screen.cells, shown_.cells, sizeof Screen.cells) == 0 && !Screen.cursor_shown && valid_) return;
+    if (std::memcmp(Screen.cells, shown_.screen.cells, sizeof Screen.cells) == 0 && !Screen.cursor_shown && shown_.valid)
+      return;
     g_sdl.SDL_ShowWindow(window_);
     shown_window_ = true;
   }
   std::uint64_t now = MonotonicUs();
-  if (!force && valid_ && now - last_flush_us_ < kFlushIntervalUs) return;
+  if (!force && shown_.valid && now - last_flush_us_ < kFlushIntervalUs) return;
   last_flush_us_ = now;
   bool pointer = PointerVisible();
   BlinkPhase phase = Phase(now);
-  bool same = valid_ && SameScreen(shown_, Screen) && pointer == shown_pointer_ &&
-              (!pointer || (mouse_.col() == shown_col_ && mouse_.row() == shown_row_)) &&
-              phase.attr_on == shown_phase_.attr_on && phase.cursor_on == shown_phase_.cursor_on;
-  bool all = dirty_ || !valid_;
+  bool same = shown_.Same(Screen, pointer, mouse_.col(), mouse_.row(), phase);
+  bool all = dirty_ || !shown_.valid;
   if (same && !all) return;
   bool changed[kScreenRows][kScreenColumns] = {};
   bool any = false;
@@ -420,19 +419,14 @@ void WindowHost::Draw(bool force) {
     for (int row = 0; row < kScreenRows; ++row) {
       for (int col = 0; col < kScreenColumns; ++col) {
         changed[row][col] = looks(Screen, pointer, mouse_.col(), mouse_.row(), phase, row, col) !=
-                            looks(shown_, shown_pointer_, shown_col_, shown_row_, shown_phase_, row, col);
+                            looks(shown_.screen, shown_.pointer, shown_.col, shown_.row, shown_.phase, row, col);
         any = any || changed[row][col];
       }
     }
   }
-  shown_ = Screen;
-  shown_pointer_ = pointer;
-  shown_col_ = mouse_.col();
-  shown_row_ = mouse_.row();
-  shown_phase_ = phase;
-  valid_ = true;
+  shown_.Take(Screen, pointer, mouse_.col(), mouse_.row(), phase);
   if (!any && !all) return;
-  DrawVgaFrame(Screen, glyphs_, pointer, shown_col_, shown_row_, phase, pixels_.data());
+  DrawVgaFrame(Screen, glyphs_, pointer, shown_.col, shown_.row, phase, pixels_.data());
   PresentCells(changed, all);
 }
 

@@ -129,12 +129,8 @@ class WindowHost : public Host {
   std::vector<std::uint32_t> pixels_;
 
   // What is on the window now.
-  bool valid_ = false;
   bool dirty_ = false;  // the window needs presenting again (exposed, resized)
-  ScreenState shown_;
-  bool shown_pointer_ = false;
-  int shown_col_ = -1, shown_row_ = -1;
-  BlinkPhase shown_phase_;
+  ShownFrame shown_;
   bool blink_fixed_ = false;
   BlinkPhase fixed_phase_;
   std::uint64_t last_flush_us_ = 0;
